@@ -1,0 +1,45 @@
+#pragma once
+// Scenes and object templates authored as JSON.
+//
+// An object entry: {"name", "tag", "layer", "active", "position", "rotation",
+// "scale", "components": [{"type", "enabled", "fields": {...}}], "children": [...]}
+// or {"template": "templates/x.json", ...overrides}. References to objects are
+// paths within the same file (a template's paths start at its root's name).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Value.h"
+
+namespace engine {
+
+class GameObject;
+
+struct Template {
+    std::string path;
+    Value root;  // the root object's entry
+};
+
+class ContentLoader {
+public:
+    // Where content paths start; SORTIE_CONTENT_DIR unless set.
+    static const std::string& root();
+    static void setRoot(std::string dir);
+    static std::string fullPath(const std::string& contentPath);
+
+    static Value readJson(const std::string& contentPath);  // ContentError when unreadable or malformed
+    static TemplateRef loadTemplate(const std::string& contentPath);  // cached
+    static void clearCache();
+
+    // Builds objects detached from any scene; no hook runs until they are placed.
+    static std::vector<std::unique_ptr<GameObject>> buildScene(const std::string& contentPath);
+    static std::vector<std::unique_ptr<GameObject>> buildScene(const Value& scene, const std::string& name);
+    static std::unique_ptr<GameObject> build(const Template& original);
+    static std::unique_ptr<GameObject> clone(const GameObject& original);
+
+    // A live object as an entry of the same form (references outside it stay live).
+    static Value serialize(const GameObject& object);
+};
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+// Timed routines as C++20 coroutines:
+//   Routine Splash::wait() { co_await WaitSeconds{5}; load(); }
+// A routine runs synchronously until its first wait, then resumes on later frames.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+class Scheduler;
+class Component;
+
+// Identifies a started routine; stays valid (reads as ended) after it ends.
+struct RoutineHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const RoutineHandle&) const = default;
+};
+
+struct WaitSeconds {  // scaled game time
+    float seconds;
+};
+struct WaitRealSeconds {  // unscaled time
+    float seconds;
+};
+struct NextFrame {};
+struct WaitUntil {
+    std::function<bool()> condition;  // polled once a frame
+};
+
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct Awaiter {
+        Scheduler* scheduler;
+        uint32_t self;
+        int kind;  // 0 seconds, 1 real seconds, 2 next frame, 3 routine, 4 until
+        double seconds = 0;
+        RoutineHandle other{};
+        std::function<bool()> condition;
+        bool await_ready() const noexcept;
+        void await_suspend(Handle h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        Scheduler* scheduler = nullptr;
+        uint32_t index = 0;  // this routine's slot once started
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+
+        Awaiter await_transform(WaitSeconds w) { return {scheduler, index, 0, w.seconds, {}, {}}; }
+        Awaiter await_transform(WaitRealSeconds w) { return {scheduler, index, 1, w.seconds, {}, {}}; }
+        Awaiter await_transform(NextFrame) { return {scheduler, index, 2, 0, {}, {}}; }
+        Awaiter await_transform(RoutineHandle r) { return {scheduler, index, 3, 0, r, {}}; }
+        Awaiter await_transform(WaitUntil w) { return {scheduler, index, 4, 0, {}, std::move(w.condition)}; }
+        // Awaiting a routine object starts it for the same owner and waits for its end.
+        Awaiter await_transform(Routine child);
+    };
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+    Handle release() { return std::exchange(handle_, {}); }
+
+private:
+    explicit Routine(Handle h) : handle_(h) {}
+    Handle handle_{};
+};
+
+}  // namespace engine

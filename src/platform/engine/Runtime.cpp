@@ -1,0 +1,489 @@
+#include "platform/engine/Runtime.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/engine/Content.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ObjectPath.h"
+#include "platform/engine/Random.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : options_(options) {
+    active_ = std::make_unique<Scene>(*this, "", -1);
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
+    Random::seed(options.seed);
+    g_current = this;
+}
+
+Runtime::~Runtime() {
+    // Shut down with the hooks a scene unload runs, so components can release what they hold.
+    try {
+        for (Scene* s : {active_.get(), persistent_.get()}) {
+            while (!s->roots_.empty()) destroyNow(*s->roots_.back());
+        }
+    } catch (const std::exception& e) {
+        Log::error(std::string("Shutdown: ") + e.what());
+    }
+    active_.reset();
+    persistent_.reset();
+    systems_.clear();
+    systemList_.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+Runtime& Runtime::current() { return *g_current; }
+bool Runtime::hasCurrent() { return g_current != nullptr; }
+
+void Runtime::addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system) {
+    systems_[type] = system.get();
+    systemList_.push_back(std::move(system));
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+void Runtime::setBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
+
+void Runtime::loadBuildList(const std::string& contentPath) {
+    Value list = ContentLoader::readJson(contentPath);
+    const Value* scenes = list.find("scenes");
+    if (!scenes || !scenes->isList()) throw ContentError(contentPath + ": expected a \"scenes\" list");
+    std::vector<SceneEntry> entries;
+    for (auto& s : scenes->asList()) {
+        const Value* name = s.find("name");
+        const Value* file = s.find("file");
+        if (!name || !name->isString() || !file || !file->isString())
+            throw ContentError(contentPath + ": scene " + std::to_string(entries.size()) +
+                               ": needs a \"name\" and a \"file\" string");
+        entries.push_back({name->asString(), file->asString()});
+    }
+    setBuildList(std::move(entries));
+}
+
+int Runtime::sceneIndex(std::string_view name) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (sameNameIgnoringCase(buildList_[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+bool Runtime::loadScene(std::string_view name) {
+    int index = sceneIndex(name);
+    if (index < 0) {
+        Log::error("Scene '" + std::string(name) + "' is not in the build list");
+        return false;
+    }
+    pendingLoad_ = index;
+    return true;
+}
+
+bool Runtime::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Log::error("Scene build index " + std::to_string(buildIndex) + " is out of range");
+        return false;
+    }
+    pendingLoad_ = buildIndex;
+    return true;
+}
+
+void Runtime::loadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size()))
+        throw ContentError("scene build index " + std::to_string(buildIndex) + " is out of range");
+    performLoad(buildIndex);
+    processDestroys();
+}
+
+void Runtime::performLoad(int buildIndex) {
+    const SceneEntry& entry = buildList_[buildIndex];
+    // Build and check everything before the old scene goes, so a broken file
+    // never leaves a half-loaded world.
+    auto roots = ContentLoader::buildScene(entry.file);
+
+    for (auto& s : systemList_) s->sceneUnloading(*this, *active_);
+    while (!active_->roots_.empty()) destroyNow(*active_->roots_.back());
+    active_ = std::make_unique<Scene>(*this, entry.name, buildIndex);
+    time_.sceneLoadTime = time_.time;
+
+    std::vector<GameObject*> added;
+    for (auto& r : roots) {
+        added.push_back(r.get());
+        active_->adopt(std::move(r));
+    }
+    for (GameObject* r : added)
+        if (r->scene_ == active_.get()) objectEntered(*r);
+    for (auto& s : systemList_) s->sceneLoaded(*this, *active_);
+    Log::info("Loaded scene " + entry.name);
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+GameObject& Runtime::createObject(std::string name, GameObject* parent) {
+    auto owned = std::make_unique<GameObject>(std::move(name));
+    GameObject& object = *owned;
+    active_->adopt(std::move(owned));
+    if (parent) object.setParent(parent, false);
+    objectEntered(object);
+    return object;
+}
+
+GameObject& Runtime::instantiate(const Template& original, GameObject* parent) {
+    auto owned = ContentLoader::build(original);
+    GameObject& object = *owned;
+    active_->adopt(std::move(owned));
+    if (parent) object.setParent(parent, false);
+    objectEntered(object);
+    return object;
+}
+
+GameObject& Runtime::instantiate(const GameObject& original, GameObject* parent) {
+    auto owned = ContentLoader::clone(original);
+    GameObject& object = *owned;
+    active_->adopt(std::move(owned));
+    if (parent) object.setParent(parent, false);
+    objectEntered(object);
+    return object;
+}
+
+void Runtime::destroy(GameObject& object) {
+    if (object.scene_ == nullptr) return;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_) c->destroying_ = true;
+        for (auto& ch : o->children_) stack.push_back(ch.get());
+    }
+    destroyQueue_.push_back(object.handle());
+}
+
+void Runtime::destroy(Component& component) {
+    if (dynamic_cast<Transform*>(&component)) {
+        Log::error("A Transform cannot be removed from its object ('" + component.gameObject().name() + "')");
+        return;
+    }
+    if (component.destroying_) return;
+    component.destroying_ = true;
+    destroyQueue_.push_back(component.handle());
+}
+
+void Runtime::dontDestroyOnLoad(GameObject& object) {
+    GameObject* root = object.root();
+    Scene* from = root->scene_;
+    if (!from || from == persistent_.get()) return;
+    persistent_->adopt(from->release(*root));
+}
+
+GameObject* Runtime::find(std::string_view nameOrPath) const {
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (nameOrPath.find('/') != std::string_view::npos) {
+            for (auto& r : s->roots()) {
+                auto slash = nameOrPath.find('/');
+                if (r->activeInHierarchy() && r->name() == nameOrPath.substr(0, slash))
+                    if (GameObject* o = r->find(nameOrPath.substr(slash + 1)); o && o->activeInHierarchy()) return o;
+            }
+            continue;
+        }
+        if (GameObject* o = ObjectPath::findByName(*s, nameOrPath, false)) return o;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void Runtime::callHook(Component& c, void (Component::*hook)(), const char* hookName) {
+    try {
+        (c.*hook)();
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Log::error(std::string(c.type().name) + "." + hookName + " on '" + c.gameObject().name() + "' failed: " + e.what());
+    }
+}
+
+void Runtime::objectEntered(GameObject& object) {
+    bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : true;
+    object.refreshActive(parentActive);
+    // refreshActive only reports changes; objects that were already active but
+    // never created (built detached) are created here.
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (!c.created_ && !c.destroying_) create(c);
+            if (c.created_ && c.enabled_ && !c.enabledActive_ && !c.destroying_ && o->activeInHierarchy_) enable(c);
+        }
+        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
+    }
+}
+
+void Runtime::componentAdded(Component& c) {
+    GameObject& o = c.gameObject();
+    if (!o.scene_ || !o.activeInHierarchy_) return;
+    create(c);
+    if (c.enabled_ && !c.destroying_ && o.activeInHierarchy_ && !c.enabledActive_) enable(c);
+}
+
+void Runtime::create(Component& c) {
+    c.created_ = true;
+    callHook(c, &Component::onCreated, "onCreated");
+}
+
+void Runtime::enable(Component& c) {
+    c.enabledActive_ = true;
+    callHook(c, &Component::onEnabled, "onEnabled");
+    if (!c.enabledActive_) return;  // disabled itself
+    if (!c.started_) pendingStart_.push_back({&c, c.handle()});
+    if (c.type().hasFrame && !c.inFrameList_) {
+        c.inFrameList_ = true;
+        frameList_.push_back({&c, c.handle()});
+        frameDirty_ = true;
+    }
+    if (c.type().hasLateFrame && !c.inLateList_) {
+        c.inLateList_ = true;
+        lateList_.push_back({&c, c.handle()});
+        lateDirty_ = true;
+    }
+}
+
+void Runtime::disable(Component& c) {
+    c.enabledActive_ = false;
+    callHook(c, &Component::onDisabled, "onDisabled");
+}
+
+void Runtime::setComponentEnabled(Component& c, bool enabled) {
+    c.enabled_ = enabled;
+    GameObject& o = c.gameObject();
+    if (!o.scene_ || !o.activeInHierarchy_ || !c.created_ || c.destroying_) return;
+    if (enabled && !c.enabledActive_) enable(c);
+    else if (!enabled && c.enabledActive_) disable(c);
+}
+
+void Runtime::activeChanged(GameObject& o, bool nowActive) {
+    if (!o.scene_) return;
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.destroying_) continue;
+        if (nowActive) {
+            if (!c.created_) create(c);
+            if (c.enabled_ && !c.enabledActive_ && o.activeInHierarchy_) enable(c);
+        } else {
+            if (c.enabledActive_) disable(c);
+            // A deactivated object's routines end, as they would on a phone's engine.
+            scheduler_.stopAll(c);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+void Runtime::stepFrame() {
+    if (options_.fixedFrameTime > 0) {
+        step(options_.fixedFrameTime);
+        return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    double dt = clockStarted_ ? std::chrono::duration<double>(now - lastClock_).count() : 0.0;
+    lastClock_ = now;
+    clockStarted_ = true;
+    step(dt);
+}
+
+int Runtime::stepFrames(int frames) {
+    int n = 0;
+    for (; n < frames && !quitRequested_; ++n) stepFrame();
+    return n;
+}
+
+int Runtime::stepSeconds(double seconds) {
+    double frameTime = options_.fixedFrameTime > 0 ? options_.fixedFrameTime : 1.0 / 60.0;
+    int n = 0;
+    // The very first frame is the game's time zero: it takes no time of its own.
+    if (!firstFrameDone_) {
+        step(frameTime);
+        ++n;
+    }
+    double target = time_.time + seconds;
+    while (time_.time + 1e-9 < target && !quitRequested_) {
+        if (time_.timeScale <= 0) break;  // paused game time never reaches the target
+        step(frameTime);
+        ++n;
+    }
+    return n;
+}
+
+void Runtime::step(double unscaledDelta) {
+    if (!firstFrameDone_) {
+        unscaledDelta = 0;  // time starts at the first frame
+        firstFrameDone_ = true;
+    }
+    unscaledDelta = std::clamp(unscaledDelta, 0.0, double(time_.maximumDeltaTime));
+    time_.frameCount++;
+    time_.unscaledDeltaTime = float(unscaledDelta);
+    time_.unscaledTime += unscaledDelta;
+    time_.deltaTime = float(unscaledDelta * time_.timeScale);
+    time_.time += time_.deltaTime;
+    time_.smoothDeltaTime = time_.frameCount <= 2 ? time_.deltaTime
+                                                  : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+    scheduler_.setClock(time_.time, time_.unscaledTime, time_.frameCount);
+
+    for (auto& s : systemList_) s->beforeFrame(*this);
+    runFirstFrames();
+    runFrameList(frameList_, frameDirty_, &Component::onFrame, "onFrame");
+    scheduler_.runInvocations();
+    scheduler_.runRoutines();
+    runFrameList(lateList_, lateDirty_, &Component::onLateFrame, "onLateFrame");
+    for (auto& s : systemList_) s->afterFrame(*this);
+    endOfFrame();
+}
+
+void Runtime::runFirstFrames() {
+    // Objects made during a first-frame hook get theirs in the same frame.
+    for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
+        std::vector<Entry> batch;
+        batch.swap(pendingStart_);
+        std::erase_if(batch, [](const Entry& e) { return !ObjectTable::get(e.handle); });
+        std::stable_sort(batch.begin(), batch.end(), [](const Entry& a, const Entry& b) {
+            return a.component->type().executionOrder < b.component->type().executionOrder;
+        });
+        for (auto& e : batch) {
+            if (!ObjectTable::get(e.handle)) continue;
+            Component& c = *e.component;
+            if (c.started_ || !c.enabledActive_ || c.destroying_) continue;
+            c.started_ = true;
+            callHook(c, &Component::onFirstFrame, "onFirstFrame");
+        }
+    }
+}
+
+void Runtime::runFrameList(std::vector<Entry>& list, bool& dirty, void (Component::*hook)(), const char* hookName) {
+    bool late = &list == &lateList_;
+    if (dirty) {
+        // Drop the dead first so the sort only looks at live components.
+        std::erase_if(list, [](const Entry& e) { return !ObjectTable::get(e.handle); });
+        std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+            return a.component->type().executionOrder < b.component->type().executionOrder;
+        });
+        dirty = false;
+    }
+    bool holes = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Entry e = list[i];
+        if (!e.component || !ObjectTable::get(e.handle)) {
+            list[i].component = nullptr;
+            holes = true;
+            continue;
+        }
+        Component& c = *e.component;
+        if (!c.enabledActive_) {
+            (late ? c.inLateList_ : c.inFrameList_) = false;
+            list[i].component = nullptr;
+            holes = true;
+            continue;
+        }
+        if (!c.started_ || c.destroying_) continue;
+        callHook(c, hook, hookName);
+    }
+    if (holes) std::erase_if(list, [](const Entry& e) { return e.component == nullptr; });
+}
+
+void Runtime::endOfFrame() {
+    processDestroys();
+    if (pendingLoad_ >= 0) {
+        int index = pendingLoad_;
+        pendingLoad_ = -1;
+        performLoad(index);
+        processDestroys();
+    }
+}
+
+void Runtime::processDestroys() {
+    while (!destroyQueue_.empty()) {
+        std::vector<Handle> batch;
+        batch.swap(destroyQueue_);
+        for (Handle h : batch) {
+            Object* o = ObjectTable::get(h);
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) destroyNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o)) destroyNow(*c);
+        }
+    }
+}
+
+void Runtime::teardown(GameObject& object) {
+    for (size_t i = 0; i < object.children_.size(); ++i) teardown(*object.children_[i]);
+    for (auto& c : object.components_) {
+        c->destroying_ = true;
+        if (c->enabledActive_) disable(*c);
+    }
+    for (auto& c : object.components_) {
+        scheduler_.stopAll(*c);
+        ++c->invokeEpoch_;
+        if (c->created_) {
+            c->created_ = false;
+            callHook(*c, &Component::onDestroyed, "onDestroyed");
+        }
+    }
+}
+
+void Runtime::destroyNow(GameObject& object) {
+    Handle h = object.handle();
+    teardown(object);
+    GameObject* o = static_cast<GameObject*>(ObjectTable::get(h));
+    if (!o) return;  // a hook took it away already
+    // Hooks may have started routines on the dying; end them again.
+    std::vector<GameObject*> stack{o};
+    while (!stack.empty()) {
+        GameObject* x = stack.back();
+        stack.pop_back();
+        for (auto& c : x->components_) scheduler_.stopAll(*c);
+        for (auto& ch : x->children_) stack.push_back(ch.get());
+    }
+    std::unique_ptr<GameObject> owned;
+    if (o->parent_) {
+        auto& siblings = o->parent_->children_;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [o](auto& p) { return p.get() == o; });
+        if (it != siblings.end()) {
+            owned = std::move(*it);
+            siblings.erase(it);
+        }
+    } else if (o->scene_) {
+        owned = o->scene_->release(*o);
+    }
+}
+
+void Runtime::destroyNow(Component& c) {
+    Handle h = c.handle();
+    if (c.enabledActive_) disable(c);
+    if (!ObjectTable::get(h)) return;
+    scheduler_.stopAll(c);
+    ++c.invokeEpoch_;
+    if (c.created_) {
+        c.created_ = false;
+        callHook(c, &Component::onDestroyed, "onDestroyed");
+    }
+    if (!ObjectTable::get(h)) return;
+    scheduler_.stopAll(c);
+    auto& list = c.gameObject().components_;
+    auto it = std::find_if(list.begin(), list.end(), [&c](auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace engine

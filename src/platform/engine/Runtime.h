@@ -1,0 +1,162 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+class Runtime;
+
+// Engine services that step with the frame (ad networks, physics, audio...).
+class RuntimeSystem {
+public:
+    virtual ~RuntimeSystem() = default;
+    virtual void beforeFrame(Runtime&) {}  // time advanced, no hook run yet
+    virtual void afterFrame(Runtime&) {}   // every hook of the frame done
+    virtual void sceneUnloading(Runtime&, Scene&) {}
+    virtual void sceneLoaded(Runtime&, Scene&) {}
+};
+
+struct SceneEntry {
+    std::string name;
+    std::string file;  // content path
+};
+
+struct RuntimeOptions {
+    double fixedFrameTime = 0;  // > 0: every frame advances exactly this much
+    uint64_t seed = 0x5eed;
+};
+
+// The world: scenes, the frame loop, lifecycle dispatch, scheduling and time.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    ~Runtime();
+
+    // The runtime the game is running in (class-wide managers reach it here).
+    static Runtime& current();
+    static bool hasCurrent();
+
+    // Scenes by build index; names compare without regard to letter case.
+    void setBuildList(std::vector<SceneEntry> scenes);
+    void loadBuildList(const std::string& contentPath = "build.json");
+    const std::vector<SceneEntry>& buildList() const { return buildList_; }
+    int sceneIndex(std::string_view name) const;  // -1 when unknown
+    // Requests a load at the end of this frame; false (and a log line) when unknown.
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    // Loads at once, outside a frame: the launch scene and tests.
+    void loadSceneNow(int buildIndex);
+    bool sceneLoadPending() const { return pendingLoad_ >= 0; }
+
+    Scene& activeScene() const { return *active_; }
+    Scene& persistentScene() const { return *persistent_; }
+
+    // Objects.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    GameObject& instantiate(const Template& original, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+    void destroy(GameObject& object);  // at the end of the frame
+    void destroy(Component& component);
+    void dontDestroyOnLoad(GameObject& object);
+    GameObject* find(std::string_view nameOrPath) const;  // active objects only
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (Scene* s : {active_.get(), persistent_.get()})
+            for (auto& root : s->roots())
+                if (auto* t = root->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+
+    // Frames.
+    void step(double unscaledDelta);  // one frame
+    void stepFrame();                 // one frame of the fixed frame time or the clock
+    int stepFrames(int frames);
+    int stepSeconds(double seconds);  // until game time has moved on by `seconds`
+    double fixedFrameTime() const { return options_.fixedFrameTime; }
+    void setFixedFrameTime(double seconds) { options_.fixedFrameTime = seconds; }
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    template <class S>
+    S& system() {
+        auto it = systems_.find(typeid(S));
+        if (it != systems_.end()) return static_cast<S&>(*it->second);
+        auto owned = std::make_unique<S>();
+        S& ref = *owned;
+        addSystem(typeid(S), std::move(owned));
+        return ref;
+    }
+    template <class S>
+    S* findSystem() const {
+        auto it = systems_.find(typeid(S));
+        return it == systems_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+    void addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system);
+
+    // Lifecycle plumbing for GameObject and Component.
+    void objectEntered(GameObject& object);  // attached and maybe active: create/enable
+    void componentAdded(Component& component);
+    void setComponentEnabled(Component& component, bool enabled);
+    void activeChanged(GameObject& object, bool nowActive);
+    uint64_t nextSequence() { return ++sequence_; }
+
+private:
+    struct Entry {
+        Component* component;
+        Handle handle;
+    };
+    void create(Component& c);
+    void enable(Component& c);
+    void disable(Component& c);
+    void runFirstFrames();
+    void runFrameList(std::vector<Entry>& list, bool& dirty, void (Component::*hook)(), const char* hookName);
+    void endOfFrame();
+    void processDestroys();
+    void destroyNow(GameObject& object);
+    void destroyNow(Component& component);
+    void teardown(GameObject& object);  // disable + destroy hooks of the whole subtree
+    void performLoad(int buildIndex);
+    void callHook(Component& c, void (Component::*hook)(), const char* hookName);
+
+    RuntimeOptions options_;
+    Time time_;
+    Scheduler scheduler_;
+    std::vector<SceneEntry> buildList_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    int pendingLoad_ = -1;
+    bool quitRequested_ = false;
+    bool firstFrameDone_ = false;
+    uint64_t sequence_ = 0;
+
+    std::vector<Entry> pendingStart_;
+    std::vector<Entry> frameList_, lateList_;
+    bool frameDirty_ = false, lateDirty_ = false;
+    std::vector<Handle> destroyQueue_;
+
+    std::chrono::steady_clock::time_point lastClock_{};
+    bool clockStarted_ = false;
+
+    std::vector<std::unique_ptr<RuntimeSystem>> systemList_;
+    std::unordered_map<std::type_index, RuntimeSystem*> systems_;
+};
+
+}  // namespace engine

@@ -1,0 +1,267 @@
+#include "platform/engine/Scheduler.h"
+
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+
+namespace engine {
+
+namespace {
+// Float sums of frame times land a hair short of round numbers.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+bool Routine::Awaiter::await_ready() const noexcept {
+    if (kind == 3) return !scheduler->running(other);
+    return false;
+}
+
+void Routine::Awaiter::await_suspend(Handle) noexcept {
+    scheduler->suspendFor(self, kind, seconds, other, condition);
+}
+
+Routine::Awaiter Routine::promise_type::await_transform(Routine child) {
+    Component* owner = scheduler->records_[index].owner;
+    RoutineHandle h = scheduler->start(*owner, std::move(child));
+    return {scheduler, index, 3, 0, h, {}};
+}
+
+Scheduler::~Scheduler() {
+    for (auto& r : records_)
+        if (r.handle) r.handle.destroy();
+}
+
+uint32_t Scheduler::allocate() {
+    uint32_t index = freeHead_;
+    if (index != 0) {
+        freeHead_ = records_[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(records_.size());
+        records_.emplace_back();
+    }
+    ++live_;
+    return index;
+}
+
+RoutineHandle Scheduler::start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return {};
+    uint32_t index = allocate();
+    Record& r = records_[index];
+    r.handle = h;
+    r.owner = &owner;
+    r.wait = Wait::None;
+    r.stopRequested = false;
+    r.waitFrame = frame_;
+    h.promise().scheduler = this;
+    h.promise().index = index;
+    // Link into the owner's list so stopAll and destruction are O(own routines).
+    r.prevOfOwner = 0;
+    r.nextOfOwner = owner.firstRoutine_;
+    if (owner.firstRoutine_) records_[owner.firstRoutine_].prevOfOwner = index;
+    owner.firstRoutine_ = index;
+    RoutineHandle result{index, r.generation};
+    resume(index);
+    return result;
+}
+
+void Scheduler::resume(uint32_t index) {
+    Routine::Handle h = records_[index].handle;
+    records_[index].wait = Wait::None;
+    records_[index].running = true;
+    h.resume();
+    Record& r = records_[index];  // records_ may have grown during resume
+    r.running = false;
+    if (h.done() || r.stopRequested) {
+        if (h.done() && h.promise().error) {
+            try {
+                std::rethrow_exception(h.promise().error);
+            } catch (const ContentError&) {
+                finish(index);
+                throw;
+            } catch (const std::exception& e) {
+                std::string where = r.owner ? std::string(r.owner->type().name) : "?";
+                Log::error("Routine of " + where + " on '" + r.owner->gameObject().name() + "' failed: " + e.what());
+            }
+        }
+        finish(index);
+    }
+}
+
+void Scheduler::finish(uint32_t index) {
+    Record& r = records_[index];
+    if (!r.handle) return;
+    if (r.running) {  // stopped from inside its own run: end once it yields back to us
+        r.stopRequested = true;
+        return;
+    }
+    r.handle.destroy();
+    r.handle = {};
+    if (r.owner) {
+        if (r.prevOfOwner) records_[r.prevOfOwner].nextOfOwner = r.nextOfOwner;
+        else r.owner->firstRoutine_ = r.nextOfOwner;
+        if (r.nextOfOwner) records_[r.nextOfOwner].prevOfOwner = r.prevOfOwner;
+    }
+    r.owner = nullptr;
+    r.condition = nullptr;
+    if (++r.generation == 0) r.generation = 1;
+    for (auto w : r.waiters) ready_.push_back(w);
+    r.waiters.clear();
+    r.nextFree = freeHead_;
+    freeHead_ = index;
+    --live_;
+}
+
+void Scheduler::suspendFor(uint32_t index, int kind, double seconds, RoutineHandle other,
+                           std::function<bool()> condition) {
+    Record& r = records_[index];
+    r.waitFrame = frame_;
+    switch (kind) {
+        case 0:
+            r.wait = Wait::Time;
+            timed_.push({time_ + seconds, order_++, index, r.generation});
+            break;
+        case 1:
+            r.wait = Wait::RealTime;
+            realTimed_.push({unscaled_ + seconds, order_++, index, r.generation});
+            break;
+        case 2:
+            r.wait = Wait::Frame;
+            nextFrame_.push_back({index, r.generation});
+            break;
+        case 3:
+            r.wait = Wait::Routine;
+            records_[other.index].waiters.push_back({index, r.generation});
+            break;
+        case 4:
+            r.wait = Wait::Until;
+            r.condition = std::move(condition);
+            polling_.push_back({index, r.generation});
+            break;
+    }
+}
+
+void Scheduler::wake(uint32_t index) {
+    if (!records_[index].handle || records_[index].stopRequested) return;
+    resume(index);
+}
+
+void Scheduler::runRoutines() {
+    auto dueFrom = [&](TimedQueue& q, double now, Wait kind) {
+        while (!q.empty() && q.top().at <= now + kTimeSlack) {
+            Timed t = q.top();
+            if (!isLive(t.index, t.generation) || records_[t.index].wait != kind) {
+                q.pop();
+                continue;
+            }
+            if (records_[t.index].waitFrame >= frame_) break;  // suspended this frame
+            q.pop();
+            wake(t.index);
+        }
+    };
+    dueFrom(timed_, time_, Wait::Time);
+    dueFrom(realTimed_, unscaled_, Wait::RealTime);
+
+    thisFrame_.swap(nextFrame_);
+    nextFrame_.clear();
+    for (auto [index, gen] : thisFrame_) {
+        if (!isLive(index, gen) || records_[index].wait != Wait::Frame) continue;
+        if (records_[index].waitFrame >= frame_) {
+            nextFrame_.push_back({index, gen});
+            continue;
+        }
+        wake(index);
+    }
+    thisFrame_.clear();
+
+    for (size_t i = 0; i < polling_.size();) {
+        auto [index, gen] = polling_[i];
+        if (!isLive(index, gen) || records_[index].wait != Wait::Until) {
+            polling_[i] = polling_.back();
+            polling_.pop_back();
+            continue;
+        }
+        bool done = records_[index].waitFrame < frame_ && records_[index].condition();
+        if (done) {
+            polling_[i] = polling_.back();
+            polling_.pop_back();
+            records_[index].condition = nullptr;
+            wake(index);
+        } else {
+            ++i;
+        }
+    }
+
+    // Routines whose awaited routine ended resume in the same pass.
+    while (!ready_.empty()) {
+        std::vector<std::pair<uint32_t, uint32_t>> batch;
+        batch.swap(ready_);
+        for (auto [index, gen] : batch)
+            if (isLive(index, gen) && records_[index].wait == Wait::Routine) wake(index);
+    }
+}
+
+void Scheduler::stop(RoutineHandle routine) {
+    if (isLive(routine.index, routine.generation)) finish(routine.index);
+}
+
+void Scheduler::stopAll(Component& owner) {
+    uint32_t index = owner.firstRoutine_;
+    while (index) {
+        uint32_t next = records_[index].nextOfOwner;
+        finish(index);
+        index = next;
+    }
+}
+
+bool Scheduler::running(RoutineHandle routine) const {
+    return isLive(routine.index, routine.generation) && !records_[routine.index].stopRequested;
+}
+
+bool Scheduler::invoke(Component& owner, std::string_view method, float delay, float repeatRate) {
+    const MethodInfo* m = owner.type().method(method, 0);
+    if (!m) {
+        Log::error("Trying to invoke method " + std::string(owner.type().name) + "." + std::string(method) +
+                   " which does not exist or takes arguments");
+        return false;
+    }
+    invocations_.push({time_ + std::max(0.0f, delay), order_++, owner.handle(), owner.invokeEpoch_, m, repeatRate});
+    return true;
+}
+
+bool Scheduler::isInvoking(const Component& owner) const {
+    // Rarely asked; a copy of the queue keeps the hot path simple.
+    auto copy = invocations_;
+    while (!copy.empty()) {
+        const Invocation& i = copy.top();
+        if (i.owner == owner.handle() && i.epoch == owner.invokeEpoch_) return true;
+        copy.pop();
+    }
+    return false;
+}
+
+void Scheduler::runInvocations() {
+    while (!invocations_.empty() && invocations_.top().at <= time_ + kTimeSlack) {
+        Invocation inv = invocations_.top();
+        invocations_.pop();
+        auto* owner = static_cast<Component*>(ObjectTable::get(inv.owner));
+        if (!owner || owner->isBeingDestroyed() || inv.epoch != owner->invokeEpoch_) continue;
+        if (inv.repeat > 0) {
+            inv.at += inv.repeat;
+            inv.order = order_++;
+            invocations_.push(inv);
+        }
+        try {
+            inv.method->call(owner, {});
+        } catch (const ContentError&) {
+            throw;
+        } catch (const std::exception& e) {
+            Log::error("Delayed call " + std::string(owner->type().name) + "." + inv.method->name + " failed: " + e.what());
+        }
+    }
+}
+
+}  // namespace engine

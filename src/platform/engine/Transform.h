@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+// Position, rotation and scale relative to the parent; world values derived and cached.
+class Transform final : public Component {
+    ENGINE_TYPE(Transform)
+    static void reflect(TypeBuilder<Transform>& t);
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q);
+    void setLocalScale(Vec3 s);
+    void setLocalEulerAngles(Vec3 e) { setLocalRotation(math::euler(e)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const { return math::eulerAngles(rotation()); }
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    void setEulerAngles(Vec3 e) { setRotation(math::euler(e)); }
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    const Mat4& localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 transformPoint(Vec3 p) const;
+    Vec3 inverseTransformPoint(Vec3 p) const;
+    Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 inverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+
+    void translate(Vec3 delta) { setPosition(position() + delta); }
+    void rotate(Vec3 eulerDegrees);  // about local axes
+    void lookAt(Vec3 target, Vec3 up = {0, 1, 0});
+
+    Transform* parent() const;
+    void markDirty();  // this and every descendant
+
+private:
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    mutable Mat4 world_{1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool dirty_ = true;
+    void refresh() const;
+};
+
+}  // namespace engine
