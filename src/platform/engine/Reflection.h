@@ -79,6 +79,8 @@ struct FieldInfo {
     std::string typeName;
     std::function<Value(const void* self, SaveContext&)> get;
     std::function<void(void* self, const Value&, LoadContext&)> set;  // null when read-only
+    // Set as a player would (a slider drag, a toggle tap): fires the widget's events.
+    std::function<void(void* self, const Value&, LoadContext&)> setAsUser;
 };
 
 struct MethodInfo {
@@ -134,6 +136,14 @@ template <class T>
 concept ComponentType = std::is_base_of_v<Component, T>;
 
 [[noreturn]] void failKind(LoadContext& ctx, const char* expected, const Value& got);
+
+// Any value, kept as authored (an action's argument, say).
+template <>
+struct FieldTraits<Value> {
+    static std::string name() { return "value"; }
+    static Value save(const Value& v, SaveContext&) { return v; }
+    static void load(Value& out, const Value& v, LoadContext&) { out = v; }
+};
 
 template <>
 struct FieldTraits<bool> {
@@ -323,7 +333,11 @@ template <Reflected R>
 struct FieldTraits<R> {
     static std::string name() { return std::string(R::kTypeName); }
     static Value save(const R& r, SaveContext& c) { return saveRecord(TypeRegistry::of<R>(), &r, c); }
-    static void load(R& out, const Value& v, LoadContext& ctx) { loadRecord(TypeRegistry::of<R>(), &out, v, ctx); }
+    static void load(R& out, const Value& v, LoadContext& ctx) {
+        loadRecord(TypeRegistry::of<R>(), &out, v, ctx);
+        // Records may check their fields together once all are read.
+        if constexpr (requires { out.validate(ctx); }) out.validate(ctx);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -385,6 +399,21 @@ public:
         return addMethod<R, A...>(std::move(name), [fn](T* self, std::decay_t<A>&... a) -> R {
             return (self->*fn)(a...);
         });
+    }
+
+    // How the driver sets `name` as a player would; the field itself stays a plain write.
+    template <class C, class F>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& userSetter(std::string_view name, void (C::*setter)(F)) {
+        using V = std::decay_t<F>;
+        for (auto& f : info_.fields)
+            if (f.name == name)
+                f.setAsUser = [setter](void* self, const Value& v, LoadContext& c) {
+                    V value{};
+                    FieldTraits<V>::load(value, v, c);
+                    (static_cast<T*>(self)->*setter)(value);
+                };
+        return *this;
     }
 
     TypeBuilder& executionOrder(int order) {
