@@ -85,6 +85,8 @@ public:
     void stepFrame();                 // one frame of the fixed frame time or the clock
     int stepFrames(int frames);
     int stepSeconds(double seconds);  // until game time has moved on by `seconds`
+    // The next clock frame takes no time: the app was in the background.
+    void resetClock() { clockStarted_ = false; }
     double fixedFrameTime() const { return options_.fixedFrameTime; }
     void setFixedFrameTime(double seconds) { options_.fixedFrameTime = seconds; }
 

@@ -3,7 +3,7 @@
 namespace engine {
 
 void Button::reflect(TypeBuilder<Button>& t) {
-    t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Press", &Button::press);
+    t.base<Selectable>().field("onClick", &Button::onClick).method("Press", &Button::press);
 }
 
 bool Button::press() {

@@ -1,20 +1,21 @@
 #pragma once
-#include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
+#include "platform/engine/ui/Selectable.h"
 
 namespace engine {
 
 // A tappable control; its click runs the authored actions, then the added ones.
-class Button : public Component {
+class Button : public Selectable {
     ENGINE_TYPE(Button)
     static void reflect(TypeBuilder<Button>& t);
 
-    bool interactable = true;
     Event<> onClick;
 
     // What a tap does: nothing when not interactable or not active.
     bool press();
-    bool canPress() const { return interactable && isActiveAndEnabled(); }
+    bool canPress() const { return canInteract(); }
+
+    void click(const PointerEvent&) override { press(); }
 };
 
 }  // namespace engine

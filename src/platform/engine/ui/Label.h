@@ -1,19 +1,36 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/ui/Font.h"
+#include "platform/engine/ui/TextCache.h"
+#include "platform/engine/ui/Widget.h"
 
 namespace engine {
 
-// Text on screen (rich-text tags allowed).
-class Label : public Component {
+// Text on screen (rich-text tags allowed: <b>, <i>, <color=#rrggbb or name>, <size=N>).
+class Label : public Widget {
     ENGINE_TYPE(Label)
     static void reflect(TypeBuilder<Label>& t);
 
     std::string text;
     Color color{1, 1, 1, 1};
     float fontSize = 32;
+    FontRef font;  // none: the shipped sans face
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool richText = true;
+    bool wrap = true;
+    bool shrinkToFit = false;
+    float lineSpacing = 1;
+    bool raycastTarget = false;
+
+    bool blocksPointer() const override { return raycastTarget; }
+    void draw(UIDrawList& out, const Rect& self, UISystem& ui) override;
+    // Size the text takes in pixels at the last draw.
+    Vec2 textSize() const { return cache_.size(); }
+
+private:
+    TextCache cache_;
 };
 
 }  // namespace engine

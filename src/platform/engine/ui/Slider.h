@@ -1,27 +1,44 @@
 #pragma once
-#include "platform/engine/Component.h"
 #include "platform/engine/ui/Event.h"
+#include "platform/engine/ui/Selectable.h"
 
 namespace engine {
 
-class Slider : public Component {
+enum class SlideDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+template <>
+struct EnumNames<SlideDirection> {
+    static constexpr std::array<std::string_view, 4> names{"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
+};
+
+// A value picked by dragging along a track. The fill and handle rects follow the value.
+class Slider : public Selectable {
     ENGINE_TYPE(Slider)
     static void reflect(TypeBuilder<Slider>& t);
 
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
-    bool interactable = true;
     Event<float> onValueChanged;
+    Ref<Rect> fillRect;
+    Ref<Rect> handleRect;
+    SlideDirection direction = SlideDirection::LeftToRight;
 
     float value() const { return value_; }
     // Clamped (and rounded for whole numbers); fires the change event when it moves.
     void setValue(float v);
     void setValueWithoutNotify(float v) { value_ = constrain(v); }
     float normalizedValue() const;
+    void setNormalizedValue(float t);
+
+    void layout(Rect& self, UISystem& ui) override;
+    bool handlesDrag() const override { return true; }
+    bool dragsAtOnce() const override { return true; }
+    void beginDrag(const PointerEvent& e) override { follow(e); }
+    void drag(const PointerEvent& e) override { follow(e); }
 
 private:
     float constrain(float v) const;
+    void follow(const PointerEvent& e);
     float value_ = 0;
 };
 

@@ -1,19 +1,37 @@
 #include "platform/engine/ui/TextInput.h"
 
+#include <cmath>
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/ui/UISystem.h"
+
 namespace engine {
 
 void TextInput::reflect(TypeBuilder<TextInput>& t) {
-    t.field("text", &TextInput::text)
+    t.base<Selectable>()
+        .field("text", &TextInput::text)
         .field("placeholder", &TextInput::placeholder)
         .field("characterLimit", &TextInput::characterLimit)
-        .field("interactable", &TextInput::interactable)
         .field("onValueChanged", &TextInput::onValueChanged)
         .field("onEndEdit", &TextInput::onEndEdit)
+        .field("fontSize", &TextInput::fontSize)
+        .field("textColor", &TextInput::textColor)
+        .field("placeholderColor", &TextInput::placeholderColor)
+        .field("alignment", &TextInput::alignment)
+        .field("textPadding", &TextInput::textPadding)
         .userSetter("text", &TextInput::typeText)
         .method("TypeText", &TextInput::typeText);
 }
 
 namespace {
+size_t utf8Length(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 // Cuts at a character boundary so a limit never splits a UTF-8 sequence.
 std::string limitUtf8(const std::string& s, int limit) {
     if (limit <= 0) return s;
@@ -36,6 +54,56 @@ void TextInput::typeText(const std::string& typed) {
         onValueChanged.invoke(text);
     }
     onEndEdit.invoke(text);
+}
+
+void TextInput::append(std::string_view typed) {
+    if (!canInteract() || typed.empty()) return;
+    if (characterLimit > 0 && utf8Length(text) >= size_t(characterLimit)) return;
+    std::string next = limitUtf8(text + std::string(typed), characterLimit);
+    if (next == text) return;
+    text = std::move(next);
+    onValueChanged.invoke(text);
+}
+
+void TextInput::backspace() {
+    if (!canInteract() || text.empty()) return;
+    size_t i = text.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+    text.erase(i);
+    onValueChanged.invoke(text);
+}
+
+void TextInput::endEdit() {
+    UISystem& ui = runtime().system<UISystem>();
+    if (ui.focused() == this) {
+        ui.focus(nullptr);  // calls back here once focus has moved
+        return;
+    }
+    onEndEdit.invoke(text);
+}
+
+bool TextInput::isFocused() const { return runtime().system<UISystem>().focused() == this; }
+
+void TextInput::click(const PointerEvent&) {
+    if (canInteract()) runtime().system<UISystem>().focus(this);
+}
+
+void TextInput::draw(UIDrawList& out, const Rect& self, UISystem& ui) {
+    const Font* f = ui.defaultFont().get();
+    if (!f) return;
+    bool focused = ui.focused() == this;
+    bool empty = text.empty();
+    // The caret blinks twice a second while the field has focus.
+    bool caret = focused && std::fmod(ui.unscaledTime(), 1.0f) < 0.5f;
+    shown_.assign(empty && !focused ? placeholder : text);
+    if (caret) shown_ += '|';
+    const ScreenRect& r = self.screenRect();
+    float s = self.scale();
+    ScreenRect inner{r.x + textPadding.x * s, r.y + textPadding.y * s, r.w - (textPadding.x + textPadding.z) * s,
+                     r.h - (textPadding.y + textPadding.w) * s};
+    TextStyle style{fontSize, alignment, false, false, true, 1};
+    cache_.update(*f, shown_, style, inner.w, inner.h, s);
+    cache_.draw(out, inner.x, inner.y, empty && !focused ? placeholderColor : textColor);
 }
 
 }  // namespace engine

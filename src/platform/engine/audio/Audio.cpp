@@ -1,0 +1,349 @@
+#include "platform/engine/audio/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/render/Camera.h"
+
+namespace engine {
+
+namespace {
+uint32_t g_generation = 0;  // bumped per opened device, so stale ids are never used
+}
+
+struct Audio::Impl {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool loopback = false;
+    int rate = 0;
+    uint32_t generation = 0;
+    bool paused = false;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    std::vector<ALuint> buffers;
+    struct Voice {
+        ALuint source;
+        Ref<AudioSource> owner;
+        float scale;
+    };
+    std::vector<Voice> voices;
+
+    ALuint buffer(const AudioClip& clip) {
+        if (clip.alGeneration == generation && clip.alBuffer) return clip.alBuffer;
+        ALuint b = 0;
+        alGenBuffers(1, &b);
+        alBufferData(b, clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip.samples.data(),
+                     ALsizei(clip.samples.size() * sizeof(int16_t)), clip.sampleRate);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &b);
+            return 0;
+        }
+        buffers.push_back(b);
+        clip.alBuffer = b;
+        clip.alGeneration = generation;
+        return b;
+    }
+    ALuint source(AudioSource& s, unsigned& id, uint32_t& gen) {
+        if (gen == generation && id) return id;
+        ALuint src = 0;
+        alGenSources(1, &src);
+        if (alGetError() != AL_NO_ERROR) return 0;
+        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(src, AL_ROLLOFF_FACTOR, 0);  // we fade with distance ourselves
+        id = src;
+        gen = generation;
+        (void)s;
+        return src;
+    }
+};
+
+namespace {
+// Our axes are left-handed (+Z ahead); OpenAL's are right-handed (-Z ahead).
+Vec3 toAl(Vec3 v) { return {v.x, v.y, -v.z}; }
+
+}  // namespace
+
+void Audio::place(unsigned src, AudioSource& s, float gainScale, bool track, Vec3 lp, Quat inv, float dt) {
+    Vec3 rel = inv * (s.transform().position() - lp);
+    float d = glm::length(rel);
+    float blend = std::clamp(s.spatialBlend, 0.0f, 1.0f);
+    Vec3 dir = d > 1e-4f ? rel / d : Vec3(0, 0, 1);
+    // Partly flat sources lean towards straight ahead rather than panning fully.
+    Vec3 mixed = glm::mix(Vec3(0, 0, 1), dir, blend);
+    if (glm::length(mixed) < 1e-4f) mixed = {0, 0, 1};
+    mixed = glm::normalize(mixed);
+    alSource3f(src, AL_POSITION, toAl(mixed).x, toAl(mixed).y, toAl(mixed).z);
+    Vec3 vel(0);
+    if (track && s.hasLast_ && dt > 0) vel = (rel - s.lastRelative_) / dt * std::max(0.0f, s.dopplerLevel) * blend;
+    if (track) {
+        s.lastRelative_ = rel;
+        s.hasLast_ = true;
+    }
+    // OpenAL's Doppler works on the line to the source; give it the approach speed along `mixed`.
+    Vec3 v = mixed * glm::dot(vel, dir);
+    alSource3f(src, AL_VELOCITY, toAl(v).x, toAl(v).y, toAl(v).z);
+    float gain = s.mute ? 0.0f : std::max(0.0f, s.volume) * gainScale * s.attenuation(d);
+    alSourcef(src, AL_GAIN, gain);
+    alSourcef(src, AL_PITCH, std::clamp(s.pitch, 0.01f, 10.0f));
+}
+
+
+Audio::Audio() : impl_(std::make_unique<Impl>()) {}
+Audio::~Audio() { close(); }
+
+bool Audio::hasDevice() const { return impl_->context != nullptr; }
+int Audio::sampleRate() const { return impl_->rate; }
+
+bool Audio::openDevice(const std::string& name) {
+    close();
+    ALCdevice* d = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    if (!d) {
+        Log::warning("Audio: no output device" + (name.empty() ? std::string() : " '" + name + "'") + "; the game plays silently");
+        return false;
+    }
+    ALCcontext* c = alcCreateContext(d, nullptr);
+    if (!c || !alcMakeContextCurrent(c)) {
+        if (c) alcDestroyContext(c);
+        alcCloseDevice(d);
+        Log::warning("Audio: the output device would not start; the game plays silently");
+        return false;
+    }
+    impl_->device = d;
+    impl_->context = c;
+    impl_->generation = ++g_generation;
+    ALCint rate = 0;
+    alcGetIntegerv(d, ALC_FREQUENCY, 1, &rate);
+    impl_->rate = rate;
+    alDistanceModel(AL_NONE);
+    Log::info("Audio: playing through " + std::string(alcGetString(d, ALC_DEVICE_SPECIFIER)));
+    return true;
+}
+
+bool Audio::openLoopback(int rate) {
+    close();
+    auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoop || !render) {
+        Log::warning("Audio: the loopback device is not available");
+        return false;
+    }
+    ALCdevice* d = openLoop(nullptr);
+    if (!d) {
+        Log::warning("Audio: the loopback device would not open");
+        return false;
+    }
+    // Plain stereo panning, no head model: what a test measures is left against right.
+    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate,
+                      ALC_HRTF_SOFT, ALC_FALSE, 0};
+    ALCcontext* c = alcCreateContext(d, attrs);
+    if (!c || !alcMakeContextCurrent(c)) {
+        if (c) alcDestroyContext(c);
+        alcCloseDevice(d);
+        Log::warning("Audio: the loopback device would not start");
+        return false;
+    }
+    impl_->device = d;
+    impl_->context = c;
+    impl_->loopback = true;
+    impl_->renderSamples = render;
+    impl_->rate = rate;
+    impl_->generation = ++g_generation;
+    alDistanceModel(AL_NONE);
+    return true;
+}
+
+bool Audio::renderLoopback(float* out, int frames) {
+    if (!impl_->loopback || !impl_->device) return false;
+    impl_->renderSamples(impl_->device, out, frames);
+    return true;
+}
+
+void Audio::close() {
+    if (!impl_->context) return;
+    for (auto* s : sources_) {
+        if (s->alSource_ && s->alGeneration_ == impl_->generation) alDeleteSources(1, &s->alSource_);
+        s->alSource_ = 0;
+    }
+    for (auto& v : impl_->voices) alDeleteSources(1, &v.source);
+    impl_->voices.clear();
+    if (!impl_->buffers.empty()) alDeleteBuffers(ALsizei(impl_->buffers.size()), impl_->buffers.data());
+    impl_->buffers.clear();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(impl_->context);
+    alcCloseDevice(impl_->device);
+    impl_->context = nullptr;
+    impl_->device = nullptr;
+    impl_->loopback = false;
+    impl_->generation = 0;
+}
+
+void Audio::setPaused(bool paused) {
+    if (paused == impl_->paused) return;
+    impl_->paused = paused;
+    if (!impl_->device) return;
+    auto pause = reinterpret_cast<void (*)(ALCdevice*)>(
+        alcGetProcAddress(impl_->device, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+    if (pause && alcIsExtensionPresent(impl_->device, "ALC_SOFT_pause_device")) pause(impl_->device);
+}
+
+void Audio::add(AudioSource* s) {
+    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+}
+void Audio::remove(AudioSource* s) { std::erase(sources_, s); }
+void Audio::add(AudioListener* l) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+void Audio::remove(AudioListener* l) { std::erase(listeners_, l); }
+
+void Audio::release(AudioSource& s) {
+    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation) {
+        alSourceStop(s.alSource_);
+        alDeleteSources(1, &s.alSource_);
+    }
+    s.alSource_ = 0;
+    s.hasLast_ = false;
+}
+
+void Audio::play(AudioSource& s) {
+    s.playing_ = s.clip != nullptr;
+    s.paused_ = false;
+    s.playhead_ = 0;
+    s.hasLast_ = false;
+    if (!impl_->context || !s.clip) return;
+    ALuint src = impl_->source(s, s.alSource_, s.alGeneration_);
+    ALuint buf = impl_->buffer(*s.clip);
+    if (!src || !buf) return;
+    alSourceStop(src);
+    alSourcei(src, AL_BUFFER, ALint(buf));
+    alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    Vec3 lp;
+    Quat inv;
+    listenerPose(lp, inv);
+    place(src, s, 1, true, lp, inv, 0);
+    alSourcePlay(src);
+}
+
+void Audio::stop(AudioSource& s) {
+    s.playing_ = false;
+    s.paused_ = false;
+    s.playhead_ = 0;
+    if (!impl_->context) return;
+    if (s.alSource_ && s.alGeneration_ == impl_->generation) alSourceStop(s.alSource_);
+    for (auto& v : impl_->voices)
+        if (v.owner.get() == &s) alSourceStop(v.source);
+}
+
+void Audio::pause(AudioSource& s, bool paused) {
+    if (!s.playing_) return;
+    s.paused_ = paused;
+    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation) {
+        if (paused) alSourcePause(s.alSource_);
+        else alSourcePlay(s.alSource_);
+    }
+}
+
+void Audio::oneShot(AudioSource& s, const AudioClipRef& clip, float scale) {
+    if (!impl_->context || !clip) return;
+    ALuint buf = impl_->buffer(*clip);
+    ALuint src = 0;
+    // Reuse a finished voice before making a new one.
+    for (auto it = impl_->voices.begin(); it != impl_->voices.end(); ++it) {
+        ALint state = 0;
+        alGetSourcei(it->source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) {
+            src = it->source;
+            impl_->voices.erase(it);
+            break;
+        }
+    }
+    if (!src) {
+        alGenSources(1, &src);
+        if (alGetError() != AL_NO_ERROR) return;
+        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+    }
+    alSourcei(src, AL_BUFFER, ALint(buf));
+    alSourcei(src, AL_LOOPING, AL_FALSE);
+    Vec3 lp;
+    Quat inv;
+    listenerPose(lp, inv);
+    place(src, s, std::max(0.0f, scale), false, lp, inv, 0);
+    impl_->voices.push_back({src, Ref<AudioSource>(&s), std::max(0.0f, scale)});
+    alSourcePlay(src);
+}
+
+bool Audio::playing(const AudioSource& s) const {
+    if (!s.playing_) return false;
+    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation && !s.paused_) {
+        ALint state = 0;
+        alGetSourcei(s.alSource_, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING || state == AL_PAUSED || impl_->paused;
+    }
+    return true;
+}
+
+float Audio::playbackTime(const AudioSource& s) const {
+    if (!s.playing_) return 0;
+    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation) {
+        ALfloat t = 0;
+        alGetSourcef(s.alSource_, AL_SEC_OFFSET, &t);
+        return t;
+    }
+    return float(s.playhead_);
+}
+
+void Audio::listenerPose(Vec3& lp, Quat& inv) const {
+    lp = Vec3(0);
+    Quat lr(1, 0, 0, 0);
+    if (!listeners_.empty()) {
+        lp = listeners_.back()->transform().position();
+        lr = listeners_.back()->transform().rotation();
+    } else if (Camera* cam = Camera::main()) {
+        lp = cam->transform().position();
+        lr = cam->transform().rotation();
+    }
+    inv = glm::inverse(lr);
+}
+
+void Audio::afterFrame(Runtime& rt) {
+    float dt = rt.time().unscaledDeltaTime;
+    // The silent clock: sounds end when their clip would have.
+    for (AudioSource* s : sources_) {
+        if (!s->playing_ || s->paused_ || !s->clip) continue;
+        bool real = impl_->context && s->alSource_ && s->alGeneration_ == impl_->generation;
+        if (real) {
+            ALint state = 0;
+            alGetSourcei(s->alSource_, AL_SOURCE_STATE, &state);
+            if (state == AL_STOPPED && !impl_->paused) s->playing_ = false;
+            continue;
+        }
+        s->playhead_ += double(dt) * std::max(0.0f, s->pitch);
+        float len = s->clip->length();
+        if (s->playhead_ >= len) {
+            if (s->loop && len > 0) s->playhead_ = std::fmod(s->playhead_, double(len));
+            else s->playing_ = false, s->playhead_ = 0;
+        }
+    }
+    if (!impl_->context) return;
+
+    Vec3 lp;
+    Quat inv;
+    listenerPose(lp, inv);
+    alListenerf(AL_GAIN, std::max(0.0f, masterVolume));
+
+    for (AudioSource* s : sources_)
+        if (s->alSource_ && s->alGeneration_ == impl_->generation && s->playing_) {
+            alSourcei(s->alSource_, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+            place(s->alSource_, *s, 1, true, lp, inv, dt);
+        }
+    for (auto& v : impl_->voices)
+        if (AudioSource* s = v.owner.get()) place(v.source, *s, v.scale, false, lp, inv, dt);
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/audio/AudioClip.h"
+
+namespace engine {
+
+class AudioSource;
+class AudioListener;
+
+// The mixer (OpenAL Soft). Without a device everything still "plays" on a silent clock,
+// so game logic that waits for a sound behaves the same headless.
+class Audio : public RuntimeSystem {
+public:
+    Audio();
+    ~Audio() override;
+
+    // The default output (or the named one); false and one log line when none opens.
+    bool openDevice(const std::string& name = {});
+    // An offline device that mixes only when asked (tests listen through it).
+    bool openLoopback(int sampleRate = 44100);
+    // Mixes `frames` stereo frames of float samples (left, right, left...).
+    bool renderLoopback(float* out, int frames);
+    void close();
+    bool hasDevice() const;
+    int sampleRate() const;
+
+    void setPaused(bool paused);  // the app went to the background
+    float masterVolume = 1;
+
+    // Source plumbing.
+    void add(AudioSource* s);
+    void remove(AudioSource* s);
+    void add(AudioListener* l);
+    void remove(AudioListener* l);
+    void play(AudioSource& s);
+    void stop(AudioSource& s);
+    void pause(AudioSource& s, bool paused);
+    void oneShot(AudioSource& s, const AudioClipRef& clip, float scale);
+    bool playing(const AudioSource& s) const;
+    float playbackTime(const AudioSource& s) const;
+    void release(AudioSource& s);
+
+    void afterFrame(Runtime& rt) override;
+
+private:
+    void listenerPose(Vec3& position, Quat& inverseRotation) const;
+    static void place(unsigned src, AudioSource& s, float gainScale, bool track, Vec3 lp, Quat inv, float dt);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<AudioSource*> sources_;
+    std::vector<AudioListener*> listeners_;
+};
+
+}  // namespace engine

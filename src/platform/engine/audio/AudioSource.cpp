@@ -1,0 +1,79 @@
+#include "platform/engine/audio/AudioSource.h"
+
+#include <algorithm>
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/audio/Audio.h"
+
+namespace engine {
+
+void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
+    t.field("clip", &AudioSource::clip)
+        .field("volume", &AudioSource::volume)
+        .field("pitch", &AudioSource::pitch)
+        .field("loop", &AudioSource::loop)
+        .field("mute", &AudioSource::mute)
+        .field("playOnEnable", &AudioSource::playOnEnable)
+        .field("spatialBlend", &AudioSource::spatialBlend)
+        .field("dopplerLevel", &AudioSource::dopplerLevel)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
+        .field("rolloff", &AudioSource::rolloff)
+        .field("bypassEffects", &AudioSource::bypassEffects)
+        .field("bypassListenerEffects", &AudioSource::bypassListenerEffects)
+        .field("bypassReverbZones", &AudioSource::bypassReverbZones)
+        .method("Play", &AudioSource::play)
+        .method("Stop", &AudioSource::stop)
+        .method("Pause", &AudioSource::pause)
+        .method("UnPause", &AudioSource::unpause)
+        .method("PlayOneShot", &AudioSource::playOneShotClip)
+        .method("IsPlaying", &AudioSource::isPlaying);
+}
+
+void AudioSource::onEnabled() {
+    Audio& a = runtime().system<Audio>();
+    a.add(this);
+    if (playOnEnable && clip) a.play(*this);
+}
+
+void AudioSource::onDisabled() {
+    Audio& a = runtime().system<Audio>();
+    a.stop(*this);
+    a.release(*this);
+    a.remove(this);
+}
+
+void AudioSource::play() {
+    if (!isActiveAndEnabled()) return;
+    runtime().system<Audio>().play(*this);
+}
+void AudioSource::stop() {
+    if (isActiveAndEnabled()) runtime().system<Audio>().stop(*this);
+}
+void AudioSource::pause() {
+    if (isActiveAndEnabled()) runtime().system<Audio>().pause(*this, true);
+}
+void AudioSource::unpause() {
+    if (isActiveAndEnabled()) runtime().system<Audio>().pause(*this, false);
+}
+void AudioSource::playOneShot(AudioClipRef c, float scale) {
+    if (isActiveAndEnabled() && c) runtime().system<Audio>().oneShot(*this, c, scale);
+}
+bool AudioSource::isPlaying() const { return isActiveAndEnabled() && runtime().system<Audio>().playing(*this); }
+float AudioSource::playbackTime() const {
+    return isActiveAndEnabled() ? runtime().system<Audio>().playbackTime(*this) : 0.0f;
+}
+
+float AudioSource::attenuation(float d) const {
+    float lo = std::max(0.001f, minDistance), hi = std::max(lo + 0.001f, maxDistance);
+    float a;
+    if (rolloff == Rolloff::Linear) a = std::clamp(1 - (d - lo) / (hi - lo), 0.0f, 1.0f);
+    else a = d <= lo ? 1.0f : lo / std::min(d, hi);
+    float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+    return 1 + (a - 1) * blend;
+}
+
+void AudioListener::onEnabled() { runtime().system<Audio>().add(this); }
+void AudioListener::onDisabled() { runtime().system<Audio>().remove(this); }
+
+}  // namespace engine

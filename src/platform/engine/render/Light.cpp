@@ -1,0 +1,13 @@
+#include "platform/engine/render/Light.h"
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/render/RenderWorld.h"
+
+namespace engine {
+
+void Light::reflect(TypeBuilder<Light>& t) { t.field("color", &Light::color).field("intensity", &Light::intensity); }
+
+void Light::onEnabled() { runtime().system<RenderWorld>().add(this); }
+void Light::onDisabled() { runtime().system<RenderWorld>().remove(this); }
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "platform/engine/render/Material.h"
+
+namespace engine {
+
+void Material::reflect(TypeBuilder<Material>& t) {
+    t.field("color", &Material::color)
+        .field("texture", &Material::texture)
+        .field("unlit", &Material::unlit)
+        .field("transparent", &Material::transparent);
+}
+
+}  // namespace engine

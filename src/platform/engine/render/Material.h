@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/engine/Math.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/render/Texture.h"
+
+namespace engine {
+
+// How a surface looks: a colour, optionally multiplied by a texture.
+struct Material {
+    static constexpr std::string_view kTypeName = "Material";
+    static void reflect(TypeBuilder<Material>& t);
+
+    Color color{1, 1, 1, 1};
+    TextureRef texture;
+    bool unlit = false;        // ignores the light (muzzle flashes, sky props)
+    bool transparent = false;  // blended, drawn after the solid ones
+};
+
+}  // namespace engine

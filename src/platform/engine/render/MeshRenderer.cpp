@@ -1,0 +1,15 @@
+#include "platform/engine/render/MeshRenderer.h"
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/render/RenderWorld.h"
+
+namespace engine {
+
+void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
+    t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+}
+
+void MeshRenderer::onEnabled() { runtime().system<RenderWorld>().add(this); }
+void MeshRenderer::onDisabled() { runtime().system<RenderWorld>().remove(this); }
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+#include "platform/engine/render/Model.h"
+
+#include <tiny_gltf.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/engine/Content.h"
+
+namespace engine {
+
+std::shared_ptr<const Model> Model::load(const std::string& path, std::string* error) {
+    std::string e;
+    auto m = AssetCache<Model>::get(path, &e);
+    if (!m && error) *error = e;
+    return m;
+}
+
+int Model::findNode(std::string_view name) const {
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].name == name) return int(i);
+    return -1;
+}
+
+namespace {
+
+// Reads accessor `index` as `n` floats per element.
+bool readFloats(const tinygltf::Model& g, int index, int n, std::vector<float>& out) {
+    if (index < 0 || index >= int(g.accessors.size())) return false;
+    const auto& a = g.accessors[index];
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || tinygltf::GetNumComponentsInType(a.type) != n) return false;
+    if (a.bufferView < 0 || a.bufferView >= int(g.bufferViews.size())) return false;
+    const auto& view = g.bufferViews[a.bufferView];
+    if (view.buffer < 0 || view.buffer >= int(g.buffers.size())) return false;
+    const auto& buf = g.buffers[view.buffer].data;
+    size_t stride = view.byteStride ? view.byteStride : size_t(n) * 4;
+    size_t start = view.byteOffset + a.byteOffset;
+    if (a.count > 0 && start + stride * (a.count - 1) + size_t(n) * 4 > buf.size()) return false;
+    out.resize(a.count * n);
+    for (size_t i = 0; i < a.count; ++i) std::memcpy(&out[i * n], &buf[start + i * stride], size_t(n) * 4);
+    return true;
+}
+
+bool readIndices(const tinygltf::Model& g, int index, std::vector<uint32_t>& out) {
+    if (index < 0 || index >= int(g.accessors.size())) return false;
+    const auto& a = g.accessors[index];
+    if (a.bufferView < 0 || a.bufferView >= int(g.bufferViews.size())) return false;
+    const auto& view = g.bufferViews[a.bufferView];
+    if (view.buffer < 0 || view.buffer >= int(g.buffers.size())) return false;
+    const auto& buf = g.buffers[view.buffer].data;
+    size_t size = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
+                  : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                  : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT   ? 4
+                                                                              : 0;
+    if (!size) return false;
+    size_t stride = view.byteStride ? view.byteStride : size;
+    size_t start = view.byteOffset + a.byteOffset;
+    if (a.count > 0 && start + stride * (a.count - 1) + size > buf.size()) return false;
+    out.resize(a.count);
+    for (size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = &buf[start + i * stride];
+        out[i] = size == 1 ? p[0] : size == 2 ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+    }
+    return true;
+}
+
+Vec3 mirror(Vec3 v) { return {-v.x, v.y, v.z}; }
+
+}  // namespace
+
+std::shared_ptr<Model> Model::read(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<Model> {
+        if (error) *error = "model '" + path + "': " + why;
+        return nullptr;
+    };
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model g;
+    std::string err, warn;
+    std::string full = ContentLoader::fullPath(path);
+    bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    bool ok = binary ? loader.LoadBinaryFromFile(&g, &err, &warn, full) : loader.LoadASCIIFromFile(&g, &err, &warn, full);
+    if (!ok) return fail(err.empty() ? "cannot be read" : err);
+
+    auto model = std::make_shared<Model>();
+    std::vector<TextureRef> images(g.images.size());
+    for (size_t i = 0; i < g.images.size(); ++i) {
+        const auto& im = g.images[i];
+        if (im.width <= 0 || im.height <= 0 || im.image.empty()) continue;
+        std::vector<uint8_t> rgba(size_t(im.width) * im.height * 4, 255);
+        int comps = im.component;
+        if (im.bits != 8 || comps < 1 || comps > 4 || im.image.size() < size_t(im.width) * im.height * comps) continue;
+        for (size_t p = 0; p < size_t(im.width) * im.height; ++p)
+            for (int c = 0; c < 4; ++c)
+                rgba[p * 4 + c] = c < comps ? im.image[p * comps + c] : (c == 3 ? 255 : im.image[p * comps]);
+        images[i] = Texture::fromPixels(im.width, im.height, std::move(rgba), path + "#image" + std::to_string(i));
+    }
+    for (const auto& m : g.materials) {
+        Material mat;
+        const auto& pbr = m.pbrMetallicRoughness;
+        if (pbr.baseColorFactor.size() == 4)
+            mat.color = {float(pbr.baseColorFactor[0]), float(pbr.baseColorFactor[1]), float(pbr.baseColorFactor[2]),
+                         float(pbr.baseColorFactor[3])};
+        int t = pbr.baseColorTexture.index;
+        if (t >= 0 && t < int(g.textures.size())) {
+            int src = g.textures[t].source;
+            if (src >= 0 && src < int(images.size())) mat.texture = images[src];
+        }
+        mat.transparent = m.alphaMode == "BLEND";
+        mat.unlit = m.extensions.count("KHR_materials_unlit") > 0;
+        model->materials.push_back(std::move(mat));
+    }
+
+    // Meshes: one of ours per glTF primitive.
+    std::vector<std::vector<Part>> meshes(g.meshes.size());
+    for (size_t mi = 0; mi < g.meshes.size(); ++mi) {
+        for (size_t pi = 0; pi < g.meshes[mi].primitives.size(); ++pi) {
+            const auto& prim = g.meshes[mi].primitives[pi];
+            if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
+            auto pos = prim.attributes.find("POSITION");
+            if (pos == prim.attributes.end()) return fail("mesh " + std::to_string(mi) + " has no positions");
+            std::vector<float> p, n, uv;
+            if (!readFloats(g, pos->second, 3, p)) return fail("mesh " + std::to_string(mi) + ": bad position data");
+            auto nit = prim.attributes.find("NORMAL");
+            if (nit != prim.attributes.end() && !readFloats(g, nit->second, 3, n))
+                return fail("mesh " + std::to_string(mi) + ": bad normal data");
+            auto uit = prim.attributes.find("TEXCOORD_0");
+            if (uit != prim.attributes.end() && !readFloats(g, uit->second, 2, uv))
+                return fail("mesh " + std::to_string(mi) + ": bad texture coordinates");
+            auto mesh = std::make_shared<Mesh>();
+            size_t count = p.size() / 3;
+            mesh->vertices.resize(count);
+            for (size_t v = 0; v < count; ++v) {
+                mesh->vertices[v].position = mirror({p[v * 3], p[v * 3 + 1], p[v * 3 + 2]});
+                if (n.size() == p.size()) mesh->vertices[v].normal = mirror({n[v * 3], n[v * 3 + 1], n[v * 3 + 2]});
+                if (uv.size() / 2 == count) mesh->vertices[v].uv = {uv[v * 2], uv[v * 2 + 1]};
+            }
+            if (prim.indices >= 0) {
+                if (!readIndices(g, prim.indices, mesh->indices)) return fail("mesh " + std::to_string(mi) + ": bad indices");
+            } else {
+                mesh->indices.resize(count);
+                for (size_t v = 0; v < count; ++v) mesh->indices[v] = uint32_t(v);
+            }
+            if (mesh->indices.size() % 3) return fail("mesh " + std::to_string(mi) + ": index count is not a multiple of 3");
+            for (uint32_t i : mesh->indices)
+                if (i >= count) return fail("mesh " + std::to_string(mi) + ": index out of range");
+            // Mirroring keeps glTF's counter-clockwise fronts counter-clockwise on screen; ours are clockwise.
+            for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) std::swap(mesh->indices[t + 1], mesh->indices[t + 2]);
+            if (n.size() != p.size()) {
+                for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+                    auto& a = mesh->vertices[mesh->indices[t]];
+                    auto& b = mesh->vertices[mesh->indices[t + 1]];
+                    auto& c = mesh->vertices[mesh->indices[t + 2]];
+                    Vec3 fn = glm::cross(b.position - a.position, c.position - a.position);
+                    if (glm::length(fn) > 0) a.normal = b.normal = c.normal = glm::normalize(fn);
+                }
+            }
+            mesh->computeBounds();
+            mesh->setName(path + "#mesh" + std::to_string(mi) + "." + std::to_string(pi));
+            int mat = prim.material >= 0 && prim.material < int(model->materials.size()) ? prim.material : -1;
+            meshes[mi].push_back({mesh, mat});
+        }
+    }
+
+    // Nodes, parents first, from every root of the default scene.
+    int sceneIndex = g.defaultScene >= 0 ? g.defaultScene : 0;
+    std::vector<int> roots;
+    if (sceneIndex < int(g.scenes.size())) roots = g.scenes[sceneIndex].nodes;
+    else
+        for (size_t i = 0; i < g.nodes.size(); ++i) roots.push_back(int(i));
+    std::vector<bool> seen(g.nodes.size(), false);
+    bool first = true;
+    std::function<bool(int, int)> add = [&](int gi, int parent) -> bool {
+        if (gi < 0 || gi >= int(g.nodes.size()) || seen[gi]) return false;
+        seen[gi] = true;
+        const auto& gn = g.nodes[gi];
+        Node node;
+        node.name = gn.name.empty() ? "node" + std::to_string(gi) : gn.name;
+        node.parent = parent;
+        Mat4 local(1);
+        if (gn.matrix.size() == 16) {
+            Mat4 m;
+            for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = float(gn.matrix[i]);
+            Mat4 s(1);
+            s[0][0] = -1;
+            local = s * m * s;  // mirror X on both sides
+            node.position = Vec3(local[3]);
+            node.scale = {glm::length(Vec3(local[0])), glm::length(Vec3(local[1])), glm::length(Vec3(local[2]))};
+            Mat4 r = local;
+            for (int c = 0; c < 3; ++c) r[c] = node.scale[c] != 0 ? r[c] / node.scale[c] : r[c];
+            node.rotation = glm::quat_cast(glm::mat3(r));
+        } else {
+            if (gn.translation.size() == 3)
+                node.position = mirror({float(gn.translation[0]), float(gn.translation[1]), float(gn.translation[2])});
+            if (gn.rotation.size() == 4)
+                node.rotation = Quat(float(gn.rotation[3]), float(gn.rotation[0]), -float(gn.rotation[1]), -float(gn.rotation[2]));
+            if (gn.scale.size() == 3) node.scale = {float(gn.scale[0]), float(gn.scale[1]), float(gn.scale[2])};
+            local = glm::translate(Mat4(1), node.position) * glm::mat4_cast(node.rotation) * glm::scale(Mat4(1), node.scale);
+        }
+        node.world = parent >= 0 ? model->nodes[parent].world * local : local;
+        if (gn.mesh >= 0 && gn.mesh < int(meshes.size())) node.parts = meshes[gn.mesh];
+        for (auto& part : node.parts)
+            for (Vec3 c : {part.mesh->boundsMin, part.mesh->boundsMax,
+                           Vec3(part.mesh->boundsMin.x, part.mesh->boundsMax.y, part.mesh->boundsMin.z),
+                           Vec3(part.mesh->boundsMax.x, part.mesh->boundsMin.y, part.mesh->boundsMax.z)}) {
+                Vec3 w = Vec3(node.world * Vec4(c, 1));
+                model->boundsMin = first ? w : glm::min(model->boundsMin, w);
+                model->boundsMax = first ? w : glm::max(model->boundsMax, w);
+                first = false;
+            }
+        int self = int(model->nodes.size());
+        model->nodes.push_back(std::move(node));
+        for (int child : gn.children) add(child, self);
+        return true;
+    };
+    for (int r : roots) add(r, -1);
+    if (model->nodes.empty()) return fail("has no nodes");
+    return model;
+}
+
+}  // namespace engine

@@ -1,0 +1,659 @@
+#include "platform/engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ModelRenderer.h"
+#include "platform/engine/render/RenderSettings.h"
+#include "platform/engine/render/RenderWorld.h"
+#include "platform/engine/ui/ModelView.h"
+#include "platform/engine/ui/UISystem.h"
+
+namespace engine {
+
+namespace {
+
+uint32_t g_contextGeneration = 0;
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormal;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormal * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform float uUnlit;
+out vec4 oColor;
+void main() {
+    vec4 base = uColor * texture(uTex, vUv);
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    vec3 lit = mix(base.rgb * (uAmbient + uLightColor * ndl), base.rgb, uUnlit);
+    if (uFog.z > 0.5) {
+        float d = distance(vWorld, uCamPos);
+        float f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        lit = mix(uFogColor, lit, f);
+    }
+    oColor = vec4(lit, base.a);
+}
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vNdc = p * 2.0 - 1.0;
+    gl_Position = vec4(vNdc, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec4 oColor;
+void main() {
+    vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(w.xyz / w.w - uCamPos);
+    vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uBottom, pow(-dir.y, 0.4));
+    oColor = vec4(c, 1.0);
+}
+)";
+
+const char* kLineVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kLineFs = R"(
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = vColor * texture(uTex, vUv); }
+)";
+
+struct LineVertex {
+    Vec3 p;
+    Color c;
+};
+
+struct Program {
+    GLuint id = 0;
+    GLint loc(const char* name) const { return glGetUniformLocation(id, name); }
+};
+
+GLuint compile(GLenum type, const std::string& src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool link(Program& prog, const std::string& head, const char* vs, const char* fs, std::string* error) {
+    GLuint v = compile(GL_VERTEX_SHADER, head + vs, error);
+    if (!v) return false;
+    GLuint f = compile(GL_FRAGMENT_SHADER, head + "precision mediump float;\n" + fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    prog.id = glCreateProgram();
+    glAttachShader(prog.id, v);
+    glAttachShader(prog.id, f);
+    glLinkProgram(prog.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(prog.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetProgramInfoLog(prog.id, sizeof log, nullptr, log);
+        if (error) *error = std::string("shaders did not link: ") + log;
+        return false;
+    }
+    return true;
+}
+
+// Frustum planes (inside: dot(n, p) + d >= 0) from a view-projection with -1..1 depth.
+void frustum(const Mat4& m, Vec4 planes[6]) {
+    Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r3 + r0, planes[1] = r3 - r0, planes[2] = r3 + r1;
+    planes[3] = r3 - r1, planes[4] = r3 + r2, planes[5] = r3 - r2;
+    for (int i = 0; i < 6; ++i) planes[i] /= glm::length(Vec3(planes[i]));
+}
+
+bool sphereVisible(const Vec4 planes[6], Vec3 c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
+
+float maxScale(const Mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool ready = false;
+    bool gles = false;
+    uint32_t generation = 0;
+    Program lit, sky, line, ui;
+    GLint litModel, litViewProj, litNormal, litColor, litTex, litLightDir, litLightColor, litAmbient, litCamPos, litFogColor,
+        litFog, litUnlit;
+    GLuint emptyVao = 0, lineVao = 0, lineVbo = 0, uiVao = 0, uiVbo = 0, uiEbo = 0, white = 0;
+    size_t uiEboQuads = 0;
+    std::vector<LineVertex> lines;
+    struct Draw {
+        const Mesh* mesh;
+        const Material* material;
+        Mat4 model;
+        Color tint;
+        float distance;
+    };
+    std::vector<Draw> transparent;
+    RenderStats stats;
+    Runtime* last = nullptr;
+    int lastW = 0, lastH = 0;
+
+    GLuint texture(const Texture* t) {
+        if (!t || t->pixels.empty()) return white;
+        if (t->gpuGeneration == generation && t->gpuId) return t->gpuId;
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+        bool mips = t->filter && t->width > 1 && t->height > 1;
+        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, !t->filter ? GL_NEAREST : mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter ? GL_LINEAR : GL_NEAREST);
+        GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        t->gpuId = id;
+        t->gpuGeneration = generation;
+        return id;
+    }
+
+    bool mesh(const Mesh& m) {
+        if (m.gpuGeneration == generation && m.gpuVao) return true;
+        if (m.vertices.empty() || m.indices.empty()) return false;
+        glGenVertexArrays(1, &m.gpuVao);
+        glBindVertexArray(m.gpuVao);
+        glGenBuffers(1, &m.gpuVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m.gpuEbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpuEbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+        glBindVertexArray(0);
+        m.gpuGeneration = generation;
+        return true;
+    }
+
+    void setScene(const RenderWorld& world, const Mat4& viewProj, Vec3 camPos) {
+        glUseProgram(lit.id);
+        glUniformMatrix4fv(litViewProj, 1, GL_FALSE, &viewProj[0][0]);
+        Light* l = world.light();
+        Vec3 dir = l ? glm::normalize(l->transform().forward()) : glm::normalize(Vec3(0.3f, -1, 0.5f));
+        Vec3 lc = l ? Vec3(l->color.r, l->color.g, l->color.b) * l->intensity : Vec3(0.9f);
+        RenderSettings* s = world.settings();
+        Color amb = s ? s->ambient : Color{0.35f, 0.38f, 0.45f, 1};
+        glUniform3f(litLightDir, dir.x, dir.y, dir.z);
+        glUniform3f(litLightColor, lc.x, lc.y, lc.z);
+        glUniform3f(litAmbient, amb.r, amb.g, amb.b);
+        glUniform3f(litCamPos, camPos.x, camPos.y, camPos.z);
+        if (s && s->fog) {
+            glUniform3f(litFogColor, s->fogColor.r, s->fogColor.g, s->fogColor.b);
+            glUniform3f(litFog, s->fogStart, s->fogEnd, 1);
+        } else {
+            glUniform3f(litFog, 0, 1, 0);
+        }
+        glUniform1i(litTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void draw(const Mesh& m, const Material& mat, const Mat4& model, Color tint) {
+        if (!mesh(m)) return;
+        glUniformMatrix4fv(litModel, 1, GL_FALSE, &model[0][0]);
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(litNormal, 1, GL_FALSE, &normal[0][0]);
+        glUniform4f(litColor, mat.color.r * tint.r, mat.color.g * tint.g, mat.color.b * tint.b, mat.color.a * tint.a);
+        glUniform1f(litUnlit, mat.unlit ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, texture(mat.texture.get()));
+        glBindVertexArray(m.gpuVao);
+        glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_INT, nullptr);
+        stats.drawCalls++;
+        stats.triangles += int(m.indices.size() / 3);
+    }
+
+    // Everything a camera (or a model view) sees; `root` limits it to one UI subtree.
+    void drawRenderers(const RenderWorld& world, const Vec4* planes, int mask, Vec3 camPos, GameObject* root,
+                       const Mat4* rootInverse) {
+        static const Material plain;
+        transparent.clear();
+        auto wanted = [&](Component& c, bool inUi) {
+            if (root) {
+                if (!inUi) return false;
+                for (GameObject* o = &c.gameObject(); o; o = o->parent())
+                    if (o == root) return true;
+                return false;
+            }
+            return !inUi && (mask & (1 << c.gameObject().layer())) != 0;
+        };
+        auto submit = [&](const Mesh& m, const Material& mat, const Mat4& world, Color tint) {
+            Mat4 model = rootInverse ? *rootInverse * world : world;
+            if (planes) {
+                Vec3 c = Vec3(model * Vec4(m.boundsCenter(), 1));
+                if (!sphereVisible(planes, c, m.boundsRadius() * maxScale(model))) {
+                    stats.culled++;
+                    return;
+                }
+            }
+            if (mat.transparent || mat.color.a * tint.a < 1) {
+                transparent.push_back({&m, &mat, model, tint, glm::length(Vec3(model[3]) - camPos)});
+                return;
+            }
+            draw(m, mat, model, tint);
+        };
+        for (MeshRenderer* r : world.meshRenderers()) {
+            if (!r->mesh || !wanted(*r, r->inInterface)) continue;
+            submit(*r->mesh, r->material, r->transform().localToWorld(), {1, 1, 1, 1});
+        }
+        for (ModelRenderer* r : world.modelRenderers()) {
+            if (!r->model || !wanted(*r, r->inInterface)) continue;
+            const Mat4& base = r->transform().localToWorld();
+            for (auto& node : r->model->nodes)
+                for (auto& part : node.parts) {
+                    const Material* mat = &plain;
+                    if (part.material >= 0 && part.material < int(r->materials.size())) mat = &r->materials[part.material];
+                    else if (part.material >= 0) mat = &r->model->materials[part.material];
+                    submit(*part.mesh, *mat, base * node.world, r->tint);
+                }
+        }
+        if (!transparent.empty()) {
+            std::sort(transparent.begin(), transparent.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (auto& d : transparent) draw(*d.mesh, *d.material, d.model, d.tint);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+    }
+
+    void camera(Runtime&, const RenderWorld& world, Camera& cam, int W, int H) {
+        Vec4 vp = cam.viewport;
+        int x = int(vp.x * W), w = int(vp.z * W), h = int(vp.w * H);
+        int y = H - int((vp.y + vp.w) * H);  // GL counts from the bottom
+        if (w <= 0 || h <= 0) return;
+        glViewport(x, y, w, h);
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        Mat4 proj = cam.projectionMatrix(float(w) / h), view = cam.viewMatrix(), viewProj = proj * view;
+        Vec3 camPos = cam.transform().position();
+        glDepthMask(GL_TRUE);
+        switch (cam.clear) {
+            case CameraClear::Color:
+                glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::Sky: {
+                glClear(GL_DEPTH_BUFFER_BIT);
+                RenderSettings* s = world.settings();
+                RenderSettings fallback;
+                const RenderSettings& rs = s ? *s : fallback;
+                glDisable(GL_DEPTH_TEST);
+                glUseProgram(sky.id);
+                Mat4 inv = glm::inverse(viewProj);
+                glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+                glUniform3f(sky.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
+                glUniform3f(sky.loc("uTop"), rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
+                glUniform3f(sky.loc("uHorizon"), rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b);
+                glUniform3f(sky.loc("uBottom"), rs.skyBottom.r, rs.skyBottom.g, rs.skyBottom.b);
+                glBindVertexArray(emptyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                stats.drawCalls++;
+                break;
+            }
+            case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+            case CameraClear::Nothing: break;
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        setScene(world, viewProj, camPos);
+        Vec4 planes[6];
+        frustum(viewProj, planes);
+        drawRenderers(world, planes, cam.cullingMask, camPos, nullptr, nullptr);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void debugLines(const RenderWorld& world, Camera* cam, int W, int H) {
+        if (!world.debugDraw || world.debugLines().empty() || !cam) return;
+        lines.clear();
+        for (auto& l : world.debugLines()) {
+            lines.push_back({l.a, l.color});
+            lines.push_back({l.b, l.color});
+        }
+        Vec4 vp = cam->viewport;
+        int w = int(vp.z * W), h = int(vp.w * H);
+        if (w <= 0 || h <= 0) return;
+        glViewport(int(vp.x * W), H - int((vp.y + vp.w) * H), w, h);
+        Mat4 viewProj = cam->projectionMatrix(float(w) / h) * cam->viewMatrix();
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(line.id);
+        glUniformMatrix4fv(line.loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        glBindVertexArray(lineVao);
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * sizeof(LineVertex)), lines.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
+        stats.drawCalls++;
+    }
+
+    void modelView(const RenderWorld& world, ModelView& view, const ScreenRect& rect, const ScreenRect& clip, int W, int H,
+                   double time) {
+        GameObject* root = &view.gameObject();
+        Mat4 rootInv = glm::inverse(root->transform().localToWorld());
+        // Frame what is under the view: bounds in the view's own space.
+        bool any = false;
+        Vec3 lo(0), hi(0);
+        auto grow = [&](const Mesh& m, const Mat4& w) {
+            Mat4 local = rootInv * w;
+            for (int i = 0; i < 8; ++i) {
+                Vec3 c((i & 1) ? m.boundsMax.x : m.boundsMin.x, (i & 2) ? m.boundsMax.y : m.boundsMin.y,
+                       (i & 4) ? m.boundsMax.z : m.boundsMin.z);
+                Vec3 p = Vec3(local * Vec4(c, 1));
+                lo = any ? glm::min(lo, p) : p;
+                hi = any ? glm::max(hi, p) : p;
+                any = true;
+            }
+        };
+        auto under = [&](Component& c) {
+            for (GameObject* o = &c.gameObject(); o; o = o->parent())
+                if (o == root) return true;
+            return false;
+        };
+        for (MeshRenderer* r : world.meshRenderers())
+            if (r->inInterface && r->mesh && under(*r)) grow(*r->mesh, r->transform().localToWorld());
+        for (ModelRenderer* r : world.modelRenderers())
+            if (r->inInterface && r->model && under(*r))
+                for (auto& n : r->model->nodes)
+                    for (auto& p : n.parts) grow(*p.mesh, r->transform().localToWorld() * n.world);
+        if (!any) return;
+        ScreenRect area = rect.intersect(clip).intersect({0, 0, float(W), float(H)});
+        if (area.empty() || rect.empty()) return;
+        Vec3 centre = (lo + hi) * 0.5f;
+        float radius = std::max(0.001f, glm::length(hi - lo) * 0.5f);
+        float fov = glm::radians(std::clamp(view.fieldOfView, 5.0f, 120.0f));
+        float aspect = rect.w / rect.h;
+        float fit = std::min(fov, 2 * std::atan(std::tan(fov / 2) * aspect));
+        float dist = radius / std::sin(fit / 2) / std::max(0.05f, view.zoom);
+        Mat4 proj = glm::perspectiveLH_NO(fov, aspect, std::max(0.001f, dist - radius * 2), dist + radius * 2);
+        Quat spin = math::euler(view.rotation + Vec3(0, float(std::fmod(time * view.spinSpeed, 360.0)), 0));
+        Mat4 viewMat = glm::translate(Mat4(1), Vec3(0, 0, dist)) * glm::mat4_cast(spin) * glm::translate(Mat4(1), -centre);
+        Mat4 viewProj = proj * viewMat;
+        glViewport(int(rect.x), int(H - rect.y - rect.h), int(rect.w), int(rect.h));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(area.x), int(H - area.y - area.h), int(area.w), int(area.h));
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(lit.id);
+        glUniformMatrix4fv(litViewProj, 1, GL_FALSE, &viewProj[0][0]);
+        Vec3 dir = glm::normalize(Vec3(0.4f, -0.6f, 0.7f));
+        glUniform3f(litLightDir, dir.x, dir.y, dir.z);
+        glUniform3f(litLightColor, view.lightColor.r * 0.8f, view.lightColor.g * 0.8f, view.lightColor.b * 0.8f);
+        glUniform3f(litAmbient, 0.45f, 0.45f, 0.5f);
+        glUniform3f(litFog, 0, 1, 0);
+        glUniform1i(litTex, 0);
+        drawRenderers(world, nullptr, -1, Vec3(0, 0, -dist), root, &rootInv);
+    }
+
+    void uiPass(Runtime& rt, UISystem& uis, const RenderWorld& world, int W, int H) {
+        const UIDrawList& list = uis.build();
+        stats.uiQuads = int(list.quadCount());
+        stats.uiBatches = int(list.batches.size());
+        if (list.batches.empty()) return;
+        size_t quads = list.quadCount();
+        if (quads > uiEboQuads) {
+            uiEboQuads = std::max<size_t>(quads, 1024);
+            std::vector<uint32_t> idx(uiEboQuads * 6);
+            for (size_t q = 0; q < uiEboQuads; ++q) {
+                uint32_t b = uint32_t(q * 4);
+                uint32_t* p = &idx[q * 6];
+                p[0] = b, p[1] = b + 1, p[2] = b + 2, p[3] = b, p[4] = b + 2, p[5] = b + 3;
+            }
+            glBindVertexArray(uiVao);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiEbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        }
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(), GL_STREAM_DRAW);
+        bool uiState = false;
+        auto enterUi = [&]() {
+            glViewport(0, 0, W, H);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_SCISSOR_TEST);
+            glUseProgram(ui.id);
+            glUniform2f(ui.loc("uScreen"), float(W), float(H));
+            glUniform1i(ui.loc("uTex"), 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindVertexArray(uiVao);
+            uiState = true;
+        };
+        for (const UIBatch& b : list.batches) {
+            if (b.view) {
+                modelView(world, *b.view, b.rect, b.clip, W, H, rt.time().unscaledTime);
+                uiState = false;
+                continue;
+            }
+            if (!uiState) enterUi();
+            ScreenRect c = b.clip.intersect({0, 0, float(W), float(H)});
+            if (c.empty()) continue;
+            glScissor(int(c.x), int(H - c.y - c.h), int(std::ceil(c.w)), int(std::ceil(c.h)));
+            glBindTexture(GL_TEXTURE_2D, texture(b.texture));
+            glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * 4));
+            stats.drawCalls++;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() { shutdown(); }
+bool Renderer::ready() const { return impl_->ready; }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+bool Renderer::init(bool gles, std::string* error) {
+    Impl& m = *impl_;
+    m.gles = gles;
+    std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
+    if (!link(m.lit, head, kLitVs, kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
+        !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error))
+        return false;
+    m.litModel = m.lit.loc("uModel");
+    m.litViewProj = m.lit.loc("uViewProj");
+    m.litNormal = m.lit.loc("uNormal");
+    m.litColor = m.lit.loc("uColor");
+    m.litTex = m.lit.loc("uTex");
+    m.litLightDir = m.lit.loc("uLightDir");
+    m.litLightColor = m.lit.loc("uLightColor");
+    m.litAmbient = m.lit.loc("uAmbient");
+    m.litCamPos = m.lit.loc("uCamPos");
+    m.litFogColor = m.lit.loc("uFogColor");
+    m.litFog = m.lit.loc("uFog");
+    m.litUnlit = m.lit.loc("uUnlit");
+    glGenVertexArrays(1, &m.emptyVao);
+
+    glGenVertexArrays(1, &m.lineVao);
+    glBindVertexArray(m.lineVao);
+    glGenBuffers(1, &m.lineVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.lineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), (void*)offsetof(LineVertex, p));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), (void*)offsetof(LineVertex, c));
+
+    glGenVertexArrays(1, &m.uiVao);
+    glBindVertexArray(m.uiVao);
+    glGenBuffers(1, &m.uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
+    glGenBuffers(1, &m.uiEbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.uiEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, x));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UIVertex), (void*)offsetof(UIVertex, u));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UIVertex), (void*)offsetof(UIVertex, rgba));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &m.white);
+    glBindTexture(GL_TEXTURE_2D, m.white);
+    const uint8_t px[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // A new context: every texture and mesh uploads again on first use.
+    m.generation = ++g_contextGeneration;
+    m.ready = true;
+    return true;
+}
+
+void Renderer::shutdown() {
+    // The context goes with the window; its objects go with it.
+    impl_->ready = false;
+    impl_->last = nullptr;
+}
+
+void Renderer::render(Runtime& rt, int W, int H) {
+    Impl& m = *impl_;
+    if (!m.ready || W <= 0 || H <= 0) return;
+    m.last = &rt;
+    m.lastW = W, m.lastH = H;
+    m.stats = {};
+    RenderWorld& world = rt.system<RenderWorld>();
+    glViewport(0, 0, W, H);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* c : world.cameras())
+        if (c->isActiveAndEnabled()) m.camera(rt, world, *c, W, H);
+    m.debugLines(world, world.mainCamera(), W, H);
+    m.uiPass(rt, rt.system<UISystem>(), world, W, H);
+}
+
+bool Renderer::screenshot(const std::string& path, std::string* error) {
+    Impl& m = *impl_;
+    if (!m.ready || !m.last) {
+        if (error) *error = "no frame has been drawn yet";
+        return false;
+    }
+    render(*m.last, m.lastW, m.lastH);
+    int W = m.lastW, H = m.lastH;
+    std::vector<uint8_t> px(size_t(W) * H * 4), flipped(px.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    for (int y = 0; y < H; ++y) std::copy_n(&px[size_t(H - 1 - y) * W * 4], size_t(W) * 4, &flipped[size_t(y) * W * 4]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), W, H, 4, flipped.data(), W * 4)) {
+        if (error) *error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#include "platform/engine/ui/ModelView.h"
+
+#include "platform/engine/Reflection.h"
+
+#include "platform/engine/ui/UIDrawList.h"
+
+namespace engine {
+
+void ModelView::reflect(TypeBuilder<ModelView>& t) {
+    t.field("fieldOfView", &ModelView::fieldOfView)
+        .field("rotation", &ModelView::rotation)
+        .field("spinSpeed", &ModelView::spinSpeed)
+        .field("zoom", &ModelView::zoom)
+        .field("lightColor", &ModelView::lightColor);
+}
+
+void ModelView::draw(UIDrawList& out, const Rect& self, UISystem&) { out.modelView(this, self.screenRect()); }
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "platform/engine/ui/Rect.h"
+
+#include "platform/engine/Reflection.h"
+
+#include <algorithm>
+
+namespace engine {
+
+ScreenRect ScreenRect::intersect(const ScreenRect& o) const {
+    float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void Rect::reflect(TypeBuilder<Rect>& t) {
+    t.field("anchorMin", &Rect::anchorMin)
+        .field("anchorMax", &Rect::anchorMax)
+        .field("pivot", &Rect::pivot)
+        .field("position", &Rect::position)
+        .field("size", &Rect::size)
+        .field("clipChildren", &Rect::clipChildren);
+}
+
+void Rect::compute(const ScreenRect& p, float s) {
+    scale_ = s;
+    float ax0 = p.x + anchorMin.x * p.w, ax1 = p.x + anchorMax.x * p.w;
+    float ay0 = p.y + anchorMin.y * p.h, ay1 = p.y + anchorMax.y * p.h;
+    float w = std::max(0.0f, (ax1 - ax0) + size.x * s);
+    float h = std::max(0.0f, (ay1 - ay0) + size.y * s);
+    float px = ax0 + (ax1 - ax0) * pivot.x + position.x * s;
+    float py = ay0 + (ay1 - ay0) * pivot.y + position.y * s;
+    screen_ = {px - pivot.x * w, py - pivot.y * h, w, h};
+}
+
+Vec2 Rect::sizeIn(Vec2 parent) const {
+    return {std::max(0.0f, (anchorMax.x - anchorMin.x) * parent.x + size.x),
+            std::max(0.0f, (anchorMax.y - anchorMin.y) * parent.y + size.y)};
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+// A rectangle on the screen in pixels, y growing downwards.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+    ScreenRect intersect(const ScreenRect& o) const;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// Where a widget sits inside its parent's rect, in canvas units (y down).
+// Anchors (0..1 of the parent, from the top left) give a point or a span; `size` is
+// the size for a point anchor and is added to the span for a stretched one; `position`
+// moves the pivot away from the anchor reference point.
+class Rect : public Component {
+    ENGINE_TYPE(Rect)
+    static void reflect(TypeBuilder<Rect>& t);
+
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position{0, 0};
+    Vec2 size{100, 100};
+    bool clipChildren = false;  // children are cut to this rect (lists, masks)
+
+    // Convenience for code-built rows.
+    void setAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
+    void stretch() { anchorMin = {0, 0}, anchorMax = {1, 1}, size = {0, 0}, position = {0, 0}; }
+
+    // Last layout result, in screen pixels, and the canvas scale it used.
+    const ScreenRect& screenRect() const { return screen_; }
+    float scale() const { return scale_; }
+    // Computes the screen rect inside `parent`; the UI system calls this top-down.
+    void compute(const ScreenRect& parent, float scale);
+    // Canvas-unit size this rect has inside `parentSize` (canvas units).
+    Vec2 sizeIn(Vec2 parentSize) const;
+    void moveScreen(Vec2 delta) { screen_.x += delta.x, screen_.y += delta.y; }
+
+private:
+    ScreenRect screen_;
+    float scale_ = 1;
+};
+
+}  // namespace engine

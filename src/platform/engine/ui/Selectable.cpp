@@ -1,0 +1,25 @@
+#include "platform/engine/ui/Selectable.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ui/Image.h"
+
+namespace engine {
+
+void Selectable::reflect(TypeBuilder<Selectable>& t) {
+    t.field("interactable", &Selectable::interactable)
+        .field("targetGraphic", &Selectable::targetGraphic)
+        .field("normalColor", &Selectable::normalColor)
+        .field("pressedColor", &Selectable::pressedColor)
+        .field("disabledColor", &Selectable::disabledColor);
+}
+
+void Selectable::pointerDown(const PointerEvent&) { pressed_ = canInteract(); }
+
+void Selectable::layout(Rect&, UISystem&) {
+    Image* target = targetGraphic.get();
+    if (!target) target = getComponent<Image>();
+    if (!target) return;
+    target->tint = !canInteract() ? disabledColor : pressed_ ? pressedColor : normalColor;
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/ui/Rect.h"
+
+namespace engine {
+
+class Texture;
+class ModelView;
+
+struct UIVertex {
+    float x, y, u, v;
+    uint32_t rgba;  // r in the low byte
+};
+
+// A run of quads that share a texture and a clip rect, or a 3D model view.
+struct UIBatch {
+    const Texture* texture = nullptr;  // nullptr: plain colour
+    ScreenRect clip;
+    uint32_t firstQuad = 0, quadCount = 0;
+    ModelView* view = nullptr;  // set: draw this model view into `rect` instead
+    ScreenRect rect;
+};
+
+// What the UI draws this frame, in screen pixels. Built without GL; the renderer uploads it.
+class UIDrawList {
+public:
+    void clear() {
+        vertices.clear();
+        batches.clear();
+    }
+    void setClip(const ScreenRect& clip) { clip_ = clip; }
+    const ScreenRect& clip() const { return clip_; }
+    void quad(const Texture* texture, const ScreenRect& r, Vec4 uv, Color color);  // uv: u0, v0, u1, v1
+    void quad(const Texture* texture, float x0, float y0, float x1, float y1, Vec4 uv, uint32_t rgba);
+    void modelView(ModelView* view, const ScreenRect& rect);
+    size_t quadCount() const { return vertices.size() / 4; }
+
+    static uint32_t pack(Color c);
+
+    std::vector<UIVertex> vertices;
+    std::vector<UIBatch> batches;
+
+private:
+    ScreenRect clip_{0, 0, 1e9f, 1e9f};
+};
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/ui/Widget.h"
+
+namespace engine {
+
+class Canvas;
+class Font;
+class TextInput;
+
+// Lays out every canvas, builds what they draw and routes pointers to the top-most
+// widget. Works the same with or without a window: tests tap on the headless runtime.
+class UISystem : public RuntimeSystem {
+public:
+    UISystem();
+    ~UISystem() override;
+
+    void addCanvas(Canvas* c);
+    void removeCanvas(Canvas* c);
+
+    // Screen size in pixels; the window keeps it current (headless: 1280 x 720).
+    void setScreenSize(float width, float height);
+    Vec2 screenSize() const { return screen_; }
+
+    // Places every rect; hit tests and drawing use the result.
+    void layout();
+    // Layout plus the frame's quads.
+    const UIDrawList& build();
+    const UIDrawList& drawList() const { return draw_; }
+    size_t widgetCount() const { return nodes_.size(); }
+
+    // Pointer input in screen pixels. Ids: 0 the mouse, 1.. touches.
+    void pointerDown(int id, Vec2 position);
+    void pointerMove(int id, Vec2 position);
+    void pointerUp(int id, Vec2 position);
+    void wheel(Vec2 position, float notches);
+    // Down and up at (x, y) in 0..1 of the screen, at once. Returns the widget that took
+    // the tap, or what stopped it (a panel over a button), or nullptr.
+    GameObject* tap(float x, float y);
+    // The top-most object a pointer at `position` stops at; nullptr over the bare world.
+    GameObject* hitTest(Vec2 position);
+    bool pointerOverUI(Vec2 position) { return hitTest(position) != nullptr; }
+
+    // Text entry: the focused field gets typed text; the window raises the on-screen keyboard.
+    void focus(TextInput* input);
+    TextInput* focused() const;
+    void textTyped(std::string_view utf8);
+    void backspace();
+    void submit();
+    std::function<void(bool on, const ScreenRect& area)> onTextFocus;
+
+    std::shared_ptr<const Font> defaultFont();
+    float unscaledTime() const { return float(time_); }
+    float unscaledDelta() const { return dt_; }
+    // Moves an already placed rect and everything below it (scroll views).
+    void shiftSubtree(Rect& rect, Vec2 delta);
+    // While laying out: the rect of the node being laid out's parent.
+    const ScreenRect& parentRect() const { return parentRect_; }
+
+    void beforeFrame(Runtime& rt) override;
+    void afterFrame(Runtime& rt) override;
+    void sceneUnloading(Runtime& rt, Scene& scene) override;
+
+private:
+    struct Node {
+        GameObject* object;
+        Rect* rect;
+        ScreenRect clip;
+        uint32_t firstWidget, widgetCount;
+        int parent;
+        uint32_t end;  // one past the last node of this subtree
+        bool blocks;
+    };
+    struct Pointer {
+        bool down = false;
+        bool dragging = false;
+        Vec2 position{0}, pressPosition{0};
+        Ref<Widget> press, drag;
+    };
+    void visit(GameObject& o, int parent, const ScreenRect& parentRect, const ScreenRect& clip, float scale);
+    void ensureLayout();
+    int hitNode(Vec2 position);
+    Pointer& pointer(int id);
+    PointerEvent event(int id, const Pointer& p, Vec2 delta = {0, 0}) const;
+
+    std::vector<Canvas*> canvases_;
+    std::vector<Node> nodes_;
+    std::vector<Widget*> widgets_;
+    UIDrawList draw_;
+    Vec2 screen_{1280, 720};
+    ScreenRect parentRect_;
+    std::array<Pointer, 11> pointers_;
+    Ref<TextInput> focused_;
+    std::shared_ptr<const Font> font_;
+    bool fontFailed_ = false;
+    bool fresh_ = false;
+    uint64_t frame_ = 0, layoutFrame_ = 0;
+    double time_ = 0;
+    float dt_ = 0;
+};
+
+}  // namespace engine

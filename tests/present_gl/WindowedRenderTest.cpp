@@ -1,0 +1,222 @@
+// Draws through a real GL context (SDL's offscreen driver) and reads the PNG back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../present/UiFixture.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/RenderSettings.h"
+#include "platform/engine/render/RenderWorld.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/render/Texture.h"
+#include "platform/engine/ui/ModelView.h"
+#include "platform/engine/window/Window.h"
+
+using namespace engine;
+using namespace present_test;
+
+// Mesa's drivers keep allocations past their unloading that no caller can free.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    Color at(int x, int y) const {
+        const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
+};
+
+Png readPng(const std::string& path) {
+    Png png;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (auto t = Texture::decode(bytes.data(), bytes.size(), path, &error)) {
+        png.w = t->width, png.h = t->height;
+        png.px = t->pixels;
+    }
+    return png;
+}
+
+bool near(Color a, Color b, float tol = 0.04f) {
+    return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
+}
+
+class WindowedRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        WindowOptions opt;
+        opt.width = 640;
+        opt.height = 360;
+        opt.hidden = true;
+        opt.audio = false;
+        opt.vsync = false;
+        std::string error;
+        window = &rt.system<Window>();
+        if (!window->open(rt, opt, &error)) GTEST_SKIP() << "no GL here: " << error;
+        dir = std::filesystem::temp_directory_path() / ("sortie_render_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty() && !std::getenv("SORTIE_KEEP_SHOTS")) std::filesystem::remove_all(dir);
+    }
+    Png shot(const char* name) {
+        std::string path = (dir / name).string(), error;
+        EXPECT_TRUE(window->screenshot(path, &error)) << error;
+        return readPng(path);
+    }
+    GameObject& worldScene() {
+        GameObject& cam = rt.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.addComponent<Camera>();
+        cam.transform().setPosition({0, 1, -6});
+        GameObject& sun = rt.createObject("Sun");
+        sun.addComponent<Light>();
+        sun.transform().setEulerAngles({50, 30, 0});
+        GameObject& cube = rt.createObject("Cube");
+        auto* mr = cube.addComponent<MeshRenderer>();
+        mr->mesh = Mesh::load("primitive:cube");
+        mr->material.color = {0.9f, 0.2f, 0.2f, 1};
+        cube.transform().setPosition({0, 1, 0});
+        cube.transform().setEulerAngles({0, 35, 0});
+        return cube;
+    }
+
+    Runtime rt{{.fixedFrameTime = 1.0 / 60}};
+    Window* window = nullptr;
+    std::filesystem::path dir;
+};
+
+TEST_F(WindowedRender, SceneAndPanelReachThePicture) {
+    worldScene();
+    GameObject& ui = canvas(rt);
+    // A green panel in the top-left quarter of the 1280 x 720 canvas.
+    GameObject& p = box(rt, ui, "Panel", {320, 180}, {400, 200});
+    panel(p, {0.1f, 0.8f, 0.3f, 1});
+    GameObject& title = box(rt, p, "Title", {200, 100}, {380, 80});
+    title.addComponent<Label>()->text = "<b>Sortie</b> <color=#ffd000>menu</color>";
+    rt.stepFrames(2);
+
+    Png png = shot("scene.png");
+    ASSERT_EQ(png.w, 640);
+    ASSERT_EQ(png.h, 360);
+    // The panel covers (60..260, 40..140) in screen pixels (half the canvas scale).
+    EXPECT_TRUE(near(png.at(70, 50), {0.1f, 0.8f, 0.3f, 1})) << png.at(70, 50).r << " " << png.at(70, 50).g;
+    // The red cube sits in the middle of the view, lit.
+    Color mid = png.at(320, 180);
+    EXPECT_GT(mid.r, 0.3f);
+    EXPECT_LT(mid.g, mid.r * 0.6f);
+    // The sky is a gradient: lighter at the horizon than at the top.
+    Color top = png.at(600, 5), lower = png.at(600, 170);
+    EXPECT_GT(lower.r + lower.g + lower.b, top.r + top.g + top.b);
+    // The label drew glyphs: the title strip is not all panel green.
+    int other = 0;
+    for (int x = 70; x < 250; ++x)
+        if (!near(png.at(x, 90), {0.1f, 0.8f, 0.3f, 1}, 0.1f)) ++other;
+    EXPECT_GT(other, 5);
+    EXPECT_GT(window->renderer().stats().drawCalls, 2);
+}
+
+TEST_F(WindowedRender, WeaponCameraDrawsOverTheWorldWithItsOwnDepth) {
+    worldScene();
+    // A wall right in front of the world camera would hide anything behind it; the
+    // weapon camera clears depth and so still shows its gun in front.
+    GameObject& wall = rt.createObject("Wall");
+    auto* w = wall.addComponent<MeshRenderer>();
+    w->mesh = Mesh::load("primitive:cube");
+    w->material.color = {0.2f, 0.2f, 0.9f, 1};
+    wall.transform().setPosition({0, 1, -4});
+    wall.transform().setLocalScale({10, 10, 0.2f});
+    GameObject& gunCam = rt.createObject("Weapon Camera");
+    auto* cam = gunCam.addComponent<Camera>();
+    cam->depth = 1;
+    cam->clear = CameraClear::DepthOnly;
+    cam->cullingMask = 1 << 8;
+    cam->nearClip = 0.01f;
+    gunCam.transform().setPosition({100, 0, 0});
+    GameObject& gun = rt.createObject("Gun");
+    gun.setLayer(8);
+    auto* g = gun.addComponent<MeshRenderer>();
+    g->mesh = Mesh::load("primitive:cube");
+    g->material.color = {1, 1, 0, 1};
+    g->material.unlit = true;
+    gun.transform().setPosition({100.3f, 0, 0.6f});
+    gun.transform().setLocalScale(Vec3(0.2f));
+    rt.stepFrames(1);
+    Png png = shot("layers.png");
+    // Right of centre: the yellow gun; at the centre: the blue wall, the cube hidden.
+    EXPECT_TRUE(near(png.at(320 + 110, 180), {1, 1, 0, 1}, 0.05f));
+    Color mid = png.at(320, 180);
+    EXPECT_GT(mid.b, mid.r);
+}
+
+TEST_F(WindowedRender, ObjectsOutsideTheViewAreCulled) {
+    worldScene();
+    GameObject& behind = rt.createObject("Behind");
+    behind.addComponent<MeshRenderer>()->mesh = Mesh::load("primitive:sphere");
+    behind.transform().setPosition({0, 0, -50});
+    rt.stepFrames(1);
+    EXPECT_EQ(window->renderer().stats().culled, 1);
+}
+
+TEST_F(WindowedRender, ModelViewDrawsA3DModelInsideItsRect) {
+    GameObject& ui = canvas(rt);
+    GameObject& row = box(rt, ui, "Row", {640, 360}, {600, 300});
+    panel(row, {0.15f, 0.15f, 0.2f, 1});
+    GameObject& slot = box(rt, row, "WeaponsSpawnLocation", {300, 150}, {500, 250});
+    slot.addComponent<ModelView>()->rotation = {20, 30, 0};
+    GameObject& model = rt.createObject("Model", &slot);
+    auto* mr = model.addComponent<MeshRenderer>();
+    mr->mesh = Mesh::load("primitive:cube");
+    mr->material.color = {1, 0.5f, 0, 1};
+    mr->material.unlit = true;
+    rt.stepFrames(1);
+    Png png = shot("modelview.png");
+    EXPECT_TRUE(near(png.at(320, 180), {1, 0.5f, 0, 1}, 0.05f));
+    // Outside the row: nothing (no camera, black).
+    EXPECT_TRUE(near(png.at(20, 20), {0, 0, 0, 1}));
+    // Inside the row but off the model: the row's panel.
+    EXPECT_TRUE(near(png.at(180, 120), {0.15f, 0.15f, 0.2f, 1}));
+}
+
+TEST_F(WindowedRender, DebugLinesShowOnlyWhileDebugDrawingIsOn) {
+    GameObject& cam = rt.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto* c = cam.addComponent<Camera>();
+    c->clear = CameraClear::Color;
+    c->backgroundColor = {0, 0, 0, 1};
+    cam.transform().setPosition({0, 0, -5});
+    rt.stepFrames(1);
+    DebugDraw::line({-3, 0, 0}, {3, 0, 0}, {0, 1, 0, 1});
+    rt.stepFrames(1);
+    EXPECT_TRUE(near(shot("off.png").at(320, 180), {0, 0, 0, 1}));
+    DebugDraw::setEnabled(true);
+    DebugDraw::sphere({0, 0, 0}, 1, {0, 1, 0, 1}, 10);
+    DebugDraw::line({-3, 0, 0}, {3, 0, 0}, {0, 1, 0, 1}, 10);
+    rt.stepFrames(1);
+    Png png = shot("on.png");
+    int green = 0;
+    for (int y = 176; y <= 184; ++y)
+        if (png.at(320, y).g > 0.8f) ++green;
+    EXPECT_GT(green, 0);
+}
+
+TEST(Screenshots, HeadlessRunsAnswerWithAnError) {
+    Window w;
+    std::string error;
+    EXPECT_FALSE(w.screenshot("/tmp/never.png", &error));
+    EXPECT_NE(error.find("windowed"), std::string::npos);
+}
+
+}  // namespace
