@@ -339,7 +339,7 @@ void Runtime::step(double unscaledDelta) {
     time_.unscaledDeltaTime = float(unscaledDelta);
     time_.unscaledTime += unscaledDelta;
     time_.deltaTime = float(unscaledDelta * time_.timeScale);
-    time_.time += time_.deltaTime;
+    time_.time += unscaledDelta * time_.timeScale;
     time_.smoothDeltaTime = time_.frameCount <= 2 ? time_.deltaTime
                                                   : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
     scheduler_.setClock(time_.time, time_.unscaledTime, time_.frameCount);
