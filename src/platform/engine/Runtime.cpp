@@ -337,9 +337,16 @@ void Runtime::step(double unscaledDelta) {
     unscaledDelta = std::clamp(unscaledDelta, 0.0, double(time_.maximumDeltaTime));
     time_.frameCount++;
     time_.unscaledDeltaTime = float(unscaledDelta);
-    time_.unscaledTime += unscaledDelta;
+    // Compensated sums: an hour of 1/60 s frames still reads as whole seconds.
+    auto accumulate = [](double& sum, double& carry, double add) {
+        double y = add - carry;
+        double t = sum + y;
+        carry = (t - sum) - y;
+        sum = t;
+    };
+    accumulate(time_.unscaledTime, unscaledCarry_, unscaledDelta);
     time_.deltaTime = float(unscaledDelta * time_.timeScale);
-    time_.time += unscaledDelta * time_.timeScale;
+    accumulate(time_.time, timeCarry_, unscaledDelta * time_.timeScale);
     time_.smoothDeltaTime = time_.frameCount <= 2 ? time_.deltaTime
                                                   : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
     scheduler_.setClock(time_.time, time_.unscaledTime, time_.frameCount);

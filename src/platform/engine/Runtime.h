@@ -145,6 +145,7 @@ private:
     int pendingLoad_ = -1;
     bool quitRequested_ = false;
     bool firstFrameDone_ = false;
+    double timeCarry_ = 0, unscaledCarry_ = 0;
     uint64_t sequence_ = 0;
 
     std::vector<Entry> pendingStart_;
