@@ -57,14 +57,7 @@ AdsManager::AdsManager()
 adnet::PrimaryAdNetwork& AdsManager::primary() { return adnet::AdNetworks::of(runtime()).primary(); }
 adnet::VideoAdNetwork& AdsManager::video() { return adnet::AdNetworks::of(runtime()).video(); }
 
-void AdsManager::onCreated() {
-    if (Instence) {
-        runtime().destroy(*this);
-        return;
-    }
-    Instence = this;
-    runtime().dontDestroyOnLoad(gameObject());
-}
+void AdsManager::onCreated() { keepSingleInstance(Instence); }
 
 void AdsManager::onFirstFrame() {
     RequestFullScreen();

@@ -40,15 +40,8 @@ void GamesManeger::reflect(engine::TypeBuilder<GamesManeger>& t) {
         .method("LoadLevel", &GamesManeger::LoadLevel);
 }
 
-void GamesManeger::onCreated() {
-    if (Instance) {
-        // A copy placed in a reloaded scene: the first manager keeps its state.
-        runtime().destroy(*this);
-        return;
-    }
-    Instance = this;
-    runtime().dontDestroyOnLoad(gameObject());
-}
+// A copy placed in a reloaded scene removes itself: the first keeps its state.
+void GamesManeger::onCreated() { keepSingleInstance(Instance); }
 
 void GamesManeger::LoadLevel() {
     if (AdsManager::Instence) AdsManager::Instence->HideBannerRactangular();

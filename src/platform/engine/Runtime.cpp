@@ -130,31 +130,24 @@ void Runtime::performLoad(int buildIndex) {
 // ---------------------------------------------------------------------------
 // Objects
 
-GameObject& Runtime::createObject(std::string name, GameObject* parent) {
-    auto owned = std::make_unique<GameObject>(std::move(name));
+GameObject& Runtime::place(std::unique_ptr<GameObject> owned, GameObject* parent) {
     GameObject& object = *owned;
     active_->adopt(std::move(owned));
     if (parent) object.setParent(parent, false);
     objectEntered(object);
     return object;
+}
+
+GameObject& Runtime::createObject(std::string name, GameObject* parent) {
+    return place(std::make_unique<GameObject>(std::move(name)), parent);
 }
 
 GameObject& Runtime::instantiate(const Template& original, GameObject* parent) {
-    auto owned = ContentLoader::build(original);
-    GameObject& object = *owned;
-    active_->adopt(std::move(owned));
-    if (parent) object.setParent(parent, false);
-    objectEntered(object);
-    return object;
+    return place(ContentLoader::build(original), parent);
 }
 
 GameObject& Runtime::instantiate(const GameObject& original, GameObject* parent) {
-    auto owned = ContentLoader::clone(original);
-    GameObject& object = *owned;
-    active_->adopt(std::move(owned));
-    if (parent) object.setParent(parent, false);
-    objectEntered(object);
-    return object;
+    return place(ContentLoader::clone(original), parent);
 }
 
 void Runtime::destroy(GameObject& object) {

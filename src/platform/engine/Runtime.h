@@ -123,6 +123,7 @@ private:
         Component* component;
         Handle handle;
     };
+    GameObject& place(std::unique_ptr<GameObject> object, GameObject* parent);
     void create(Component& c);
     void enable(Component& c);
     void disable(Component& c);
