@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
@@ -44,7 +45,10 @@ Runtime::~Runtime() {
     if (g_current == this) g_current = nullptr;
 }
 
-Runtime& Runtime::current() { return *g_current; }
+Runtime& Runtime::current() {
+    if (!g_current) throw std::logic_error("no runtime is running");
+    return *g_current;
+}
 bool Runtime::hasCurrent() { return g_current != nullptr; }
 
 void Runtime::addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system) {
