@@ -1,1 +1,108 @@
-int main() { return 0; }
+// Sortie: flags, the launch, and the run (driven or on the clock).
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+#include "app/Driver.h"
+#include "app/TypeCatalog.h"
+#include "platform/engine/Content.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Sortie - a first-person shooter"};
+    bool drive = false, headless = false;
+    std::string dataDir, sceneName, contentDir, logFile;
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    double frameTime = 0, runFor = 0;
+    std::vector<std::string> settings;
+    app.add_flag("--drive", drive, "Read driver commands (JSON lines) on stdin, answer on stdout");
+    app.add_flag("--headless", headless, "No window and no audio device");
+    app.add_option("--data-dir", dataDir, "Where progress is stored (default: $XDG_DATA_HOME/sortie)");
+    app.add_option("--seed", seed, "Random seed")->each([&](const std::string&) { seedGiven = true; });
+    app.add_option("--frame-time", frameTime, "Fixed frame time in seconds (driven runs default to 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    app.add_option("--scene", sceneName, "Start in this scene instead of the splash");
+    app.add_option("--content", contentDir, "Content folder (default: the one built in)");
+    app.add_option("--set", settings, "Override a setting: key=value (repeatable)");
+    app.add_option("--log", logFile, "Write the log to this file instead of stderr");
+    app.add_option("--run-for", runFor, "Quit after this many seconds of game time")->check(CLI::Range(0.0, 1e7));
+    CLI11_PARSE(app, argc, argv);
+
+    using engine::Log;
+    if (!logFile.empty() && !Log::echoToFile(logFile)) {
+        std::cerr << "sortie: cannot write the log file " << logFile << "\n";
+        return 1;
+    }
+    if (!contentDir.empty()) engine::ContentLoader::setRoot(contentDir);
+    for (auto& s : settings) {
+        auto eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::cerr << "sortie: --set wants key=value, got '" << s << "'\n";
+            return 2;
+        }
+        engine::Settings::set(s.substr(0, eq), s.substr(eq + 1));
+    }
+
+    try {
+        engine::Settings::load();
+    } catch (const engine::ContentError& e) {
+        std::cerr << "sortie: " << e.what() << "\n";
+        return 1;
+    }
+
+    engine::Prefs prefs;
+    std::string error;
+    if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir();
+    if (!prefs.open(dataDir, &error)) {
+        std::cerr << "sortie: " << error << "\nProgress cannot be saved, so the game will not start.\n";
+        return 1;
+    }
+    engine::Prefs::setActive(&prefs);
+    Log::info("Progress is stored in " + prefs.filePath());
+
+    sortie::registerAllTypes();
+    engine::RuntimeOptions options;
+    options.fixedFrameTime = frameTime > 0 ? frameTime : (drive ? 1.0 / 60.0 : 0.0);
+    options.seed = seedGiven ? seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    int code = 0;
+    try {
+        engine::Runtime runtime(options);
+        runtime.loadBuildList();
+        int start = 0;
+        if (!sceneName.empty()) {
+            start = runtime.sceneIndex(sceneName);
+            if (start < 0) {
+                std::cerr << "sortie: no scene named '" << sceneName << "'\n";
+                return 2;
+            }
+        }
+        runtime.loadSceneNow(start);
+
+        if (drive) {
+            sortie::Driver driver(runtime);
+            code = driver.run(std::cin, std::cout);
+        } else {
+            (void)headless;  // no window yet: every run is headless
+            const auto frame = std::chrono::microseconds(16667);
+            auto next = std::chrono::steady_clock::now();
+            while (!runtime.quitRequested() && (runFor <= 0 || runtime.time().time < runFor)) {
+                runtime.stepFrame();
+                next += frame;
+                std::this_thread::sleep_until(next);
+            }
+        }
+    } catch (const engine::ContentError& e) {
+        std::cerr << "sortie: " << e.what() << "\n";
+        Log::error(e.what());
+        return 1;
+    }
+    engine::Prefs::setActive(nullptr);
+    return code;
+}

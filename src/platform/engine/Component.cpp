@@ -22,6 +22,9 @@ void Component::setEnabled(bool enabled) {
     else enabled_ = enabled;
 }
 
+void Component::removeSelf() { runtime().destroy(*this); }
+void Component::surviveSceneLoads() { runtime().dontDestroyOnLoad(*gameObject_); }
+
 void Component::invoke(std::string_view method, float delay) { runtime().scheduler().invoke(*this, method, delay); }
 
 void Component::invokeRepeating(std::string_view method, float delay, float repeatRate) {

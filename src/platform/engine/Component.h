@@ -50,6 +50,20 @@ public:
     void cancelInvoke();
     bool isInvoking() const;
 
+    // For managers that live across scene loads: the first one registers itself
+    // in `instance` and survives loads; a later copy removes itself (the component
+    // only) and gets false.
+    template <class T>
+    bool keepSingleInstance(Ref<T>& instance) {
+        if (instance && instance.get() != this) {
+            removeSelf();
+            return false;
+        }
+        instance = static_cast<T*>(this);
+        surviveSceneLoads();
+        return true;
+    }
+
     RoutineHandle startRoutine(Routine routine);
     void stopRoutine(RoutineHandle routine);
     void stopAllRoutines();
@@ -64,6 +78,9 @@ public:
     virtual void onDestroyed() {}
 
 private:
+    void removeSelf();
+    void surviveSceneLoads();
+
     friend class GameObject;
     friend class Runtime;
     friend class Scheduler;

@@ -91,9 +91,9 @@ public:
                 tmpl = ctx.loadTemplate(t->asString());
             }
             keep_.push_back(tmpl);
-            auto& r = resolvers_.emplace_back(std::make_unique<Resolver>());
+            Resolver* r = resolvers_.emplace_back(std::make_unique<Resolver>()).get();
             std::string rootName = nameOf(tmpl->root);
-            go = object(tmpl->root, tmpl->path, rootName, r.get());
+            go = object(tmpl->root, tmpl->path, rootName, r);
             r->roots.push_back({nameRef(tmpl->root), go.get()});
         } else {
             go = std::make_unique<GameObject>(nameOf(e));
@@ -268,13 +268,13 @@ std::vector<std::unique_ptr<GameObject>> ContentLoader::buildScene(const std::st
 std::vector<std::unique_ptr<GameObject>> ContentLoader::buildScene(const Value& scene, const std::string& name) {
     checkedObjects(scene, name);
     ContentBuilder b;
-    auto& r = b.resolvers_.emplace_back(std::make_unique<Resolver>());
+    Resolver* r = b.resolvers_.emplace_back(std::make_unique<Resolver>()).get();
     std::vector<std::unique_ptr<GameObject>> roots;
     for (auto& entry : scene.find("objects")->asList()) {
         std::string path = entry.isMap() && entry.find("name") && entry.find("name")->isString()
                                ? entry.find("name")->asString()
                                : std::string("GameObject");
-        roots.push_back(b.object(entry, name, path, r.get()));
+        roots.push_back(b.object(entry, name, path, r));
     }
     for (auto& root : roots) r->roots.push_back({root->name(), root.get()});
     b.fill();
@@ -283,11 +283,11 @@ std::vector<std::unique_ptr<GameObject>> ContentLoader::buildScene(const Value& 
 
 std::unique_ptr<GameObject> ContentLoader::build(const Template& t) {
     ContentBuilder b;
-    auto& r = b.resolvers_.emplace_back(std::make_unique<Resolver>());
+    Resolver* r = b.resolvers_.emplace_back(std::make_unique<Resolver>()).get();
     const Value* n = t.root.find("name");
     static const std::string fallback = "GameObject";
     std::string_view rootName = n && n->isString() ? std::string_view(n->asString()) : std::string_view(fallback);
-    auto go = b.object(t.root, t.path, std::string(rootName), r.get());
+    auto go = b.object(t.root, t.path, std::string(rootName), r);
     r->roots.push_back({rootName, go.get()});
     b.fill();
     return go;

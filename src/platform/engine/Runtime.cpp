@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
@@ -44,7 +45,10 @@ Runtime::~Runtime() {
     if (g_current == this) g_current = nullptr;
 }
 
-Runtime& Runtime::current() { return *g_current; }
+Runtime& Runtime::current() {
+    if (!g_current) throw std::logic_error("no runtime is running");
+    return *g_current;
+}
 bool Runtime::hasCurrent() { return g_current != nullptr; }
 
 void Runtime::addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system) {
@@ -130,31 +134,24 @@ void Runtime::performLoad(int buildIndex) {
 // ---------------------------------------------------------------------------
 // Objects
 
-GameObject& Runtime::createObject(std::string name, GameObject* parent) {
-    auto owned = std::make_unique<GameObject>(std::move(name));
+GameObject& Runtime::place(std::unique_ptr<GameObject> owned, GameObject* parent) {
     GameObject& object = *owned;
     active_->adopt(std::move(owned));
     if (parent) object.setParent(parent, false);
     objectEntered(object);
     return object;
+}
+
+GameObject& Runtime::createObject(std::string name, GameObject* parent) {
+    return place(std::make_unique<GameObject>(std::move(name)), parent);
 }
 
 GameObject& Runtime::instantiate(const Template& original, GameObject* parent) {
-    auto owned = ContentLoader::build(original);
-    GameObject& object = *owned;
-    active_->adopt(std::move(owned));
-    if (parent) object.setParent(parent, false);
-    objectEntered(object);
-    return object;
+    return place(ContentLoader::build(original), parent);
 }
 
 GameObject& Runtime::instantiate(const GameObject& original, GameObject* parent) {
-    auto owned = ContentLoader::clone(original);
-    GameObject& object = *owned;
-    active_->adopt(std::move(owned));
-    if (parent) object.setParent(parent, false);
-    objectEntered(object);
-    return object;
+    return place(ContentLoader::clone(original), parent);
 }
 
 void Runtime::destroy(GameObject& object) {
@@ -337,9 +334,16 @@ void Runtime::step(double unscaledDelta) {
     unscaledDelta = std::clamp(unscaledDelta, 0.0, double(time_.maximumDeltaTime));
     time_.frameCount++;
     time_.unscaledDeltaTime = float(unscaledDelta);
-    time_.unscaledTime += unscaledDelta;
+    // Compensated sums: an hour of 1/60 s frames still reads as whole seconds.
+    auto accumulate = [](double& sum, double& carry, double add) {
+        double y = add - carry;
+        double t = sum + y;
+        carry = (t - sum) - y;
+        sum = t;
+    };
+    accumulate(time_.unscaledTime, unscaledCarry_, unscaledDelta);
     time_.deltaTime = float(unscaledDelta * time_.timeScale);
-    time_.time += time_.deltaTime;
+    accumulate(time_.time, timeCarry_, unscaledDelta * time_.timeScale);
     time_.smoothDeltaTime = time_.frameCount <= 2 ? time_.deltaTime
                                                   : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
     scheduler_.setClock(time_.time, time_.unscaledTime, time_.frameCount);

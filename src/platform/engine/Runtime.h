@@ -125,6 +125,7 @@ private:
         Component* component;
         Handle handle;
     };
+    GameObject& place(std::unique_ptr<GameObject> object, GameObject* parent);
     void create(Component& c);
     void enable(Component& c);
     void disable(Component& c);
@@ -147,6 +148,7 @@ private:
     int pendingLoad_ = -1;
     bool quitRequested_ = false;
     bool firstFrameDone_ = false;
+    double timeCarry_ = 0, unscaledCarry_ = 0;
     uint64_t sequence_ = 0;
 
     std::vector<Entry> pendingStart_;

@@ -1,0 +1,18 @@
+#include "app/TypeCatalog.h"
+
+#include "ads/AdsManager.h"
+#include "core/GamesManeger.h"
+#include "core/SplashScript.h"
+#include "platform/adnet/OfflineAdScreen.h"
+#include "platform/engine/EngineTypes.h"
+#include "platform/engine/Reflection.h"
+
+namespace sortie {
+
+void registerAllTypes() {
+    engine::registerEngineTypes();
+    engine::registerTypes<adnet::OfflineAdScreen>();
+    engine::registerTypes<GamesManeger, SplashScript, AdsManager>();
+}
+
+}  // namespace sortie
