@@ -7,16 +7,18 @@
 #include <thread>
 
 #include "app/Driver.h"
+#include "app/PresentationCommands.h"
 #include "app/TypeCatalog.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/window/Window.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Sortie - a first-person shooter"};
-    bool drive = false, headless = false;
+    bool drive = false, headless = false, fullscreen = false;
     std::string dataDir, sceneName, contentDir, logFile;
     uint64_t seed = 0;
     bool seedGiven = false;
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> settings;
     app.add_flag("--drive", drive, "Read driver commands (JSON lines) on stdin, answer on stdout");
     app.add_flag("--headless", headless, "No window and no audio device");
+    app.add_flag("--fullscreen", fullscreen, "Fill the screen");
     app.add_option("--data-dir", dataDir, "Where progress is stored (default: $XDG_DATA_HOME/sortie)");
     app.add_option("--seed", seed, "Random seed")->each([&](const std::string&) { seedGiven = true; });
     app.add_option("--frame-time", frameTime, "Fixed frame time in seconds (driven runs default to 1/60)")
@@ -83,13 +86,30 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        engine::Window* window = nullptr;
+        if (!headless) {
+            engine::WindowOptions w;
+            w.fullscreen = fullscreen || engine::Settings::getBool("fullscreen", false);
+            w.vsync = engine::Settings::getBool("vsync", true);
+            w.frameCap = int(engine::Settings::getNumber("frameCap", 60));
+            window = &runtime.system<engine::Window>();
+            if (!window->open(runtime, w, &error)) {
+                std::cerr << "sortie: cannot open the window: " << error << "\n";
+                if (!drive) return 1;
+                Log::warning("No window (" + error + "); driving headless");
+                window = nullptr;
+            }
+        }
         runtime.loadSceneNow(start);
 
         if (drive) {
             sortie::Driver driver(runtime);
+            sortie::addPresentationCommands(driver, runtime);
             code = driver.run(std::cin, std::cout);
+        } else if (window) {
+            while (!runtime.quitRequested() && !window->closeRequested() && (runFor <= 0 || runtime.time().time < runFor))
+                window->runFrame(runtime);
         } else {
-            (void)headless;  // no window yet: every run is headless
             const auto frame = std::chrono::microseconds(16667);
             auto next = std::chrono::steady_clock::now();
             while (!runtime.quitRequested() && (runFor <= 0 || runtime.time().time < runFor)) {

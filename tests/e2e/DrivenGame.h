@@ -26,7 +26,7 @@ struct TempDir {
 
 class DrivenGame {
 public:
-    explicit DrivenGame(std::vector<std::string> args, bool drive = true) {
+    explicit DrivenGame(std::vector<std::string> args, bool drive = true, bool headless = true) {
         errPath_ = errDir_.path + "/stderr.txt";
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
@@ -40,7 +40,7 @@ public:
             close(out[0]);
             std::vector<std::string> full{SORTIE_BINARY};
             if (drive) full.push_back("--drive");
-            full.push_back("--headless");
+            if (headless) full.push_back("--headless");
             for (auto& a : args) full.push_back(a);
             std::vector<char*> argv;
             for (auto& a : full) argv.push_back(a.data());

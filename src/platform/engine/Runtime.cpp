@@ -115,7 +115,7 @@ void Runtime::performLoad(int buildIndex) {
     // never leaves a half-loaded world.
     auto roots = ContentLoader::buildScene(entry.file);
 
-    for (auto& s : systemList_) s->sceneUnloading(*this, *active_);
+    for (size_t i = 0; i < systemList_.size(); ++i) systemList_[i]->sceneUnloading(*this, *active_);
     while (!active_->roots_.empty()) destroyNow(*active_->roots_.back());
     active_ = std::make_unique<Scene>(*this, entry.name, buildIndex);
     time_.sceneLoadTime = time_.time;
@@ -127,7 +127,7 @@ void Runtime::performLoad(int buildIndex) {
     }
     for (GameObject* r : added)
         if (r->scene_ == active_.get()) objectEntered(*r);
-    for (auto& s : systemList_) s->sceneLoaded(*this, *active_);
+    for (size_t i = 0; i < systemList_.size(); ++i) systemList_[i]->sceneLoaded(*this, *active_);
     Log::info("Loaded scene " + entry.name);
 }
 
@@ -348,13 +348,14 @@ void Runtime::step(double unscaledDelta) {
                                                   : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
     scheduler_.setClock(time_.time, time_.unscaledTime, time_.frameCount);
 
-    for (auto& s : systemList_) s->beforeFrame(*this);
+    // By index: a system may bring another into being while it runs.
+    for (size_t i = 0; i < systemList_.size(); ++i) systemList_[i]->beforeFrame(*this);
     runFirstFrames();
     runFrameList(frameList_, frameDirty_, &Component::onFrame, "onFrame");
     scheduler_.runInvocations();
     scheduler_.runRoutines();
     runFrameList(lateList_, lateDirty_, &Component::onLateFrame, "onLateFrame");
-    for (auto& s : systemList_) s->afterFrame(*this);
+    for (size_t i = 0; i < systemList_.size(); ++i) systemList_[i]->afterFrame(*this);
     endOfFrame();
 }
 
