@@ -54,7 +54,10 @@ void UISystem::sceneUnloading(Runtime&, Scene&) {
 void UISystem::layout() {
     nodes_.clear();
     widgets_.clear();
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer every frame.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j]->sortOrder < canvases_[j - 1]->sortOrder; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     ScreenRect screen{0, 0, screen_.x, screen_.y};
     for (Canvas* c : canvases_) {
         if (!c->isActiveAndEnabled()) continue;

@@ -34,7 +34,8 @@ public:
     // Layout plus the frame's quads.
     const UIDrawList& build();
     const UIDrawList& drawList() const { return draw_; }
-    size_t widgetCount() const { return nodes_.size(); }
+    size_t rectCount() const { return nodes_.size(); }
+    size_t widgetCount() const { return widgets_.size(); }  // images, labels, buttons...
 
     // Pointer input in screen pixels. Ids: 0 the mouse, 1.. touches.
     void pointerDown(int id, Vec2 position);
