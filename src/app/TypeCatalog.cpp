@@ -4,6 +4,7 @@
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
 #include "platform/adnet/OfflineAdScreen.h"
+#include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/Reflection.h"
 
@@ -11,7 +12,7 @@ namespace sortie {
 
 void registerAllTypes() {
     engine::registerEngineTypes();
-    engine::registerTypes<adnet::OfflineAdScreen>();
+    engine::registerTypes<adnet::OfflineAdScreen, adnet::OfflineAdView>();
     engine::registerTypes<GamesManeger, SplashScript, AdsManager>();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/adnet/AdNetworks.h"
 
 #include "platform/adnet/OfflineAdScreen.h"
+#include "platform/adnet/OfflineAdView.h"
 #include "platform/adnet/OfflinePrimaryNetwork.h"
 #include "platform/adnet/OfflineVideoNetwork.h"
 #include "platform/engine/Log.h"
@@ -89,6 +90,7 @@ AdNetworks& AdNetworks::of(engine::Runtime& runtime) {
         auto& o = runtime.createObject("OfflineAds");
         runtime.dontDestroyOnLoad(o);
         o.addComponent<OfflineAdScreen>();
+        o.addComponent<OfflineAdView>();
         n.screenObject_ = &o;
     }
     return n;
@@ -107,6 +109,7 @@ OfflineMode AdNetworks::mode(Network network) const {
 }
 
 std::vector<std::shared_ptr<BannerView>> AdNetworks::banners() const { return primary_->liveBanners(); }
+void AdNetworks::banners(std::vector<std::shared_ptr<BannerView>>& out) const { primary_->liveBanners(out); }
 
 bool AdNetworks::present(AdScreenState::Kind kind, const std::string& label, double duration, OfflineMode mode,
                          std::function<void(ShowResult)> onEnd) {

@@ -61,6 +61,7 @@ public:
     bool close();  // a video closed after its end counts as finished, before it as skipped
     bool skip();
     std::vector<std::shared_ptr<BannerView>> banners() const;
+    void banners(std::vector<std::shared_ptr<BannerView>>& out) const;
 
     // Used by the offline networks.
     bool present(AdScreenState::Kind kind, const std::string& label, double duration, OfflineMode mode,

@@ -156,10 +156,15 @@ std::shared_ptr<RewardedAd> OfflinePrimaryNetwork::createRewarded(const std::str
 
 std::vector<std::shared_ptr<BannerView>> OfflinePrimaryNetwork::liveBanners() const {
     std::vector<std::shared_ptr<BannerView>> out;
+    liveBanners(out);
+    return out;
+}
+
+void OfflinePrimaryNetwork::liveBanners(std::vector<std::shared_ptr<BannerView>>& out) const {
+    out.clear();
     std::erase_if(banners_, [](auto& w) { return w.expired(); });
     for (auto& w : banners_)
         if (auto b = w.lock()) out.push_back(b);
-    return out;
 }
 
 }  // namespace adnet

@@ -17,6 +17,7 @@ public:
 
     // Banners still held by someone, for drawing.
     std::vector<std::shared_ptr<BannerView>> liveBanners() const;
+    void liveBanners(std::vector<std::shared_ptr<BannerView>>& out) const;  // into a kept list: no allocation a frame
 
 private:
     AdNetworks& networks_;

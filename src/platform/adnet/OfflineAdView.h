@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+
+namespace engine {
+class Button;
+class Image;
+class Label;
+class Rect;
+}  // namespace engine
+
+namespace adnet {
+
+class BannerView;
+
+// How the offline ads look: banners where the game put them, a full-screen
+// interstitial with a close button, and videos with a countdown and a skip button.
+// Lives on the "OfflineAds" object; its buttons are real widgets, so a tap works.
+class OfflineAdView : public engine::Component {
+    ENGINE_TYPE(OfflineAdView)
+    static void reflect(engine::TypeBuilder<OfflineAdView>&) {}
+
+    void onCreated() override;
+    void onLateFrame() override;
+
+private:
+    struct Slot {
+        engine::Ref<engine::GameObject> object;
+        engine::Rect* rect = nullptr;
+        engine::Label* label = nullptr;
+        const void* shown = nullptr;  // the banner it shows, to rewrite texts only on change
+    };
+    void build();
+    void refreshBanners();
+    void refreshScreen();
+
+    engine::Ref<engine::GameObject> screen_, close_, skip_, countdown_, progress_;
+    engine::Label* title_ = nullptr;
+    engine::Label* body_ = nullptr;
+    engine::Label* countdownText_ = nullptr;
+    engine::Image* progressFill_ = nullptr;
+    std::vector<Slot> slots_;
+    std::vector<std::shared_ptr<BannerView>> banners_;
+    int shownKind_ = -1;
+    int shownSeconds_ = -1;
+    bool shownEnded_ = false;
+};
+
+}  // namespace adnet
