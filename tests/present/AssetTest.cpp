@@ -13,6 +13,7 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/Model.h"
+#include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/Texture.h"
 #include "platform/engine/ui/Font.h"
 #include "platform/engine/ui/Image.h"
@@ -147,6 +148,22 @@ TEST_F(Assets, ModelsFromGltfAreMirroredIntoOurAxes) {
     EXPECT_GT(mesh.vertices[0].normal.z, 0.9f);
     EXPECT_FLOAT_EQ(m->materials[0].color.g, 0.25f);
     EXPECT_FLOAT_EQ(m->boundsMin.x, -3);
+
+    // As parts: the node becomes a child object that animation can move.
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    Value entry = parseJson(R"({"name":"Gun2","components":[{"type":"ModelRenderer","fields":{"model":"tri.gltf","parts":true}}]})");
+    registerEngineTypes();
+    Template t{"gun.json", entry};
+    GameObject& g2 = rt.instantiate(t);
+    EXPECT_TRUE(g2.getComponent<ModelRenderer>()->partsBuilt());
+    GameObject* barrel = g2.find("Barrel");
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_FLOAT_EQ(barrel->transform().localPosition().x, -2);
+    ASSERT_NE(barrel->getComponent<MeshRenderer>(), nullptr);
+    EXPECT_FLOAT_EQ(barrel->getComponent<MeshRenderer>()->material.color.b, 1);
+    // A copy keeps one set of parts.
+    GameObject& g3 = rt.instantiate(g2);
+    EXPECT_EQ(g3.children().size(), 1u);
 }
 
 TEST_F(Assets, RichTextTagsStyleRunsAndWrapBreaksLines) {

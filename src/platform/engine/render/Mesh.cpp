@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/engine/render/Model.h"
+
 namespace engine {
 
 std::shared_ptr<const Mesh> Mesh::load(const std::string& path, std::string* error) {
@@ -22,6 +24,20 @@ std::shared_ptr<Mesh> Mesh::read(const std::string& path, std::string* error) {
         if (kind == "cylinder") return cylinder();
         if (kind == "capsule") return capsule();
         if (error) *error = "unknown primitive mesh '" + kind + "' (cube, sphere, plane, quad, cylinder, capsule)";
+        return nullptr;
+    }
+    // A model's own mesh, as saved by a copy: "models/gun.glb#mesh2.0".
+    if (auto hash = path.find("#mesh"); hash != std::string::npos) {
+        std::string why;
+        auto model = Model::load(path.substr(0, hash), &why);
+        if (!model) {
+            if (error) *error = why;
+            return nullptr;
+        }
+        for (auto& n : model->nodes)
+            for (auto& p : n.parts)
+                if (p.mesh->path() == path) return std::const_pointer_cast<Mesh>(p.mesh);
+        if (error) *error = "model '" + path.substr(0, hash) + "' has no mesh '" + path.substr(hash + 1) + "'";
         return nullptr;
     }
     if (error) *error = "mesh '" + path + "': meshes come from models (use a model renderer) or are primitives";

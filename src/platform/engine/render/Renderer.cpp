@@ -343,7 +343,7 @@ struct Renderer::Impl {
             submit(*r->mesh, r->material, r->transform().localToWorld(), {1, 1, 1, 1});
         }
         for (ModelRenderer* r : world.modelRenderers()) {
-            if (!r->model || !wanted(*r, r->inInterface)) continue;
+            if (!r->model || r->partsBuilt() || !wanted(*r, r->inInterface)) continue;
             const Mat4& base = r->transform().localToWorld();
             for (auto& node : r->model->nodes)
                 for (auto& part : node.parts) {

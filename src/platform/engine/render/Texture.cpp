@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/engine/Content.h"
+#include "platform/engine/render/Model.h"
 
 namespace engine {
 
@@ -17,6 +18,19 @@ std::shared_ptr<const Texture> Texture::load(const std::string& path, std::strin
 }
 
 std::shared_ptr<Texture> Texture::read(const std::string& path, std::string* error) {
+    // A picture inside a model, as saved by a copy: "models/gun.glb#image0".
+    if (auto hash = path.find("#image"); hash != std::string::npos) {
+        std::string why;
+        auto model = Model::load(path.substr(0, hash), &why);
+        if (!model) {
+            if (error) *error = why;
+            return nullptr;
+        }
+        for (auto& m : model->materials)
+            if (m.texture && m.texture->path() == path) return std::const_pointer_cast<Texture>(m.texture);
+        if (error) *error = "model '" + path.substr(0, hash) + "' has no picture '" + path.substr(hash + 1) + "'";
+        return nullptr;
+    }
     std::ifstream in(ContentLoader::fullPath(path), std::ios::binary);
     if (!in) {
         if (error) *error = "texture '" + path + "' was not found";
