@@ -161,13 +161,24 @@ TEST_F(WindowedRender, WeaponCameraDrawsOverTheWorldWithItsOwnDepth) {
     EXPECT_GT(mid.b, mid.r);
 }
 
-TEST_F(WindowedRender, ObjectsOutsideTheViewAreCulled) {
+TEST_F(WindowedRender, CopiesOfAMeshShareOneCallAndUnseenOnesAreCulled) {
     worldScene();
+    MeshRef cube = Mesh::load("primitive:cube");
+    for (int i = 0; i < 20; ++i) {
+        GameObject& o = rt.createObject("Crate");
+        auto* r = o.addComponent<MeshRenderer>();
+        r->mesh = cube;
+        r->material.color = {0.2f, 0.05f * i, 0.5f, 1};
+        o.transform().setPosition({float(i % 5) - 2, 0, float(i / 5) * 2 + 3});
+    }
     GameObject& behind = rt.createObject("Behind");
     behind.addComponent<MeshRenderer>()->mesh = Mesh::load("primitive:sphere");
     behind.transform().setPosition({0, 0, -50});
     rt.stepFrames(1);
-    EXPECT_EQ(window->renderer().stats().culled, 1);
+    const RenderStats& s = window->renderer().stats();
+    EXPECT_EQ(s.culled, 1);
+    EXPECT_EQ(s.drawCalls, 2);  // the sky, then 21 cubes in one instanced call
+    EXPECT_EQ(s.triangles, 21 * 12);
 }
 
 TEST_F(WindowedRender, ModelViewDrawsA3DModelInsideItsRect) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -29,17 +30,25 @@ const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat3 uNormal;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
+out vec4 vColor;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormal * aNormal;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv;
+    vColor = iColor;
     gl_Position = uViewProj * w;
 }
 )";
@@ -48,7 +57,7 @@ const char* kLitFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -59,7 +68,7 @@ uniform vec3 uFog;
 uniform float uUnlit;
 out vec4 oColor;
 void main() {
-    vec4 base = uColor * texture(uTex, vUv);
+    vec4 base = vColor * texture(uTex, vUv);
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, -uLightDir), 0.0);
     vec3 lit = mix(base.rgb * (uAmbient + uLightColor * ndl), base.rgb, uUnlit);
@@ -135,6 +144,13 @@ uniform sampler2D uTex;
 out vec4 oColor;
 void main() { oColor = vColor * texture(uTex, vUv); }
 )";
+
+// One drawn copy of a mesh: what the instanced draw reads per copy (128 bytes).
+struct Instance {
+    float model[16];
+    float normal[12];  // three columns, each padded to four floats
+    float color[4];
+};
 
 struct LineVertex {
     Vec3 p;
@@ -214,19 +230,23 @@ struct Renderer::Impl {
     bool gles = false;
     uint32_t generation = 0;
     Program lit, sky, line, ui;
-    GLint litModel, litViewProj, litNormal, litColor, litTex, litLightDir, litLightColor, litAmbient, litCamPos, litFogColor,
-        litFog, litUnlit;
+    GLint litViewProj, litTex, litLightDir, litLightColor, litAmbient, litCamPos, litFogColor, litFog, litUnlit;
     GLuint emptyVao = 0, lineVao = 0, lineVbo = 0, uiVao = 0, uiVbo = 0, uiEbo = 0, white = 0;
     size_t uiEboQuads = 0;
     std::vector<LineVertex> lines;
-    struct Draw {
+    // Draws are gathered, then sorted so copies of one mesh with one texture go out
+    // as a single instanced call.
+    struct Item {
         const Mesh* mesh;
-        const Material* material;
+        const Texture* texture;
+        bool unlit;
         Mat4 model;
-        Color tint;
+        Color color;
         float distance;
     };
-    std::vector<Draw> transparent;
+    std::vector<Item> opaque, blended;
+    std::vector<Instance> instances;
+    GLuint instanceVbo = 0;
     RenderStats stats;
     Runtime* last = nullptr;
     int lastW = 0, lastH = 0;
@@ -268,6 +288,10 @@ struct Renderer::Impl {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+        for (GLuint a = 3; a <= 10; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
         glBindVertexArray(0);
         m.gpuGeneration = generation;
         return true;
@@ -295,25 +319,78 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0);
     }
 
-    void draw(const Mesh& m, const Material& mat, const Mat4& model, Color tint) {
-        if (!mesh(m)) return;
-        glUniformMatrix4fv(litModel, 1, GL_FALSE, &model[0][0]);
-        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix3fv(litNormal, 1, GL_FALSE, &normal[0][0]);
-        glUniform4f(litColor, mat.color.r * tint.r, mat.color.g * tint.g, mat.color.b * tint.b, mat.color.a * tint.a);
-        glUniform1f(litUnlit, mat.unlit ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, texture(mat.texture.get()));
-        glBindVertexArray(m.gpuVao);
-        glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_INT, nullptr);
+    // Sends items[first, last) (one mesh, one texture) as one instanced call.
+    void drawRun(const std::vector<Item>& items, size_t first, size_t last) {
+        const Item& head = items[first];
+        if (!mesh(*head.mesh)) return;
+        size_t base = instances.size();
+        for (size_t i = first; i < last; ++i) {
+            const Item& it = items[i];
+            Instance in;
+            std::memcpy(in.model, &it.model[0][0], sizeof in.model);
+            glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(it.model)));
+            for (int c = 0; c < 3; ++c) {
+                in.normal[c * 4] = n[c].x, in.normal[c * 4 + 1] = n[c].y, in.normal[c * 4 + 2] = n[c].z, in.normal[c * 4 + 3] = 0;
+            }
+            in.color[0] = it.color.r, in.color[1] = it.color.g, in.color[2] = it.color.b, in.color[3] = it.color.a;
+            instances.push_back(in);
+        }
+        glBindVertexArray(head.mesh->gpuVao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr((instances.size() - base) * sizeof(Instance)), &instances[base], GL_STREAM_DRAW);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(offsetof(Instance, model) + c * 16));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(offsetof(Instance, normal) + c * 16));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, color));
+        glUniform1f(litUnlit, head.unlit ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, texture(head.texture));
+        GLsizei count = GLsizei(last - first);
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(head.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, count);
         stats.drawCalls++;
-        stats.triangles += int(m.indices.size() / 3);
+        stats.triangles += int(head.mesh->indices.size() / 3) * count;
+    }
+
+    static bool sameRun(const Item& a, const Item& b) {
+        return a.mesh == b.mesh && a.texture == b.texture && a.unlit == b.unlit;
+    }
+
+    void flush() {
+        instances.clear();
+        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.texture != b.texture) return a.texture < b.texture;
+            return a.unlit < b.unlit;
+        });
+        for (size_t i = 0; i < opaque.size();) {
+            size_t j = i + 1;
+            while (j < opaque.size() && sameRun(opaque[i], opaque[j])) ++j;
+            drawRun(opaque, i, j);
+            i = j;
+        }
+        if (!blended.empty()) {
+            // Far to near; neighbours that match still share a call.
+            std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (size_t i = 0; i < blended.size();) {
+                size_t j = i + 1;
+                while (j < blended.size() && sameRun(blended[i], blended[j])) ++j;
+                drawRun(blended, i, j);
+                i = j;
+            }
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        opaque.clear();
+        blended.clear();
     }
 
     // Everything a camera (or a model view) sees; `root` limits it to one UI subtree.
     void drawRenderers(const RenderWorld& world, const Vec4* planes, int mask, Vec3 camPos, GameObject* root,
                        const Mat4* rootInverse) {
         static const Material plain;
-        transparent.clear();
         auto wanted = [&](Component& c, bool inUi) {
             if (root) {
                 if (!inUi) return false;
@@ -332,11 +409,14 @@ struct Renderer::Impl {
                     return;
                 }
             }
-            if (mat.transparent || mat.color.a * tint.a < 1) {
-                transparent.push_back({&m, &mat, model, tint, glm::length(Vec3(model[3]) - camPos)});
-                return;
+            Color c{mat.color.r * tint.r, mat.color.g * tint.g, mat.color.b * tint.b, mat.color.a * tint.a};
+            Item item{&m, mat.texture.get(), mat.unlit, model, c, 0};
+            if (mat.transparent || c.a < 1) {
+                item.distance = glm::length(Vec3(model[3]) - camPos);
+                blended.push_back(item);
+            } else {
+                opaque.push_back(item);
             }
-            draw(m, mat, model, tint);
         };
         for (MeshRenderer* r : world.meshRenderers()) {
             if (!r->mesh || !wanted(*r, r->inInterface)) continue;
@@ -353,15 +433,7 @@ struct Renderer::Impl {
                     submit(*part.mesh, *mat, base * node.world, r->tint);
                 }
         }
-        if (!transparent.empty()) {
-            std::sort(transparent.begin(), transparent.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            for (auto& d : transparent) draw(*d.mesh, *d.material, d.model, d.tint);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-        }
+        flush();
     }
 
     void camera(Runtime&, const RenderWorld& world, Camera& cam, int W, int H) {
@@ -563,10 +635,7 @@ bool Renderer::init(bool gles, std::string* error) {
     if (!link(m.lit, head, kLitVs, kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
         !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error))
         return false;
-    m.litModel = m.lit.loc("uModel");
     m.litViewProj = m.lit.loc("uViewProj");
-    m.litNormal = m.lit.loc("uNormal");
-    m.litColor = m.lit.loc("uColor");
     m.litTex = m.lit.loc("uTex");
     m.litLightDir = m.lit.loc("uLightDir");
     m.litLightColor = m.lit.loc("uLightColor");
@@ -576,6 +645,10 @@ bool Renderer::init(bool gles, std::string* error) {
     m.litFog = m.lit.loc("uFog");
     m.litUnlit = m.lit.loc("uUnlit");
     glGenVertexArrays(1, &m.emptyVao);
+    glGenBuffers(1, &m.instanceVbo);
+    m.opaque.reserve(1024);
+    m.blended.reserve(64);
+    m.instances.reserve(1024);
 
     glGenVertexArrays(1, &m.lineVao);
     glBindVertexArray(m.lineVao);
