@@ -53,6 +53,7 @@ bool near(Color a, Color b, float tol = 0.04f) {
 
 class WindowedRender : public ::testing::Test {
 protected:
+    virtual bool gles() const { return false; }
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("LP_NUM_THREADS", "2", 0);
@@ -62,6 +63,7 @@ protected:
         opt.hidden = true;
         opt.audio = false;
         opt.vsync = false;
+        opt.gles = gles();
         std::string error;
         window = &rt.system<Window>();
         if (!window->open(rt, opt, &error)) GTEST_SKIP() << "no GL here: " << error;
@@ -221,6 +223,22 @@ TEST_F(WindowedRender, DebugLinesShowOnlyWhileDebugDrawingIsOn) {
     for (int y = 176; y <= 184; ++y)
         if (png.at(320, y).g > 0.8f) ++green;
     EXPECT_GT(green, 0);
+}
+
+// Phones get OpenGL ES 3.0: the same shaders must build and draw there.
+class WindowedRenderEs : public WindowedRender {
+protected:
+    bool gles() const override { return true; }
+};
+
+TEST_F(WindowedRenderEs, SceneAndPanelDrawOnAnEsContext) {
+    worldScene();
+    GameObject& ui = canvas(rt);
+    panel(box(rt, ui, "Panel", {320, 180}, {400, 200}), {0.1f, 0.8f, 0.3f, 1});
+    rt.stepFrames(1);
+    Png png = shot("es.png");
+    EXPECT_TRUE(near(png.at(70, 50), {0.1f, 0.8f, 0.3f, 1}));
+    EXPECT_GT(png.at(320, 180).r, 0.3f);
 }
 
 TEST(Screenshots, HeadlessRunsAnswerWithAnError) {
