@@ -112,6 +112,15 @@ TEST_F(Ui, HigherCanvasSortOrderIsOnTop) {
     EXPECT_EQ(tapAt({300, 300}), &top.gameObject());
 }
 
+TEST_F(Ui, ACanvasInsideACanvasIsPartOfItsTree) {
+    GameObject& panelObject = box(rt, *root, "Panel", {300, 300}, {200, 100});
+    panelObject.addComponent<Canvas>();
+    Button& b = button(panelObject, "Inner", {100, 50}, {50, 50});
+    ui().layout();
+    EXPECT_FLOAT_EQ(b.rect()->screenRect().x, 200 + 100 - 25);
+    EXPECT_EQ(ui().rectCount(), 3u);  // canvas, panel, button: each once
+}
+
 TEST_F(Ui, AuthoredActionsRunBeforeRunTimeOnesAndRemoveAllClearsBoth) {
     Button& b = button(*root, "Buy", {300, 300}, {200, 100});
     b.onClick.actions.push_back(action(rec->gameObject(), "Mark", 1));

@@ -6,6 +6,7 @@ namespace engine {
 
 // The root of a UI tree: fills the screen and scales canvas units so a layout made for
 // the reference size reads the same on any phone. Higher sort orders draw on top.
+// A canvas inside another canvas's tree is an ordinary rect of that tree.
 class Canvas : public Component {
     ENGINE_TYPE(Canvas)
     static void reflect(TypeBuilder<Canvas>& t);

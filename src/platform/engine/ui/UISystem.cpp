@@ -65,6 +65,10 @@ void UISystem::layout() {
         GameObject& root = c->gameObject();
         Rect* r = root.getComponent<Rect>();
         if (!r) continue;
+        // A canvas inside another canvas's tree is laid out as part of that tree.
+        bool nested = false;
+        for (GameObject* p = root.parent(); p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
+        if (nested) continue;
         // The canvas always covers the screen, whatever its own rect says.
         r->anchorMin = {0, 0};
         r->anchorMax = {1, 1};
