@@ -98,6 +98,30 @@ TEST_F(Loopback, OneShotsPlayOverTheSourceAndStopEndsThem) {
     EXPECT_LT(h.left + h.right, 1e-4);
 }
 
+TEST_F(Loopback, AnApproachingSourceSoundsHigherWithDoppler) {
+    // Counts upward zero crossings on the left channel: the pitch heard.
+    auto pitchHeard = [&](float doppler) {
+        AudioSource& s = source({0, 0, 40}, 1);
+        s.dopplerLevel = doppler;
+        s.loop = true;
+        s.play();
+        for (int i = 0; i < 3; ++i) {
+            s.transform().translate({0, 0, -100.0f / 60});  // 100 units a second towards the listener
+            rt.stepFrames(1);
+        }
+        std::vector<float> buf(4410 * 2);
+        audio->renderLoopback(buf.data(), 4410);
+        int crossings = 0;
+        for (int i = 1; i < 4410; ++i) crossings += buf[(i - 1) * 2] < 0 && buf[i * 2] >= 0;
+        s.stop();
+        s.gameObject().setActive(false);
+        return crossings;
+    };
+    int still = pitchHeard(0), shifted = pitchHeard(1);
+    EXPECT_NEAR(still, 44, 2);                 // 440 Hz over a tenth of a second
+    EXPECT_GT(shifted, still * 1.3);           // about 343 / (343 - 100) higher
+}
+
 TEST(AudioRolloff, LinearAndLogarithmicCurves) {
     AudioSource s;
     s.minDistance = 1;
