@@ -1,6 +1,7 @@
 #include "platform/engine/SimulationTypes.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/engine/nav/NavAgent.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterMover.h"
@@ -11,7 +12,7 @@
 namespace engine {
 
 void registerSimulationTypes() {
-    registerTypes<BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, CharacterMover, RigidBody>();
+    registerTypes<BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, CharacterMover, RigidBody, NavAgent>();
 }
 
 }  // namespace engine
