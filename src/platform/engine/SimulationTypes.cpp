@@ -1,6 +1,7 @@
 #include "platform/engine/SimulationTypes.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/engine/anim/Animator.h"
 #include "platform/engine/nav/NavAgent.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CapsuleCollider.h"
@@ -12,7 +13,7 @@
 namespace engine {
 
 void registerSimulationTypes() {
-    registerTypes<BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, CharacterMover, RigidBody, NavAgent>();
+    registerTypes<BoxCollider, SphereCollider, CapsuleCollider, MeshCollider, CharacterMover, RigidBody, NavAgent, Animator>();
 }
 
 }  // namespace engine
