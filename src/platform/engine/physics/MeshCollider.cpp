@@ -27,8 +27,12 @@ void MeshCollider::validate() {
         triangles_[kept++] = c;
     }
     if (kept != triangles_.size()) {
-        Log::error("MeshCollider on '" + gameObject().name() + "': dropped " +
-                   std::to_string(triangles_.size() - kept) + " triangle indices (out of range or incomplete)");
+        std::string msg = "MeshCollider on '";
+        msg += gameObject().name();
+        msg += "': dropped ";
+        msg += std::to_string(triangles_.size() - kept);
+        msg += " triangle indices (out of range or incomplete)";
+        Log::error(msg);
         triangles_.resize(kept);
     }
 }

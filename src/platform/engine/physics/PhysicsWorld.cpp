@@ -377,42 +377,118 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    struct AllRay : btCollisionWorld::RayResultCallback {
+    // Rays walk the broadphase themselves and test boxes and spheres exactly:
+    // Bullet's general convex ray test costs several times more, and level
+    // geometry is mostly boxes. Other shapes go through Bullet.
+    struct RayCaster : btBroadphaseRayCallback {
         const Impl& impl;
         const QueryFilter& filter;
-        std::vector<RaycastHit>& hits;
         btVector3 from, to;
+        std::vector<RaycastHit>* all = nullptr;  // null: keep the closest only
         float length;
-        AllRay(const Impl& i, const QueryFilter& f, std::vector<RaycastHit>& h, const btVector3& a, const btVector3& b,
-               float len)
-            : impl(i), filter(f), hits(h), from(a), to(b), length(len) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            Body* b = bodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            return b && impl.accepts(*b, filter);
+        float best = 1;
+        const Body* bestBody = nullptr;
+        btVector3 bestNormal{0, 1, 0};
+
+        RayCaster(const Impl& i, const QueryFilter& f, const btVector3& a, const btVector3& b, float len)
+            : impl(i), filter(f), from(a), to(b), length(len) {
+            btVector3 dir = (b - a).normalized();
+            m_rayDirectionInverse.setValue(dir.x() == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.x(),
+                                           dir.y() == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.y(),
+                                           dir.z() == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.z());
+            m_signs[0] = m_rayDirectionInverse.x() < 0;
+            m_signs[1] = m_rayDirectionInverse.y() < 0;
+            m_signs[2] = m_rayDirectionInverse.z() < 0;
+            m_lambda_max = dir.dot(b - a);
         }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-            Body* b = bodyOf(r.m_collisionObject);
-            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            float d = r.m_hitFraction * length;
-            // A mesh can be crossed at several triangles: keep its nearest.
-            for (auto& h : hits)
-                if (h.collider.get() == b->collider) {
-                    if (d < h.distance) {
-                        h.distance = d;
-                        h.point = gl(from.lerp(to, r.m_hitFraction));
-                        h.normal = gl(n.normalized());
-                    }
-                    return m_closestHitFraction;
+
+        // Entry along the segment as a fraction, with the outward normal; a start inside is no hit.
+        static bool box(const btVector3& half, const btTransform& pose, const btVector3& a, const btVector3& b, float& t,
+                        btVector3& normal) {
+            btVector3 p = pose.invXform(a);
+            btVector3 d = pose.getBasis().transpose() * (b - a);
+            float tmin = 0, tmax = 1;
+            int axis = -1;
+            float sign = 1;
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                float h = half[i];
+                if (std::abs(p[i]) > h) inside = false;
+                if (std::abs(d[i]) < 1e-12f) {
+                    if (std::abs(p[i]) > h) return false;
+                    continue;
                 }
-            RaycastHit& h = hits.emplace_back();
-            h.collider = Ref<Collider>(b->collider);
-            h.gameObject = Ref<GameObject>(b->collider->gameObject());
+                float inv = 1 / d[i];
+                float t1 = (-h - p[i]) * inv, t2 = (h - p[i]) * inv;
+                float s = -1;  // entering through the -h face
+                if (t1 > t2) std::swap(t1, t2), s = 1;
+                if (t1 > tmin) tmin = t1, axis = i, sign = s;
+                if (t2 < tmax) tmax = t2;
+                if (tmin > tmax) return false;
+            }
+            if (inside || axis < 0) return false;
+            btVector3 n(0, 0, 0);
+            n[axis] = sign;
+            t = tmin;
+            normal = pose.getBasis() * n;
+            return true;
+        }
+        static bool sphere(float r, const btVector3& c, const btVector3& a, const btVector3& b, float& t, btVector3& normal) {
+            btVector3 d = b - a, m = a - c;
+            float qa = d.dot(d), qb = m.dot(d), qc = m.dot(m) - r * r;
+            if (qc <= 0 || qb > 0) return false;  // inside, or heading away
+            float disc = qb * qb - qa * qc;
+            if (disc < 0) return false;
+            t = (-qb - std::sqrt(disc)) / qa;
+            if (t < 0 || t > 1) return false;
+            normal = (a + d * t - c).normalized();
+            return true;
+        }
+
+        void found(const Body& b, float t, const btVector3& n) {
+            if (!all) {
+                if (t < best) best = t, bestBody = &b, bestNormal = n;
+                return;
+            }
+            float d = t * length;
+            for (auto& h : *all)
+                if (h.collider.get() == b.collider) {
+                    if (d < h.distance) h.distance = d, h.point = gl(from.lerp(to, t)), h.normal = gl(n.normalized());
+                    return;
+                }
+            RaycastHit& h = all->emplace_back();
+            h.collider = Ref<Collider>(b.collider);
+            h.gameObject = Ref<GameObject>(b.collider->gameObject());
             h.distance = d;
-            h.point = gl(from.lerp(to, r.m_hitFraction));
+            h.point = gl(from.lerp(to, t));
             h.normal = gl(n.normalized());
-            m_collisionObject = r.m_collisionObject;
-            return m_closestHitFraction;
+        }
+
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            Body* b = bodyOf(obj);
+            if (!b || !impl.accepts(*b, filter)) return true;
+            const btCollisionShape* shape = obj->getCollisionShape();
+            const btTransform& pose = obj->getWorldTransform();
+            float t;
+            btVector3 n;
+            switch (shape->getShapeType()) {
+                case BOX_SHAPE_PROXYTYPE:
+                    if (box(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), pose, from, to, t, n)) found(*b, t, n);
+                    return true;
+                case SPHERE_SHAPE_PROXYTYPE:
+                    if (sphere(static_cast<const btSphereShape*>(shape)->getRadius(), pose.getOrigin(), from, to, t, n))
+                        found(*b, t, n);
+                    return true;
+                default: {
+                    btCollisionWorld::ClosestRayResultCallback rc(from, to);
+                    rc.m_closestHitFraction = all ? 1.f : best;
+                    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                                    btTransform(btQuaternion::getIdentity(), to), obj, shape, pose, rc);
+                    if (rc.hasHit()) found(*b, rc.m_closestHitFraction, rc.m_hitNormalWorld);
+                    return true;
+                }
+            }
         }
     };
 
@@ -698,15 +774,14 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     impl_->sync();
     Vec3 dir = direction / dl;
     btVector3 from = bt(origin), to = bt(origin + dir * len);
-    Impl::ClosestRay cb(*impl_, filter, from, to);
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    Body* b = Impl::bodyOf(cb.m_collisionObject);
-    hit.collider = Ref<Collider>(b->collider);
-    hit.gameObject = Ref<GameObject>(b->collider->gameObject());
-    hit.point = gl(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(gl(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * len;
+    Impl::RayCaster cb(*impl_, filter, from, to, len);
+    impl_->broadphase.rayTest(from, to, cb);
+    if (!cb.bestBody) return false;
+    hit.collider = Ref<Collider>(cb.bestBody->collider);
+    hit.gameObject = Ref<GameObject>(cb.bestBody->collider->gameObject());
+    hit.point = gl(from.lerp(to, cb.best));
+    hit.normal = glm::normalize(gl(cb.bestNormal));
+    hit.distance = cb.best * len;
     return true;
 }
 
@@ -724,8 +799,9 @@ int PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std
     impl_->sync();
     Vec3 dir = direction / dl;
     btVector3 from = bt(origin), to = bt(origin + dir * len);
-    Impl::AllRay cb(*impl_, filter, hits, from, to, len);
-    impl_->world.rayTest(from, to, cb);
+    Impl::RayCaster cb(*impl_, filter, from, to, len);
+    cb.all = &hits;
+    impl_->broadphase.rayTest(from, to, cb);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return int(hits.size());
 }

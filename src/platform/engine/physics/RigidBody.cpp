@@ -89,8 +89,10 @@ void RigidBody::wakeUp() {
 }
 
 Collider* RigidBody::collider() const {
-    for (auto* c : gameObject().getComponents<Collider>())
-        if (c->isActiveAndEnabled() && !c->isTrigger()) return c;
+    // Walked by hand: velocity() and friends run every frame and must not allocate.
+    for (auto& comp : gameObject().components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->isBeingDestroyed() && c->isActiveAndEnabled() && !c->isTrigger())
+            return c;
     return nullptr;
 }
 
