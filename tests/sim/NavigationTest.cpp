@@ -76,6 +76,15 @@ TEST_F(Navigation, AgentWalksAroundTheWallToItsTarget) {
     EXPECT_LT(glm::length(a.transform().position() - Vec3(0, 0, 5)), 0.3f);
     EXPECT_GT(facing, 0.7f);
 
+    // With a stopping distance it halts that far short (along the path).
+    a.setStoppingDistance(2);
+    ASSERT_TRUE(a.setDestination({-8, 0, 5}));
+    rt.stepSeconds(5);
+    EXPECT_NEAR(glm::length(a.transform().position() - Vec3(-8, 0, 5)), 2, 0.3f);
+    EXPECT_LE(a.remainingDistance(), 2.05f);
+    EXPECT_LT(glm::length(a.velocity()), 0.05f);
+    a.setStoppingDistance(0);
+
     // Stopped agents brake and hold still.
     ASSERT_TRUE(a.setDestination({0, 0, 9}));
     rt.stepSeconds(0.5);

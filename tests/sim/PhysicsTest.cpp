@@ -165,6 +165,33 @@ TEST_F(Physics, MoverSlidesAlongWallsAndClimbsSteps) {
     EXPECT_NEAR(c.transform().position().y, 0, 0.06f);
     EXPECT_LT(c.transform().position().z, 1 - 0.35f);
 
+    // Ramps up to the slope limit are walked up; steeper ones stop it on the floor.
+    struct Ramp {
+        float degrees;
+        bool climbs;
+    } ramps[] = {{20, true}, {35, true}, {55, false}};
+    for (auto& r : ramps) {
+        SCOPED_TRACE(r.degrees);
+        BoxCollider& ramp = box("Ramp", {0, 0, -10}, {4, 0.2f, 8});
+        ramp.transform().setEulerAngles({-r.degrees, 0, 0});
+        CharacterMover& m = mover({0, 0.01f, -17});
+        walk(m, {0, 0, 2}, 240);
+        Vec3 at = m.transform().position();
+        EXPECT_TRUE(m.isGrounded());
+        if (r.climbs) {
+            EXPECT_NEAR(at.z, -9, 0.05f);
+            // Surface height there, plus where a capsule's round bottom rests on a slope.
+            float c = std::cos(r.degrees * math::kDeg2Rad);
+            EXPECT_NEAR(at.y, std::tan(r.degrees * math::kDeg2Rad) + 0.1f / c + 0.4f * (1 / c - 1), 0.07f);
+        } else {
+            EXPECT_LT(at.z, -10);
+            EXPECT_LT(at.y, 0.15f);
+        }
+        rt.destroy(ramp.gameObject());
+        rt.destroy(m.gameObject());
+        rt.step(1.0 / 60);
+    }
+
     // Casts see the character where it is now.
     RaycastHit hit;
     ASSERT_TRUE(world.raycast({8, 1, -3}, {0, 0, 1}, 20, hit));

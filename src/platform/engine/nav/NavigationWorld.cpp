@@ -647,14 +647,22 @@ void NavigationWorld::update(float dt) {
             const dtCrowdAgent* ag = m.crowd->getAgent(i);
             a->previous_ = a->current_;
             a->current_ = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
-            if (a->hasDestination_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-                float left = remainingOf(*ag);
-                bool arrived = a->stoppingDistance() > 0 ? left <= a->stoppingDistance() : false;
-                if (a->arrived_ && left > a->stoppingDistance() + 0.25f) arrived = false;
-                else if (a->arrived_) arrived = true;
+            if (a->hasDestination_ && a->stoppingDistance() > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+                // Brake so as to come to rest at the stopping distance, not past it.
+                float left = remainingOf(*ag) - a->stoppingDistance();
+                bool arrived = a->arrived_ ? left < 0.25f : left <= 0.01f;
                 if (arrived != a->arrived_) {
                     a->arrived_ = arrived;
                     agentParamsChanged(*a);
+                }
+                if (!arrived && !a->isStopped()) {
+                    float cap = std::sqrt(2 * std::max(a->acceleration(), 0.1f) * std::max(left, 0.f));
+                    float want = std::min(a->speed(), std::max(cap, 0.2f));
+                    if (std::abs(want - ag->params.maxSpeed) > 0.01f) {
+                        dtCrowdAgentParams p = ag->params;
+                        p.maxSpeed = want;
+                        m.crowd->updateAgentParameters(i, &p);
+                    }
                 }
             }
         }

@@ -19,8 +19,9 @@ void Collider::reflect(TypeBuilder<Collider>& t) {
 
 Collider::~Collider() {
     // Normally onDestroyed has let go already; this covers objects freed without hooks.
-    if (slot_ >= 0 && Runtime::hasCurrent())
-        if (auto* w = Runtime::current().findSystem<PhysicsWorld>()) w->destroyed(*this);
+    if (slot_ >= 0)
+        if (Runtime* rt = gameObject().runtime())
+            if (auto* w = rt->findSystem<PhysicsWorld>()) w->destroyed(*this);
 }
 
 void Collider::onEnabled() { runtime().system<PhysicsWorld>().add(*this); }

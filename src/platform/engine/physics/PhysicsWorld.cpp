@@ -1088,86 +1088,116 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
         return go;
     };
 
-    uint32_t flags = 0;
+    // Walkable ground straight under the feet within `reach` (past the skin gap).
+    auto groundBelow = [&](Vec3 center, float reach) {
+        Vec3 feet = center - Vec3(0, capsuleHeight * 0.5f, 0);
+        btVector3 from = bt(feet + Vec3(0, 0.05f, 0)), to = bt(feet - Vec3(0, reach, 0));
+        QueryFilter f(kAllLayers, true);
+        f.ignore = &mv;
+        Impl::ClosestRay cb(m, f, from, to);
+        m.world.rayTest(from, to, cb);
+        return cb.hasHit() && cb.m_hitNormalWorld.normalized().y() >= cosLimit - 1e-4f;
+    };
+
     bool wasGrounded = mv.grounded_;
     Vec3 horizontal{motion.x, 0, motion.z};
     float rise = std::max(motion.y, 0.f);
     float fall = std::max(-motion.y, 0.f);
     float step = (wasGrounded && rise <= 0 && glm::length(horizontal) > 1e-5f) ? std::max(mv.stepOffset(), 0.f) : 0.f;
 
-    // Up: the jump and the room to step over a ledge.
-    float up = rise + step, climbed = up;
-    if (up > 0) {
-        float d;
-        Vec3 n;
-        if (sweep(pos, {0, up, 0}, d, n)) {
-            climbed = advance(pos, {0, 1, 0}, d, n);
-            flags |= kCollidedAbove;
-        } else {
-            pos.y += up;
-        }
-    }
-    float stepped = std::min(climbed, step);
-
-    // Across: slide along what it meets; walls lose their vertical part so it cannot climb them.
-    Vec3 rest = horizontal;
-    for (int i = 0; i < 4 && glm::length(rest) > 1e-5f; ++i) {
-        float len = glm::length(rest);
-        Vec3 dir = rest / len;
-        float d;
-        Vec3 n;
-        if (!sweep(pos, rest, d, n)) {
-            pos += rest;
-            break;
-        }
-        float went = advance(pos, dir, d, n);
-        rest = dir * std::max(len - went, 0.f);
-        bool walkable = n.y >= cosLimit - 1e-4f;
-        if (n.y < -0.3f) flags |= kCollidedAbove;
-        if (!walkable) {
-            flags |= kCollidedSides;
-            Vec3 flat{n.x, 0, n.z};
-            if (glm::length(flat) > 1e-4f) n = glm::normalize(flat);
-        }
-        rest -= n * glm::dot(rest, n);
-        if (!walkable) rest.y = std::min(rest.y, 0.f);
-    }
-
-    // Down: undo the step, fall, and keep to the ground when walking down slopes and stairs.
-    float snap = (wasGrounded && rise <= 0) ? std::max(mv.stepOffset(), 0.05f) : 0.f;
-    float down = stepped + fall + snap;
-    bool grounded = false;
+    const Vec3 start = pos;
+    uint32_t flags = 0;
+    bool grounded = false, steepFoot = false;
     Vec3 groundNormal{0, 1, 0};
-    if (down > 0) {
-        float d;
-        Vec3 n;
-        if (sweep(pos, {0, -down, 0}, d, n)) {
-            // An edge holds only up to a step's height above where the feet were.
-            bool edge = n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
-            if (n.y >= cosLimit - 1e-4f || edge) {
-                advance(pos, {0, -1, 0}, d, n);
-                grounded = true;
-                groundNormal = n;
-                flags |= kCollidedBelow;
-            } else if (d <= stepped + fall) {
-                // Too steep to stand on: slide down it.
-                float went = advance(pos, {0, -1, 0}, d, n);
-                Vec3 slide{0, -(stepped + fall - went), 0};
-                slide -= n * glm::dot(slide, n);
-                float d2;
-                Vec3 n2;
-                if (glm::length(slide) > 1e-5f) {
-                    if (sweep(pos, slide, d2, n2)) advance(pos, glm::normalize(slide), d2, n2);
-                    else pos += slide;
-                }
-                flags |= kCollidedSides;
+    auto attempt = [&](float lift) {
+        const float step = lift;
+        pos = start;
+        flags = 0;
+        grounded = false;
+        steepFoot = false;
+        groundNormal = Vec3(0, 1, 0);
+        // Up: the jump and the room to step over a ledge.
+        float up = rise + step, climbed = up;
+        if (up > 0) {
+            float d;
+            Vec3 n;
+            if (sweep(pos, {0, up, 0}, d, n)) {
+                climbed = advance(pos, {0, 1, 0}, d, n);
+                flags |= kCollidedAbove;
             } else {
-                pos.y -= stepped + fall;
+                pos.y += up;
             }
-        } else {
-            pos.y -= stepped + fall;  // the snap found no ground: just the fall
         }
-    }
+        float stepped = std::min(climbed, step);
+
+        // Across: slide along what it meets; walls lose their vertical part so it cannot climb them.
+        Vec3 rest = horizontal;
+        for (int i = 0; i < 4 && glm::length(rest) > 1e-5f; ++i) {
+            float len = glm::length(rest);
+            Vec3 dir = rest / len;
+            float d;
+            Vec3 n;
+            if (!sweep(pos, rest, d, n)) {
+                pos += rest;
+                break;
+            }
+            float went = advance(pos, dir, d, n);
+            rest = dir * std::max(len - went, 0.f);
+            bool walkable = n.y >= cosLimit - 1e-4f;
+            if (n.y < -0.3f) flags |= kCollidedAbove;
+            if (!walkable) {
+                flags |= kCollidedSides;
+                Vec3 flat{n.x, 0, n.z};
+                if (glm::length(flat) > 1e-4f) n = glm::normalize(flat);
+            }
+            rest -= n * glm::dot(rest, n);
+            if (!walkable) rest.y = std::min(rest.y, 0.f);
+        }
+
+        // Down: undo the step, fall, and keep to the ground when walking down slopes and stairs.
+        float snap = (wasGrounded && rise <= 0) ? std::max(mv.stepOffset(), 0.05f) : 0.f;
+        float down = stepped + fall + snap;
+        if (down > 0) {
+            float d;
+            Vec3 n;
+            if (sweep(pos, {0, -down, 0}, d, n)) {
+                // An edge holds only up to a step's height above where the feet were.
+                bool edge = n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
+                if (n.y >= cosLimit - 1e-4f || edge) {
+                    advance(pos, {0, -1, 0}, d, n);
+                    grounded = true;
+                    groundNormal = n;
+                    flags |= kCollidedBelow;
+                } else if (d <= stepped + fall) {
+                    // Too steep to stand on: slide down it.
+                    float went = advance(pos, {0, -1, 0}, d, n);
+                    Vec3 slide{0, -(stepped + fall - went), 0};
+                    slide -= n * glm::dot(slide, n);
+                    float d2;
+                    Vec3 n2;
+                    if (glm::length(slide) > 1e-5f) {
+                        if (sweep(pos, slide, d2, n2)) advance(pos, glm::normalize(slide), d2, n2);
+                        else pos += slide;
+                    }
+                    flags |= kCollidedSides;
+                    // Pressed against a steep face while standing on flat ground: still grounded.
+                    if (groundBelow(pos, 3 * skin)) {
+                        grounded = true;
+                        steepFoot = true;
+                        flags |= kCollidedBelow;
+                    }
+                } else {
+                    pos.y -= stepped + fall;
+                }
+            } else {
+                pos.y -= stepped + fall;  // the snap found no ground: just the fall
+            }
+        }
+    };
+    attempt(step);
+    // A step that ends on nothing walkable, or perched on a steep face, is taken back.
+    if (step > 0 && (!grounded || steepFoot)) attempt(0);
+
 
     place(pos);
     t.setPosition(pos - offset);
