@@ -2,17 +2,29 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/anim/Animator.h"
 
 using namespace engine;
 
 namespace {
 
+// Takes the controller's events, as a soldier's sound component would.
+struct Receiver : Component {
+    ENGINE_TYPE(Receiver)
+    static void reflect(TypeBuilder<Receiver>& t) {
+        t.method("OnShot", &Receiver::onEvent).method("OnFootstep", &Receiver::onEvent);
+    }
+    int events = 0;
+    void onEvent() { ++events; }
+};
+
 void Animators200(benchmark::State& state) {
     Runtime rt({.fixedFrameTime = 1.0 / 60});
     std::vector<Animator*> animators;
     for (int i = 0; i < 200; ++i) {
         GameObject& o = rt.createObject("Soldier");
+        o.addComponent<Receiver>();
         auto* a = o.addComponent<Animator>();
         a->setController("animators/soldier.json");
         a->setInteger("AnimState", i % 3);

@@ -146,11 +146,14 @@ int Animator::parameterId(std::string_view name) const { return controller_ ? co
 int Animator::idOrWarn(std::string_view name, AnimParamType type) const {
     int id = parameterId(name);
     if (id >= 0 && controller_->parameters[size_t(id)].type == type && size_t(id) < values_.size()) return id;
-    // Once per name: these are authoring mistakes, and the calls come every frame.
-    if (std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
-        warned_.emplace_back(name);
+    // Once per controller and name: these are authoring mistakes, and the calls come every frame.
+    static std::vector<std::string> warned;
+    std::string key = (controller_ ? controller_->path : std::string()) + ":" + std::string(name);
+    if (std::find(warned.begin(), warned.end(), key) == warned.end()) {
+        warned.push_back(key);
         Log::warning("Animator on '" + gameObject().name() + "': no " +
-                     (id < 0 ? "parameter" : "parameter of that type") + " '" + std::string(name) + "'");
+                     (id < 0 ? "parameter" : "parameter of that type") + " '" + std::string(name) + "'" +
+                     (controller_ ? " in " + controller_->path : std::string(" (no controller)")));
     }
     return -1;
 }
@@ -370,9 +373,15 @@ void Animator::fireEvents(const Playing& p, float from, float to) {
                 }
                 if (!self) return;
             }
-            if (!received && std::find(warned_.begin(), warned_.end(), e.method) == warned_.end()) {
-                warned_.push_back(e.method);
-                Log::warning("Animation event " + e.method + " on '" + owner.name() + "' has no receiver");
+            if (!received) {
+                // Once per controller and event, not once per soldier.
+                static std::vector<std::string> warned;
+                std::string key = controller_->path + ":" + e.method;
+                if (std::find(warned.begin(), warned.end(), key) == warned.end()) {
+                    warned.push_back(key);
+                    Log::warning("Animation event " + e.method + " of " + controller_->path + " on '" + owner.name() +
+                                 "' has no receiver");
+                }
             }
         }
     }

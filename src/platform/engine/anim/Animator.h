@@ -97,7 +97,6 @@ private:
     std::vector<uint8_t> scaled_;        // per node: some clip scales it
     std::vector<Vec3> ta_, tb_, sa_, sb_;
     std::vector<Quat> ra_, rb_;
-    mutable std::vector<std::string> warned_;
 };
 
 }  // namespace engine
