@@ -10,8 +10,8 @@
 namespace engine {
 
 void Animator::reflect(TypeBuilder<Animator>& t) {
-    t.field("controller", &Animator::controller_)
-        .field("model", &Animator::model_)
+    t.property("controller", &Animator::controllerAsset, &Animator::useController)
+        .property("model", &Animator::modelAsset, &Animator::setModel)
         .field("speed", &Animator::speed_)
         .field("createMissingParts", &Animator::createMissingParts_)
         .method("SetInteger", &Animator::setIntegerNamed)
@@ -38,7 +38,7 @@ void Animator::playNamed(const std::string& n) { play(n); }
 
 bool Animator::setController(const std::string& contentPath) {
     try {
-        setController(AnimatorController::load(contentPath));
+        useController(AnimatorController::load(contentPath));
         return true;
     } catch (const ContentError& e) {
         Log::error(std::string("Animator on '") + gameObject().name() + "': " + e.what());
@@ -46,7 +46,7 @@ bool Animator::setController(const std::string& contentPath) {
     }
 }
 
-void Animator::setController(AnimatorControllerRef controller) {
+void Animator::useController(AnimatorControllerRef controller) {
     controller_ = std::move(controller);
     bound_ = false;
     if (isActiveAndEnabled()) bind();

@@ -17,10 +17,12 @@ class Animator final : public Component {
 
     // False (and one log line) when the file cannot be used.
     bool setController(const std::string& contentPath);
-    void setController(AnimatorControllerRef controller);
+    void useController(AnimatorControllerRef controller);
     const AnimatorController* controller() const { return controller_.get(); }
+    AnimatorControllerRef controllerAsset() const { return controller_; }
     // Plays the controller's clips from another model with the same node names.
     void setModel(ModelAssetRef model);
+    ModelAssetRef modelAsset() const { return model_; }
 
     int parameterId(std::string_view name) const;  // -1 when it has none of that name
     void setInteger(std::string_view name, int value);
