@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CharacterMover.h"
+#include "platform/engine/physics/MeshCollider.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/RigidBody.h"
 #include "platform/engine/physics/SphereCollider.h"
@@ -122,6 +124,21 @@ TEST_F(Physics, SphereCastHitsWhatTheRayMisses) {
         }
     }
     EXPECT_FALSE(world.raycast({0, 1, 0}, {1, 0, 0}, 20));
+
+    // A triangle mesh (scaled, moved) is hit where its triangles are; bad indices are dropped.
+    GameObject& m = rt.createObject("Mesh");
+    m.transform().setPosition({0, 0, -6});
+    m.transform().setLocalScale({2, 1, 1});
+    auto* mesh = m.addComponent<MeshCollider>();
+    size_t from = Log::nextLine();
+    mesh->setMesh({{-1, 0, 0}, {1, 0, 0}, {1, 2, 0}, {-1, 2, 0}}, {0, 1, 2, 0, 2, 3, 0, 9, 1});
+    EXPECT_EQ(Log::linesSince(from).size(), 1u);
+    EXPECT_EQ(mesh->triangles().size(), 6u);
+    RaycastHit onMesh;
+    ASSERT_TRUE(world.raycast({1.5f, 1, 0}, {0, 0, -1}, 20, onMesh));
+    EXPECT_EQ(onMesh.collider.get(), mesh);
+    EXPECT_NEAR(onMesh.distance, 6, 1e-3f);
+    EXPECT_FALSE(world.raycast({2.5f, 1, 0}, {0, 0, -1}, 20));  // past its scaled edge
     std::vector<Collider*> found;
     EXPECT_EQ(world.overlapSphere({4, 1, 0.8f}, 0.6f, found), 1);
     EXPECT_EQ(world.overlapSphere({3, 1, 0.8f}, 0.6f, found), 0);

@@ -220,10 +220,7 @@ struct PhysicsWorld::Impl {
             b.rigid = nullptr;
         }
         b.shape = makeShape(b);
-        if (!b.shape) {
-            Log::error("Collider on '" + c.gameObject().name() + "' has no usable shape (an empty mesh?)");
-            return;
-        }
+        if (!b.shape) return;  // an empty mesh: it joins the world when it gets triangles
         btTransform pose = poseOf(c);
         int group, mask;
         if (b.rigid) {
@@ -725,9 +722,10 @@ void PhysicsWorld::destroyed(Collider& c) {
 
 void PhysicsWorld::rebuild(Collider& c) {
     Body* b = impl_->bodyOf(c);
-    if (!b || b->liveIndex < 0) return;
+    if (!b) return;
+    // Also for one that had no usable shape before (a mesh filled in after it was added).
     impl_->takeOut(*b);
-    impl_->insert(*b);
+    if (c.isActiveAndEnabled()) impl_->insert(*b);
 }
 
 void PhysicsWorld::bodyChanged(RigidBody& body) {
