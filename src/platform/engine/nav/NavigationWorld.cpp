@@ -188,12 +188,26 @@ unsigned char* buildTile(const ColliderGeometry& g, const NavMeshSettings& s, in
         return nullptr;
     }
 
+    // Faces at the very bottom of the level (the underside of the ground) bound
+    // nothing an agent could stand in, and the ground's underside costs as much
+    // to rasterise as its top: leave them out.
+    std::vector<int> tris;
+    tris.reserve(g.triangles.size());
+    for (size_t i = 0; i + 2 < g.triangles.size(); i += 3) {
+        const Vec3 &a = g.vertices[size_t(g.triangles[i])], &b = g.vertices[size_t(g.triangles[i + 1])],
+                   &c = g.vertices[size_t(g.triangles[i + 2])];
+        bool lowest = std::max(a.y, std::max(b.y, c.y)) <= cfg.bmin[1] + 1e-4f;
+        if (lowest && glm::cross(b - a, c - a).y < 0) continue;
+        tris.insert(tris.end(), {g.triangles[i], g.triangles[i + 1], g.triangles[i + 2]});
+    }
+    nt = int(tris.size() / 3);
+
     RecastData d;
     d.hf = rcAllocHeightfield();
     if (!d.hf || !rcCreateHeightfield(&ctx, *d.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return nullptr;
     std::vector<unsigned char> areas(nt, 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, g.triangles.data(), nt, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, nv, g.triangles.data(), areas.data(), nt, *d.hf, cfg.walkableClimb))
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, tris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nv, tris.data(), areas.data(), nt, *d.hf, cfg.walkableClimb))
         return nullptr;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *d.hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *d.hf);
