@@ -366,19 +366,23 @@ void Animator::fireEvents(const Playing& p, float from, float to) {
                 if (!m) continue;
                 received = true;
                 try {
-                    if (arity == 0) m->call(c, {});
-                    else m->call(c, {e.argument});
+                    if (arity == 0) {
+                        m->call(c, noArgs_);
+                    } else {
+                        eventArgs_.resize(1);
+                        eventArgs_[0] = e.argument;
+                        m->call(c, eventArgs_);
+                    }
                 } catch (const std::exception& ex) {
                     Log::error("Animation event " + e.method + " on '" + owner.name() + "' failed: " + ex.what());
                 }
                 if (!self) return;
             }
             if (!received) {
-                // Once per controller and event, not once per soldier.
-                static std::vector<std::string> warned;
-                std::string key = controller_->path + ":" + e.method;
-                if (std::find(warned.begin(), warned.end(), key) == warned.end()) {
-                    warned.push_back(key);
+                // Once per controller and event, not once per soldier (and without building strings each time).
+                static std::vector<const void*> warned;
+                if (std::find(warned.begin(), warned.end(), &e) == warned.end()) {
+                    warned.push_back(&e);
                     Log::warning("Animation event " + e.method + " of " + controller_->path + " on '" + owner.name() +
                                  "' has no receiver");
                 }
