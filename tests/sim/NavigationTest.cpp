@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/SimulationTypes.h"
 #include "platform/engine/nav/NavAgent.h"
 #include "platform/engine/nav/NavigationWorld.h"
 #include "platform/engine/physics/BoxCollider.h"
@@ -195,6 +197,33 @@ TEST_F(Navigation, BakeIsCachedAndADamagedCacheIsRebuilt) {
     ASSERT_TRUE(n.bake());
     EXPECT_FALSE(n.lastBakeFromCache());
     EXPECT_NE(n.cacheFile(), file);
+}
+
+// The real path: a scene load bakes (or loads) the mesh, and agents in the
+// scene stand on it when the load is done.
+TEST_F(Navigation, SceneLoadBakesAndPlacesItsAgents) {
+    registerSimulationTypes();
+    fs::path root = cache / "content";
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "scenes/level.json") << R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [20, 1, 20]}}]},
+        {"name": "Npc", "position": [2, 0, 2], "components": [{"type": "NavAgent", "fields": {"speed": 2}}]}]})";
+    std::string saved = ContentLoader::root();
+    ContentLoader::setRoot(root.string());
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        Runtime rt({.fixedFrameTime = 1.0 / 60});
+        nav(rt);
+        rt.setBuildList({{"Level", "scenes/level.json"}});
+        rt.loadSceneNow(0);
+        EXPECT_EQ(rt.system<NavigationWorld>().lastBakeFromCache(), cached);
+        auto* npc = rt.find("Npc")->getComponent<NavAgent>();
+        EXPECT_TRUE(npc->isOnNavMesh());
+        EXPECT_TRUE(npc->setDestination({-3, 0, -3}));
+        rt.stepSeconds(5);
+        EXPECT_LT(glm::length(npc->transform().position() - Vec3(-3, 0, -3)), 0.3f);
+    }
+    ContentLoader::setRoot(saved);
 }
 
 }  // namespace
