@@ -337,7 +337,7 @@ bool NavigationWorld::bake() {
     m.clear();
     fromCache_ = false;
 
-    Runtime* rt = Runtime::hasCurrent() ? &Runtime::current() : nullptr;
+    Runtime* rt = runtime_ ? runtime_ : (Runtime::hasCurrent() ? &Runtime::current() : nullptr);
     ColliderGeometry geo;
     if (rt)
         for (auto& root : rt->activeScene().roots()) gather(*root, geo);
@@ -472,6 +472,7 @@ void NavigationWorld::addAgent(NavAgent& a) {
     Impl& m = *impl_;
     if (std::find(m.agents.begin(), m.agents.end(), Ref<NavAgent>(a)) == m.agents.end()) m.agents.push_back(Ref<NavAgent>(a));
     Runtime& rt = a.runtime();
+    runtime_ = &rt;
     if (m.mesh && m.bakedFor == &rt.activeScene()) {
         placeAgent(a, a.transform().position());
     } else {
@@ -627,7 +628,7 @@ void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
 
 void NavigationWorld::update(float dt) {
     Impl& m = *impl_;
-    Runtime* rt = Runtime::hasCurrent() ? &Runtime::current() : nullptr;
+    Runtime* rt = runtime_ ? runtime_ : (Runtime::hasCurrent() ? &Runtime::current() : nullptr);
     bool anyPending = false;
     for (auto& a : m.agents) anyPending |= a && a->pending_;
     if (anyPending && rt && (!m.baked || m.bakedFor != &rt->activeScene())) bake();
@@ -704,7 +705,10 @@ void NavigationWorld::update(float dt) {
     }
 }
 
-void NavigationWorld::beforeFrame(Runtime& rt) { update(rt.time().deltaTime); }
+void NavigationWorld::beforeFrame(Runtime& rt) {
+    runtime_ = &rt;
+    update(rt.time().deltaTime);
+}
 
 void NavigationWorld::sceneUnloading(Runtime&, Scene&) {
     Impl& m = *impl_;
@@ -719,6 +723,9 @@ void NavigationWorld::sceneUnloading(Runtime&, Scene&) {
     m.bakedFor = nullptr;
 }
 
-void NavigationWorld::sceneLoaded(Runtime&, Scene&) { bake(); }
+void NavigationWorld::sceneLoaded(Runtime& rt, Scene&) {
+    runtime_ = &rt;
+    bake();
+}
 
 }  // namespace engine

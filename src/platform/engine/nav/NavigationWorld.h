@@ -82,6 +82,7 @@ private:
     std::unique_ptr<Impl> impl_;
     NavMeshSettings settings_;
     std::string cacheDir_;
+    Runtime* runtime_ = nullptr;  // the one it serves, once a hook or an agent told it
     bool fromCache_ = false;
     double bakeMs_ = 0;
     uint64_t hash_ = 0;
