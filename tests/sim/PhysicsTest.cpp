@@ -231,6 +231,9 @@ TEST_F(Physics, BodiesFallBounceSleepAndHonourIgnorePairs) {
     RigidBody& g = grenade({0, 2, 0});
     RigidBody& ghost = grenade({3, 2, 0});
     world.ignoreCollision(*ghost.collider(), floorBox);
+    RigidBody& debris = grenade({-3, 2, 0});
+    debris.gameObject().setLayer(8);
+    world.setLayerCollision(8, 0, false);
     bool bounced = false, slept = false;
     float lowest = 10;
     for (int i = 0; i < 600 && !slept; ++i) {
@@ -243,6 +246,7 @@ TEST_F(Physics, BodiesFallBounceSleepAndHonourIgnorePairs) {
     EXPECT_TRUE(slept);
     EXPECT_NEAR(g.transform().position().y, 0.1f, 0.03f);
     EXPECT_LT(ghost.transform().position().y, -5);  // fell through the floor it ignores
+    EXPECT_LT(debris.transform().position().y, -5);  // its layer does not meet the floor's
 
     // Thrown hard at a thin wall, a swept body stops at it.
     box("Thin", {10, 1, 0}, {0.1f, 4, 4});
