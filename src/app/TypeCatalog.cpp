@@ -6,11 +6,13 @@
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/SimulationTypes.h"
 
 namespace sortie {
 
 void registerAllTypes() {
     engine::registerEngineTypes();
+    engine::registerSimulationTypes();
     engine::registerTypes<adnet::OfflineAdScreen>();
     engine::registerTypes<GamesManeger, SplashScript, AdsManager>();
 }
