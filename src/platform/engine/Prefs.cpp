@@ -71,7 +71,10 @@ std::string Prefs::defaultDataDir() {
 
 bool Prefs::isOpen() const { return db_ != nullptr; }
 
-void Prefs::close() { db_.reset(); }
+void Prefs::close() {
+    db_.reset();
+    dir_.clear();
+}
 
 bool Prefs::open(const std::string& dir, std::string* error) {
     std::error_code ec;
@@ -107,6 +110,7 @@ bool Prefs::open(const std::string& dir, std::string* error) {
             return false;
         }
     }
+    dir_ = dir;
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     bool open(const std::string& dir, std::string* error);
     bool isOpen() const;
     const std::string& filePath() const { return path_; }
+    // The folder the store lives in; empty for a memory-only store.
+    const std::string& dataDir() const { return dir_; }
     static std::string defaultDataDir();  // $XDG_DATA_HOME/sortie, else ~/.local/share/sortie
 
     int getInt(std::string_view key) const;
@@ -61,6 +63,7 @@ private:
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> values_;
     std::unordered_set<std::string> unsaved_;
     std::string path_;
+    std::string dir_;
     struct Db;
     std::unique_ptr<Db> db_;
 };

@@ -317,7 +317,11 @@ struct FieldTraits<std::vector<T>> {
         if (!v.isList()) failKind(ctx, "a list", v);
         std::vector<T> result(v.asList().size());
         for (size_t i = 0; i < result.size(); ++i) {
-            FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+            // Built by appending: g++ 12 at -O2 warns (-Wrestrict) on "[" + to_string(i).
+            std::string index = "[";
+            index += std::to_string(i);
+            index += ']';
+            FieldScope scope(ctx, index);
             FieldTraits<T>::load(result[i], v.asList()[i], ctx);
         }
         out = std::move(result);

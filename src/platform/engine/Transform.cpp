@@ -26,6 +26,8 @@ void Transform::markDirty() {
     // A dirty transform's descendants are dirty too, so bulk edits stop here.
     if (dirty_) return;
     dirty_ = true;
+    ++version_;
+    ++changeEpoch_;
     for (auto& c : gameObject().children()) c->transform().markDirty();
 }
 
@@ -34,6 +36,11 @@ void Transform::setLocalPosition(Vec3 p) {
     markDirty();
 }
 void Transform::setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    markDirty();
+}
+void Transform::setLocalPose(Vec3 p, Quat q) {
+    localPosition_ = p;
     localRotation_ = glm::normalize(q);
     markDirty();
 }

@@ -17,6 +17,7 @@ class Transform final : public Component {
     void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s);
     void setLocalEulerAngles(Vec3 e) { setLocalRotation(math::euler(e)); }
+    void setLocalPose(Vec3 p, Quat q);  // one invalidation for both
 
     Vec3 position() const;
     Quat rotation() const;
@@ -44,6 +45,12 @@ class Transform final : public Component {
     Transform* parent() const;
     void markDirty();  // this and every descendant
 
+    // Bumped whenever the world pose may have changed, so caches (colliders,
+    // agents) can tell cheaply whether to re-read it. changeEpoch() moves with
+    // every transform's version.
+    uint32_t version() const { return version_; }
+    static uint64_t changeEpoch() { return changeEpoch_; }
+
 private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
@@ -51,6 +58,8 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
+    uint32_t version_ = 1;
+    static inline uint64_t changeEpoch_ = 1;
     void refresh() const;
 };
 

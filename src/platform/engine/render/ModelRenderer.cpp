@@ -21,21 +21,30 @@ void ModelRenderer::onCreated() {
 void ModelRenderer::buildParts() {
     if (!model || model->nodes.empty()) return;
     partsBuilt_ = true;
-    // A copy of an object that had its parts made carries them already.
-    if (gameObject().find(model->nodes[0].name)) return;
+    // Node objects may exist already (a copy of a built model, or an animator that made
+    // them): those are reused, and only what is missing is added.
+    auto child = [this](GameObject& parent, const std::string& name) -> GameObject& {
+        for (auto& c : parent.children())
+            if (c->name() == name) return *c;
+        return runtime().createObject(name, &parent);
+    };
     std::vector<GameObject*> made(model->nodes.size(), nullptr);
     for (size_t i = 0; i < model->nodes.size(); ++i) {
         const Model::Node& n = model->nodes[i];
-        GameObject* parent = n.parent >= 0 ? made[n.parent] : &gameObject();
-        GameObject& o = runtime().createObject(n.name, parent);
-        o.transform().setLocalPosition(n.position);
-        o.transform().setLocalRotation(n.rotation);
-        o.transform().setLocalScale(n.scale);
+        GameObject& parent = n.parent >= 0 ? *made[n.parent] : gameObject();
+        size_t before = parent.children().size();
+        GameObject& o = child(parent, n.name);
+        if (parent.children().size() != before) {
+            o.transform().setLocalPosition(n.position);
+            o.transform().setLocalRotation(n.rotation);
+            o.transform().setLocalScale(n.scale);
+        }
         made[i] = &o;
         for (size_t k = 0; k < n.parts.size(); ++k) {
             const Model::Part& part = n.parts[k];
             // Extra primitives of a node hang under it, so the node's object stays the one to move.
-            GameObject& holder = k == 0 ? o : runtime().createObject(n.name + " part " + std::to_string(k), &o);
+            GameObject& holder = k == 0 ? o : child(o, n.name + " part " + std::to_string(k));
+            if (holder.getComponent<MeshRenderer>()) continue;
             auto* mr = holder.addComponent<MeshRenderer>();
             mr->mesh = part.mesh;
             if (part.material >= 0 && part.material < int(materials.size())) mr->material = materials[part.material];

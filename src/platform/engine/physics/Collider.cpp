@@ -1,0 +1,72 @@
+#include "platform/engine/physics/Collider.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/physics/RigidBody.h"
+
+namespace engine {
+
+void Collider::reflect(TypeBuilder<Collider>& t) {
+    t.property("isTrigger", &Collider::isTrigger, &Collider::setTrigger)
+        .property("center", &Collider::center, &Collider::setCenter)
+        .property("friction", &Collider::friction, &Collider::setFriction)
+        .property("bounciness", &Collider::bounciness, &Collider::setBounciness)
+        .property("affectsNavigation", &Collider::affectsNavigation, &Collider::setAffectsNavigation);
+}
+
+Collider::~Collider() {
+    // Normally onDestroyed has let go already; this covers objects freed without hooks.
+    if (slot_ >= 0)
+        if (Runtime* rt = gameObject().runtime())
+            if (auto* w = rt->findSystem<PhysicsWorld>()) w->destroyed(*this);
+}
+
+void Collider::onEnabled() { runtime().system<PhysicsWorld>().add(*this); }
+
+void Collider::onDisabled() {
+    if (auto* w = runtime().findSystem<PhysicsWorld>()) w->remove(*this);
+}
+
+void Collider::onDestroyed() {
+    if (auto* w = runtime().findSystem<PhysicsWorld>()) w->destroyed(*this);
+}
+
+void Collider::shapeChanged() {
+    if (slot_ < 0 || !isActiveAndEnabled()) return;
+    if (auto* w = runtime().findSystem<PhysicsWorld>()) w->rebuild(*this);
+}
+
+void Collider::setTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    shapeChanged();
+}
+void Collider::setCenter(Vec3 c) {
+    center_ = c;
+    shapeChanged();
+}
+void Collider::setFriction(float f) {
+    friction_ = std::max(f, 0.f);
+    shapeChanged();
+}
+void Collider::setBounciness(float b) {
+    bounciness_ = std::clamp(b, 0.f, 1.f);
+    shapeChanged();
+}
+
+RigidBody* Collider::attachedRigidBody() const {
+    auto* rb = gameObject().getComponent<RigidBody>();
+    return rb && rb->collider() == this ? rb : nullptr;
+}
+
+bool Collider::bounds(Vec3& min, Vec3& max) const {
+    auto* w = runtime().findSystem<PhysicsWorld>();
+    return w && w->bounds(*this, min, max);
+}
+
+Vec3 Collider::worldCenter() const { return transform().transformPoint(center_); }
+
+}  // namespace engine

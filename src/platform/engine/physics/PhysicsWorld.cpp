@@ -1,0 +1,1211 @@
+#include "platform/engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CapsuleCollider.h"
+#include "platform/engine/physics/CharacterMover.h"
+#include "platform/engine/physics/MeshCollider.h"
+#include "platform/engine/physics/RigidBody.h"
+#include "platform/engine/physics/SphereCollider.h"
+#include "platform/engine/physics/TriggerListener.h"
+
+namespace engine {
+
+namespace {
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat gl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Long enough for any level; keeps hit fractions precise when a cast asks for "infinite".
+constexpr float kMaxCast = 10000.f;
+
+float castLength(float maxDistance) { return std::clamp(maxDistance, 0.f, kMaxCast); }
+
+// Unity-like material combining (average) rather than Bullet's product, so a
+// bouncy grenade bounces off a plain floor.
+btScalar combineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
+btScalar combineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+
+uint64_t pairKey(const Collider& a, const Collider& b) {
+    uint32_t x = a.handle().index, y = b.handle().index;
+    if (x > y) std::swap(x, y);
+    return (uint64_t(x) << 32) | y;
+}
+
+}  // namespace
+
+struct Body {
+    Collider* collider = nullptr;
+    Handle handle;
+    RigidBody* rigid = nullptr;  // dynamic or kinematic body, when the object has one
+    CharacterMover* mover = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<float> meshVerts;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btCollisionObject> object;
+    uint32_t version = 0;
+    Vec3 scale{1};
+    int ignoreCount = 0;
+    int liveIndex = -1;
+    bool dynamic() const { return rigid && !rigid->isKinematic() && rigid->mass() > 0; }
+    bool reactsToTriggers() const { return rigid || mover; }
+};
+
+struct PhysicsWorld::Impl {
+    struct PairFilter : btOverlapFilterCallback {
+        Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            auto* a = static_cast<Body*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+            auto* b = static_cast<Body*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+            return !a || !b || impl->pairAllowed(*a, *b);
+        }
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter pairFilter;
+
+    std::vector<std::unique_ptr<Body>> slots;
+    std::vector<int> freeSlots;
+    std::vector<Body*> live;  // in the world
+    int dynamicCount = 0;
+    uint64_t syncedEpoch = 0;
+    uint32_t layerCollides[32];
+    std::unordered_set<uint64_t> ignored;
+
+    struct TriggerPair {
+        Handle trigger, other;
+        uint64_t key() const { return (uint64_t(trigger.index) << 32) | other.index; }
+        bool operator<(const TriggerPair& o) const { return key() < o.key(); }
+        bool operator==(const TriggerPair& o) const { return trigger == o.trigger && other == o.other; }
+    };
+    std::vector<TriggerPair> touching, nextTouching, entered, left;
+    bool dispatching = false;
+
+    Impl() {
+        for (auto& m : layerCollides) m = kAllLayers;
+        pairFilter.impl = this;
+        world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+        // Only moved bodies get new bounds; the level's hundreds of static boxes do not.
+        world.setForceUpdateAllAabbs(false);
+        gCalculateCombinedRestitutionCallback = combineRestitution;
+        gCalculateCombinedFrictionCallback = combineFriction;
+        touching.reserve(64);
+        nextTouching.reserve(64);
+        entered.reserve(16);
+        left.reserve(16);
+    }
+    ~Impl() {
+        for (Body* b : live) world.removeCollisionObject(b->object.get());
+        live.clear();
+    }
+
+    static Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
+    Body* bodyOf(const Collider& c) const {
+        int s = c.physicsSlot();
+        return s >= 0 && s < int(slots.size()) ? slots[s].get() : nullptr;
+    }
+
+    bool ignoring(const Body& a, const Body& b) const {
+        return a.ignoreCount > 0 && b.ignoreCount > 0 && ignored.count(pairKey(*a.collider, *b.collider));
+    }
+    bool pairAllowed(const Body& a, const Body& b) const {
+        int la = a.collider->gameObject().layer(), lb = b.collider->gameObject().layer();
+        return (layerCollides[la] & layerBit(lb)) && !ignoring(a, b);
+    }
+    bool accepts(const Body& b, const QueryFilter& f) const {
+        const Collider& c = *b.collider;
+        if (!(f.layerMask & layerBit(c.gameObject().layer()))) return false;
+        if (f.ignoreTriggers && c.isTrigger()) return false;
+        if (f.ignore) {
+            if (&c == f.ignore) return false;
+            if (b.ignoreCount > 0) {
+                const Body* self = bodyOf(*f.ignore);
+                if (self && ignoring(*self, b)) return false;
+            }
+        }
+        if (!f.skipTag.empty() && c.gameObject().compareTag(f.skipTag)) return false;
+        return true;
+    }
+
+    // -----------------------------------------------------------------------
+    // Bodies
+
+    btTransform poseOf(const Collider& c) const {
+        const Transform& t = c.transform();
+        Vec3 p = t.transformPoint(c.center());
+        return btTransform(bt(t.rotation()), bt(p));
+    }
+
+    std::unique_ptr<btCollisionShape> makeShape(Body& b) {
+        const Collider& c = *b.collider;
+        Vec3 s = glm::abs(c.transform().lossyScale());
+        b.scale = c.transform().lossyScale();
+        switch (c.shape()) {
+            case ColliderShape::Box: {
+                Vec3 half = glm::max(static_cast<const BoxCollider&>(c).size() * s * 0.5f, Vec3(1e-3f));
+                auto shape = std::make_unique<btBoxShape>(bt(half));
+                shape->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.5f));
+                return shape;
+            }
+            case ColliderShape::Sphere:
+                return std::make_unique<btSphereShape>(std::max(static_cast<const SphereCollider&>(c).worldRadius(), 1e-3f));
+            case ColliderShape::Capsule: {
+                auto& cap = static_cast<const CapsuleCollider&>(c);
+                float r, h;
+                cap.worldSize(r, h);
+                float cyl = std::max(h - 2 * r, 0.f);
+                switch (cap.direction()) {
+                    case 0: return std::make_unique<btCapsuleShapeX>(r, cyl);
+                    case 2: return std::make_unique<btCapsuleShapeZ>(r, cyl);
+                    default: return std::make_unique<btCapsuleShape>(r, cyl);
+                }
+            }
+            case ColliderShape::Mesh: {
+                auto& mesh = static_cast<const MeshCollider&>(c);
+                b.meshVerts.clear();
+                b.meshIndices.clear();
+                for (Vec3 v : mesh.vertices()) {
+                    Vec3 w = v * b.scale;
+                    b.meshVerts.insert(b.meshVerts.end(), {w.x, w.y, w.z});
+                }
+                const auto& tris = mesh.triangles();
+                int n = int(mesh.vertices().size());
+                for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                    if (tris[i] >= 0 && tris[i] < n && tris[i + 1] >= 0 && tris[i + 1] < n && tris[i + 2] >= 0 &&
+                        tris[i + 2] < n)
+                        b.meshIndices.insert(b.meshIndices.end(), {tris[i], tris[i + 1], tris[i + 2]});
+                if (b.meshIndices.empty()) return nullptr;
+                b.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+                    int(b.meshIndices.size() / 3), b.meshIndices.data(), int(3 * sizeof(int)),
+                    int(b.meshVerts.size() / 3), b.meshVerts.data(), int(3 * sizeof(float)));
+                return std::make_unique<btBvhTriangleMeshShape>(b.meshArray.get(), true);
+            }
+        }
+        return nullptr;
+    }
+
+    // (Re)creates the Bullet side of a collider and puts it in the world.
+    void insert(Body& b) {
+        Collider& c = *b.collider;
+        b.mover = dynamic_cast<CharacterMover*>(&c);
+        b.rigid = nullptr;
+        if (!b.mover)
+            if (auto* rb = c.getComponent<RigidBody>(); rb && rb->isActiveAndEnabled() && !c.isTrigger()) {
+                // A body moves one collider: the first usable one on its object.
+                if (rb->collider() == &c) b.rigid = rb;
+            }
+        if (b.rigid && c.shape() == ColliderShape::Mesh) {
+            Log::warning("MeshCollider on '" + c.gameObject().name() + "' stays static: triangle meshes cannot be simulated");
+            b.rigid = nullptr;
+        }
+        b.shape = makeShape(b);
+        if (!b.shape) return;  // an empty mesh: it joins the world when it gets triangles
+        btTransform pose = poseOf(c);
+        int group, mask;
+        if (b.rigid) {
+            RigidBody& rb = *b.rigid;
+            bool dyn = !rb.isKinematic() && rb.mass() > 0;
+            btVector3 inertia(0, 0, 0);
+            float mass = dyn ? rb.mass() : 0.f;
+            if (dyn) b.shape->calculateLocalInertia(mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.shape.get(), inertia);
+            info.m_startWorldTransform = pose;
+            auto body = std::make_unique<btRigidBody>(info);
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            if (!dyn) {
+                body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                body->setActivationState(DISABLE_DEACTIVATION);
+                group = btBroadphaseProxy::KinematicFilter;
+                mask = btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter);
+            } else {
+                group = btBroadphaseProxy::DefaultFilter;
+                mask = btBroadphaseProxy::AllFilter;
+            }
+            b.object = std::move(body);
+        } else {
+            b.object = std::make_unique<btCollisionObject>();
+            b.object->setCollisionShape(b.shape.get());
+            b.object->setWorldTransform(pose);
+            b.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            group = btBroadphaseProxy::StaticFilter;
+            mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+        }
+        b.object->setUserPointer(&b);
+        b.object->setFriction(c.friction());
+        b.object->setRestitution(c.bounciness());
+        if (c.isTrigger())
+            b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (b.rigid) {
+            auto* body = static_cast<btRigidBody*>(b.object.get());
+            world.addRigidBody(body, group, mask);
+            applyBodyParams(b);
+            if (b.dynamic()) {
+                body->setLinearVelocity(bt(b.rigid->velocity_));
+                body->setAngularVelocity(bt(b.rigid->angularVelocity_ * math::kDeg2Rad));
+                ++dynamicCount;
+            }
+        } else {
+            world.addCollisionObject(b.object.get(), group, mask);
+        }
+        b.version = c.transform().version();
+        b.liveIndex = int(live.size());
+        live.push_back(&b);
+    }
+
+    void applyBodyParams(Body& b) {
+        auto* body = static_cast<btRigidBody*>(b.object.get());
+        RigidBody& rb = *b.rigid;
+        // Per-second drag to Bullet's damping fraction.
+        body->setDamping(1 - std::exp(-std::max(rb.drag(), 0.f)), 1 - std::exp(-std::max(rb.angularDrag(), 0.f)));
+        body->setGravity(rb.useGravity() ? bt(gravity) : btVector3(0, 0, 0));
+        if (rb.continuous() && b.dynamic()) {
+            btVector3 mn, mx;
+            b.shape->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 ext = mx - mn;
+            float smallest = std::min(ext.x(), std::min(ext.y(), ext.z()));
+            body->setCcdMotionThreshold(smallest * 0.5f);
+            body->setCcdSweptSphereRadius(smallest * 0.4f);
+        } else {
+            body->setCcdMotionThreshold(0);
+        }
+    }
+
+    void takeOut(Body& b) {
+        if (b.liveIndex < 0) return;
+        if (b.dynamic()) {
+            auto* body = static_cast<btRigidBody*>(b.object.get());
+            // Kept so a re-enabled body carries on.
+            b.rigid->velocity_ = gl(body->getLinearVelocity());
+            b.rigid->angularVelocity_ = gl(body->getAngularVelocity()) * math::kRad2Deg;
+            --dynamicCount;
+        }
+        world.removeCollisionObject(b.object.get());
+        // Drop contact caches that still point at it.
+        int idx = b.liveIndex;
+        live[idx] = live.back();
+        live[idx]->liveIndex = idx;
+        live.pop_back();
+        b.liveIndex = -1;
+        b.object.reset();
+        b.shape.reset();
+        b.meshArray.reset();
+        b.rigid = nullptr;
+    }
+
+    void updatePose(Body& b) {
+        Collider& c = *b.collider;
+        const Transform& t = c.transform();
+        if (t.lossyScale() != b.scale) {
+            // A new size needs a new shape; the body keeps its velocity through takeOut.
+            takeOut(b);
+            insert(b);
+            return;
+        }
+        btTransform pose = poseOf(c);
+        b.object->setWorldTransform(pose);
+        if (b.rigid) {
+            auto* body = static_cast<btRigidBody*>(b.object.get());
+            body->setInterpolationWorldTransform(pose);
+            if (b.dynamic()) body->activate(true);
+        }
+        world.updateSingleAabb(b.object.get());
+        b.version = t.version();
+    }
+
+    void sync() {
+        if (Transform::changeEpoch() == syncedEpoch) return;
+        for (size_t i = 0; i < live.size(); ++i) {
+            Body& b = *live[i];
+            if (b.collider->transform().version() != b.version) updatePose(b);
+        }
+        syncedEpoch = Transform::changeEpoch();
+    }
+
+    // Writes simulated poses back to the objects.
+    void writeBack() {
+        for (Body* b : live) {
+            if (!b->dynamic()) continue;
+            auto* body = static_cast<btRigidBody*>(b->object.get());
+            if (!body->isActive()) continue;
+            const btTransform& pose = body->getWorldTransform();
+            Transform& t = b->collider->transform();
+            Quat rot = gl(pose.getRotation());
+            Vec3 offset = rot * (b->collider->center() * b->scale);
+            t.setPosition(gl(pose.getOrigin()) - offset);
+            t.setRotation(rot);
+            b->version = t.version();
+        }
+    }
+
+    Vec3 gravity{0, -9.81f, 0};
+
+    // -----------------------------------------------------------------------
+    // Query callbacks
+
+    struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+        const Impl& impl;
+        const QueryFilter& filter;
+        ClosestRay(const Impl& i, const QueryFilter& f, const btVector3& a, const btVector3& b)
+            : ClosestRayResultCallback(a, b), impl(i), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            Body* b = bodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return b && impl.accepts(*b, filter);
+        }
+    };
+
+    // Rays walk the broadphase themselves and test boxes and spheres exactly:
+    // Bullet's general convex ray test costs several times more, and level
+    // geometry is mostly boxes. Other shapes go through Bullet.
+    struct RayCaster : btBroadphaseRayCallback {
+        const Impl& impl;
+        const QueryFilter& filter;
+        btVector3 from, to;
+        std::vector<RaycastHit>* all = nullptr;  // null: keep the closest only
+        float length;
+        float best = 1;
+        const Body* bestBody = nullptr;
+        btVector3 bestNormal{0, 1, 0};
+
+        RayCaster(const Impl& i, const QueryFilter& f, const btVector3& a, const btVector3& b, float len)
+            : impl(i), filter(f), from(a), to(b), length(len) {
+            btVector3 dir = (b - a).normalized();
+            m_rayDirectionInverse.setValue(dir.x() == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.x(),
+                                           dir.y() == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.y(),
+                                           dir.z() == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir.z());
+            m_signs[0] = m_rayDirectionInverse.x() < 0;
+            m_signs[1] = m_rayDirectionInverse.y() < 0;
+            m_signs[2] = m_rayDirectionInverse.z() < 0;
+            m_lambda_max = dir.dot(b - a);
+        }
+
+        // Entry along the segment as a fraction, with the outward normal; a start inside is no hit.
+        static bool box(const btVector3& half, const btTransform& pose, const btVector3& a, const btVector3& b, float& t,
+                        btVector3& normal) {
+            btVector3 p = pose.invXform(a);
+            btVector3 d = pose.getBasis().transpose() * (b - a);
+            float tmin = 0, tmax = 1;
+            int axis = -1;
+            float sign = 1;
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                float h = half[i];
+                if (std::abs(p[i]) > h) inside = false;
+                if (std::abs(d[i]) < 1e-12f) {
+                    if (std::abs(p[i]) > h) return false;
+                    continue;
+                }
+                float inv = 1 / d[i];
+                float t1 = (-h - p[i]) * inv, t2 = (h - p[i]) * inv;
+                float s = -1;  // entering through the -h face
+                if (t1 > t2) std::swap(t1, t2), s = 1;
+                if (t1 > tmin) tmin = t1, axis = i, sign = s;
+                if (t2 < tmax) tmax = t2;
+                if (tmin > tmax) return false;
+            }
+            if (inside || axis < 0) return false;
+            btVector3 n(0, 0, 0);
+            n[axis] = sign;
+            t = tmin;
+            normal = pose.getBasis() * n;
+            return true;
+        }
+        static bool sphere(float r, const btVector3& c, const btVector3& a, const btVector3& b, float& t, btVector3& normal) {
+            btVector3 d = b - a, m = a - c;
+            float qa = d.dot(d), qb = m.dot(d), qc = m.dot(m) - r * r;
+            if (qc <= 0 || qb > 0) return false;  // inside, or heading away
+            float disc = qb * qb - qa * qc;
+            if (disc < 0) return false;
+            t = (-qb - std::sqrt(disc)) / qa;
+            if (t < 0 || t > 1) return false;
+            normal = (a + d * t - c).normalized();
+            return true;
+        }
+
+        void found(const Body& b, float t, const btVector3& n) {
+            if (!all) {
+                if (t < best) best = t, bestBody = &b, bestNormal = n;
+                return;
+            }
+            float d = t * length;
+            for (auto& h : *all)
+                if (h.collider.get() == b.collider) {
+                    if (d < h.distance) h.distance = d, h.point = gl(from.lerp(to, t)), h.normal = gl(n.normalized());
+                    return;
+                }
+            RaycastHit& h = all->emplace_back();
+            h.collider = Ref<Collider>(b.collider);
+            h.gameObject = Ref<GameObject>(b.collider->gameObject());
+            h.distance = d;
+            h.point = gl(from.lerp(to, t));
+            h.normal = gl(n.normalized());
+        }
+
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            Body* b = bodyOf(obj);
+            if (!b || !impl.accepts(*b, filter)) return true;
+            const btCollisionShape* shape = obj->getCollisionShape();
+            const btTransform& pose = obj->getWorldTransform();
+            float t;
+            btVector3 n;
+            switch (shape->getShapeType()) {
+                case BOX_SHAPE_PROXYTYPE:
+                    if (box(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), pose, from, to, t, n)) found(*b, t, n);
+                    return true;
+                case SPHERE_SHAPE_PROXYTYPE:
+                    if (sphere(static_cast<const btSphereShape*>(shape)->getRadius(), pose.getOrigin(), from, to, t, n))
+                        found(*b, t, n);
+                    return true;
+                default: {
+                    btCollisionWorld::ClosestRayResultCallback rc(from, to);
+                    rc.m_closestHitFraction = all ? 1.f : best;
+                    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                                    btTransform(btQuaternion::getIdentity(), to), obj, shape, pose, rc);
+                    if (rc.hasHit()) found(*b, rc.m_closestHitFraction, rc.m_hitNormalWorld);
+                    return true;
+                }
+            }
+        }
+    };
+
+    struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+        const Impl& impl;
+        const QueryFilter* filter = nullptr;  // queries
+        const Body* mover = nullptr;          // character moves
+        btVector3 dir;
+        ClosestSweep(const Impl& i, const btVector3& a, const btVector3& b)
+            : ClosestConvexResultCallback(a, b), impl(i), dir((b - a).normalized()) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            Body* b = bodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (!b) return false;
+            if (filter) return impl.accepts(*b, *filter);
+            return b != mover && !b->collider->isTrigger() && impl.pairAllowed(*mover, *b);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            // Touching something we move away from is no hit.
+            if (mover && n.dot(dir) >= -1e-4f) return m_closestHitFraction;
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+    };
+
+    struct AllSweep : btCollisionWorld::ConvexResultCallback {
+        const Impl& impl;
+        const QueryFilter& filter;
+        std::vector<RaycastHit>& hits;
+        float length;
+        AllSweep(const Impl& i, const QueryFilter& f, std::vector<RaycastHit>& h, float len)
+            : impl(i), filter(f), hits(h), length(len) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            Body* b = bodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return b && impl.accepts(*b, filter);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            Body* b = bodyOf(r.m_hitCollisionObject);
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            float d = r.m_hitFraction * length;
+            for (auto& h : hits)
+                if (h.collider.get() == b->collider) {
+                    if (d < h.distance) {
+                        h.distance = d;
+                        h.point = gl(r.m_hitPointLocal);
+                        h.normal = gl(n.normalized());
+                    }
+                    return m_closestHitFraction;
+                }
+            RaycastHit& h = hits.emplace_back();
+            h.collider = Ref<Collider>(b->collider);
+            h.gameObject = Ref<GameObject>(b->collider->gameObject());
+            h.distance = d;
+            h.point = gl(r.m_hitPointLocal);
+            h.normal = gl(n.normalized());
+            return m_closestHitFraction;
+        }
+    };
+
+    // Overlaps of one object: bodies the predicate keeps, each once, when really touching.
+    template <class Keep, class Found>
+    struct Overlaps : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* self;
+        Keep keep;
+        Found found;
+        Overlaps(const btCollisionObject* s, Keep k, Found f) : self(s), keep(k), found(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            Body* b = bodyOf(o);
+            return o != self && b && keep(*b);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int) override {
+            if (cp.getDistance() > 1e-4f) return 0;
+            bool selfIsA = w0->getCollisionObject() == self;
+            const btCollisionObject* other = selfIsA ? w1->getCollisionObject() : w0->getCollisionObject();
+            btVector3 push = selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+            found(*bodyOf(other), -cp.getDistance(), gl(push));
+            return 0;
+        }
+    };
+    template <class Keep, class Found>
+    void overlaps(btCollisionObject* self, Keep keep, Found found) {
+        Overlaps<Keep, Found> cb(self, keep, found);
+        world.contactTest(self, cb);
+    }
+
+    bool hitFromSweep(const ClosestSweep& cb, float length, RaycastHit& hit) {
+        if (!cb.hasHit()) return false;
+        Body* b = bodyOf(cb.m_hitCollisionObject);
+        hit.collider = Ref<Collider>(b->collider);
+        hit.gameObject = Ref<GameObject>(b->collider->gameObject());
+        hit.point = gl(cb.m_hitPointWorld);
+        hit.normal = glm::normalize(gl(cb.m_hitNormalWorld));
+        hit.distance = cb.m_closestHitFraction * length;
+        return true;
+    }
+
+    // -----------------------------------------------------------------------
+    // Triggers
+
+    template <class Fn>
+    void forListeners(Collider& on, Fn fn) {
+        GameObject& o = on.gameObject();
+        for (size_t i = 0; i < o.components().size(); ++i) {
+            Component* comp = o.components()[i].get();
+            if (!comp->isActiveAndEnabled()) continue;
+            if (auto* l = dynamic_cast<TriggerListener*>(comp)) fn(*l);
+        }
+    }
+    void dispatch(const TriggerPair& p, bool enter) {
+        auto* trig = static_cast<Collider*>(ObjectTable::get(p.trigger));
+        auto* other = static_cast<Collider*>(ObjectTable::get(p.other));
+        if (!trig || !other) return;
+        Ref<Collider> otherRef(other);
+        forListeners(*trig, [&](TriggerListener& l) {
+            if (otherRef) enter ? l.onTriggerEnter(*other) : l.onTriggerExit(*other);
+        });
+        Ref<Collider> trigRef(trig);
+        if (!otherRef || !trigRef) return;
+        forListeners(*other, [&](TriggerListener& l) {
+            if (trigRef) enter ? l.onTriggerEnter(*trig) : l.onTriggerExit(*trig);
+        });
+    }
+
+    void triggers() {
+        nextTouching.clear();
+        for (Body* t : live) {
+            if (!t->collider->isTrigger()) continue;
+            bool tReacts = t->reactsToTriggers();
+            overlaps(
+                t->object.get(),
+                [&](const Body& o) { return (tReacts || o.reactsToTriggers()) && pairAllowed(*t, o); },
+                [&](const Body& o, float, Vec3) {
+                    TriggerPair p{t->handle, o.handle};
+                    if (std::find(nextTouching.begin(), nextTouching.end(), p) == nextTouching.end())
+                        nextTouching.push_back(p);
+                });
+        }
+        std::sort(nextTouching.begin(), nextTouching.end());
+        entered.clear();
+        left.clear();
+        std::set_difference(nextTouching.begin(), nextTouching.end(), touching.begin(), touching.end(),
+                            std::back_inserter(entered));
+        std::set_difference(touching.begin(), touching.end(), nextTouching.begin(), nextTouching.end(),
+                            std::back_inserter(left));
+        touching.swap(nextTouching);
+        dispatching = true;
+        for (auto& p : left) dispatch(p, false);
+        for (auto& p : entered) dispatch(p, true);
+        dispatching = false;
+    }
+
+    // A collider leaving the world leaves every trigger it was in.
+    void leaveTriggers(const Collider& c) {
+        Handle h = c.handle();
+        for (size_t i = 0; i < touching.size();) {
+            TriggerPair p = touching[i];
+            if (p.trigger == h || p.other == h) {
+                touching.erase(touching.begin() + long(i));
+                dispatch(p, false);
+                i = 0;  // a hook may have changed the list
+                continue;
+            }
+            ++i;
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->world.setGravity(bt(gravity_)); }
+PhysicsWorld::~PhysicsWorld() {
+    // Colliders outlive nothing here, but make sure none points back at us.
+    for (auto& b : impl_->slots)
+        if (b && b->collider && ObjectTable::get(b->handle)) b->collider->slot_ = -1;
+}
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    gravity_ = g;
+    impl_->gravity = g;
+    impl_->world.setGravity(bt(g));
+    for (Body* b : impl_->live)
+        if (b->rigid) impl_->applyBodyParams(*b);
+}
+
+int PhysicsWorld::colliderCount() const { return int(impl_->live.size()); }
+void PhysicsWorld::syncTransforms() { impl_->sync(); }
+
+void PhysicsWorld::add(Collider& c) {
+    Impl& m = *impl_;
+    if (c.slot_ < 0) {
+        int slot;
+        if (!m.freeSlots.empty()) {
+            slot = m.freeSlots.back();
+            m.freeSlots.pop_back();
+        } else {
+            slot = int(m.slots.size());
+            m.slots.push_back(nullptr);
+        }
+        m.slots[slot] = std::make_unique<Body>();
+        m.slots[slot]->collider = &c;
+        m.slots[slot]->handle = c.handle();
+        c.slot_ = slot;
+    }
+    Body& b = *m.slots[c.slot_];
+    if (b.liveIndex >= 0) return;
+    m.insert(b);
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    Body* b = impl_->bodyOf(c);
+    if (!b || b->liveIndex < 0) return;
+    impl_->takeOut(*b);
+    impl_->leaveTriggers(c);
+}
+
+void PhysicsWorld::destroyed(Collider& c) {
+    remove(c);
+    Impl& m = *impl_;
+    Body* b = m.bodyOf(c);
+    if (!b) return;
+    if (b->ignoreCount > 0) {
+        // Forget its ignore pairs, so a later collider in the same slot starts clean.
+        for (auto& other : m.slots)
+            if (other && other.get() != b && other->ignoreCount > 0 && m.ignored.erase(pairKey(c, *other->collider)))
+                --other->ignoreCount;
+    }
+    m.freeSlots.push_back(c.slot_);
+    m.slots[c.slot_].reset();
+    c.slot_ = -1;
+}
+
+void PhysicsWorld::rebuild(Collider& c) {
+    Body* b = impl_->bodyOf(c);
+    if (!b) return;
+    // Also for one that had no usable shape before (a mesh filled in after it was added).
+    impl_->takeOut(*b);
+    if (c.isActiveAndEnabled()) impl_->insert(*b);
+}
+
+void PhysicsWorld::bodyChanged(RigidBody& body) {
+    // The body's own settings change in place; turning dynamic/kinematic rebuilds.
+    for (auto* c : body.gameObject().getComponents<Collider>()) {
+        Body* b = impl_->bodyOf(*c);
+        if (!b || b->liveIndex < 0) continue;
+        bool wantRigid = body.isActiveAndEnabled() && body.collider() == c;
+        bool shapeKind = b->rigid && (b->dynamic() != (!body.isKinematic() && body.mass() > 0));
+        if ((b->rigid != nullptr) != wantRigid || shapeKind) {
+            impl_->takeOut(*b);
+            impl_->insert(*b);
+        } else if (b->rigid) {
+            auto* rb = static_cast<btRigidBody*>(b->object.get());
+            if (b->dynamic()) {
+                btVector3 inertia;
+                b->shape->calculateLocalInertia(body.mass(), inertia);
+                rb->setMassProps(body.mass(), inertia);
+            }
+            impl_->applyBodyParams(*b);
+            rb->activate(true);
+        }
+    }
+}
+
+bool PhysicsWorld::bounds(const Collider& c, Vec3& min, Vec3& max) const {
+    impl_->sync();
+    Body* b = impl_->bodyOf(c);
+    if (!b || b->liveIndex < 0) return false;
+    btVector3 mn, mx;
+    b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), mn, mx);
+    min = gl(mn);
+    max = gl(mx);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const QueryFilter& filter) {
+    float len = castLength(maxDistance);
+    float dl = glm::length(direction);
+    if (dl < 1e-8f || len <= 0) return false;
+    impl_->sync();
+    Vec3 dir = direction / dl;
+    btVector3 from = bt(origin), to = bt(origin + dir * len);
+    Impl::RayCaster cb(*impl_, filter, from, to, len);
+    impl_->broadphase.rayTest(from, to, cb);
+    if (!cb.bestBody) return false;
+    hit.collider = Ref<Collider>(cb.bestBody->collider);
+    hit.gameObject = Ref<GameObject>(cb.bestBody->collider->gameObject());
+    hit.point = gl(from.lerp(to, cb.best));
+    hit.normal = glm::normalize(gl(cb.bestNormal));
+    hit.distance = cb.best * len;
+    return true;
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, const QueryFilter& filter) {
+    RaycastHit hit;
+    return raycast(origin, direction, maxDistance, hit, filter);
+}
+
+int PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& hits,
+                             const QueryFilter& filter) {
+    hits.clear();
+    float len = castLength(maxDistance);
+    float dl = glm::length(direction);
+    if (dl < 1e-8f || len <= 0) return 0;
+    impl_->sync();
+    Vec3 dir = direction / dl;
+    btVector3 from = bt(origin), to = bt(origin + dir * len);
+    Impl::RayCaster cb(*impl_, filter, from, to, len);
+    cb.all = &hits;
+    impl_->broadphase.rayTest(from, to, cb);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return int(hits.size());
+}
+
+bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, const QueryFilter& filter) {
+    return raycast(from, to - from, glm::length(to - from), hit, filter);
+}
+
+bool PhysicsWorld::linecast(Vec3 from, Vec3 to, const QueryFilter& filter) {
+    RaycastHit hit;
+    return linecast(from, to, hit, filter);
+}
+
+bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
+                              const QueryFilter& filter) {
+    float len = castLength(maxDistance);
+    float dl = glm::length(direction);
+    if (dl < 1e-8f || len <= 0 || radius <= 0) return false;
+    impl_->sync();
+    Vec3 dir = direction / dl;
+    btSphereShape sphere(radius);
+    btVector3 from = bt(origin), to = bt(origin + dir * len);
+    Impl::ClosestSweep cb(*impl_, from, to);
+    cb.filter = &filter;
+    impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                 btTransform(btQuaternion::getIdentity(), to), cb);
+    return impl_->hitFromSweep(cb, len, hit);
+}
+
+int PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                std::vector<RaycastHit>& hits, const QueryFilter& filter) {
+    hits.clear();
+    float len = castLength(maxDistance);
+    float dl = glm::length(direction);
+    if (dl < 1e-8f || len <= 0 || radius <= 0) return 0;
+    impl_->sync();
+    Vec3 dir = direction / dl;
+    btSphereShape sphere(radius);
+    Impl::AllSweep cb(*impl_, filter, hits, len);
+    impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), bt(origin)),
+                                 btTransform(btQuaternion::getIdentity(), bt(origin + dir * len)), cb);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return int(hits.size());
+}
+
+int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, const QueryFilter& filter) {
+    out.clear();
+    if (radius <= 0) return 0;
+    impl_->sync();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+    Impl& m = *impl_;
+    m.overlaps(
+        &probe, [&](const Body& b) { return m.accepts(b, filter); },
+        [&](const Body& b, float, Vec3) {
+            if (std::find(out.begin(), out.end(), b.collider) == out.end()) out.push_back(b.collider);
+        });
+    return int(out.size());
+}
+
+bool PhysicsWorld::checkSphere(Vec3 center, float radius, const QueryFilter& filter) {
+    thread_local std::vector<Collider*> found;
+    return overlapSphere(center, radius, found, filter) > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Pairs and layers
+
+void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
+    Impl& m = *impl_;
+    if (&a == &b) return;
+    Body* ba = m.bodyOf(a);
+    Body* bb = m.bodyOf(b);
+    if (!ba || !bb) {
+        Log::error("ignoreCollision: both colliders must be enabled once first ('" + a.gameObject().name() + "', '" +
+                   b.gameObject().name() + "')");
+        return;
+    }
+    uint64_t key = pairKey(a, b);
+    if (ignore) {
+        if (m.ignored.insert(key).second) {
+            ++ba->ignoreCount;
+            ++bb->ignoreCount;
+        }
+    } else if (m.ignored.erase(key)) {
+        --ba->ignoreCount;
+        --bb->ignoreCount;
+    }
+    // Drop any contact the pair already has.
+    if (ba->object && bb->object && ignore)
+        m.world.getPairCache()->removeOverlappingPair(ba->object->getBroadphaseHandle(), bb->object->getBroadphaseHandle(),
+                                                     &m.dispatcher);
+}
+
+bool PhysicsWorld::isIgnoringCollision(const Collider& a, const Collider& b) const {
+    Body* ba = impl_->bodyOf(a);
+    Body* bb = impl_->bodyOf(b);
+    return ba && bb && impl_->ignoring(*ba, *bb);
+}
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::error("setLayerCollision: layers must be 0..31");
+        return;
+    }
+    auto& m = impl_->layerCollides;
+    if (collide) {
+        m[a] |= layerBit(b);
+        m[b] |= layerBit(a);
+    } else {
+        m[a] &= ~layerBit(b);
+        m[b] &= ~layerBit(a);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    return a >= 0 && a < 32 && b >= 0 && b < 32 && (impl_->layerCollides[a] & layerBit(b));
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+void PhysicsWorld::beforeFrame(Runtime& rt) { simulate(rt.time().deltaTime); }
+
+void PhysicsWorld::simulate(float dt) {
+    Impl& m = *impl_;
+    m.sync();
+    if (m.dynamicCount > 0 && dt > 0) {
+        m.world.stepSimulation(dt, 8, 1.f / 60.f);
+        m.writeBack();
+    }
+    m.triggers();
+}
+
+void PhysicsWorld::sceneUnloading(Runtime&, Scene&) {
+    // Trigger contacts of the old scene must not fire exits into the new one.
+    impl_->touching.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Bodies
+
+bool PhysicsWorld::bodyState(const RigidBody& body, BodyState& out) const {
+    Collider* c = body.collider();
+    Body* b = c ? impl_->bodyOf(*c) : nullptr;
+    if (!b || b->rigid != &body || !b->dynamic()) return false;
+    auto* rb = static_cast<btRigidBody*>(b->object.get());
+    out.velocity = gl(rb->getLinearVelocity());
+    out.angularVelocity = gl(rb->getAngularVelocity()) * math::kRad2Deg;
+    out.sleeping = !rb->isActive();
+    return true;
+}
+
+void PhysicsWorld::setBodyVelocity(RigidBody& body, const Vec3* linear, const Vec3* angular) {
+    Collider* c = body.collider();
+    Body* b = c ? impl_->bodyOf(*c) : nullptr;
+    if (!b || b->rigid != &body || !b->dynamic()) return;
+    impl_->sync();
+    auto* rb = static_cast<btRigidBody*>(b->object.get());
+    if (linear) rb->setLinearVelocity(bt(*linear));
+    if (angular) rb->setAngularVelocity(bt(*angular * math::kDeg2Rad));
+    rb->activate(true);
+}
+
+void PhysicsWorld::applyForce(RigidBody& body, Vec3 f, ForceMode mode, bool torque) {
+    Collider* c = body.collider();
+    Body* b = c ? impl_->bodyOf(*c) : nullptr;
+    if (!b || b->rigid != &body || !b->dynamic()) return;
+    auto* rb = static_cast<btRigidBody*>(b->object.get());
+    float mass = body.mass();
+    switch (mode) {
+        case ForceMode::Force:
+            torque ? rb->applyTorque(bt(f)) : rb->applyCentralForce(bt(f));
+            break;
+        case ForceMode::Acceleration:
+            torque ? rb->applyTorque(bt(f * mass)) : rb->applyCentralForce(bt(f * mass));
+            break;
+        case ForceMode::Impulse:
+            torque ? rb->applyTorqueImpulse(bt(f)) : rb->applyCentralImpulse(bt(f));
+            break;
+        case ForceMode::VelocityChange:
+            if (torque) rb->setAngularVelocity(rb->getAngularVelocity() + bt(f));
+            else rb->setLinearVelocity(rb->getLinearVelocity() + bt(f));
+            break;
+    }
+    rb->activate(true);
+}
+
+void PhysicsWorld::setSleeping(RigidBody& body, bool sleeping) {
+    Collider* c = body.collider();
+    Body* b = c ? impl_->bodyOf(*c) : nullptr;
+    if (!b || b->rigid != &body || !b->dynamic()) return;
+    auto* rb = static_cast<btRigidBody*>(b->object.get());
+    if (sleeping) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->setActivationState(ISLAND_SLEEPING);
+    } else {
+        rb->activate(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Character moves
+
+uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
+    Impl& m = *impl_;
+    Body* b = m.bodyOf(mv);
+    if (!b || b->liveIndex < 0) {
+        // Not in the world (disabled): it moves freely, as nothing can be hit.
+        mv.transform().translate(motion);
+        return kCollidedNone;
+    }
+    m.sync();
+    Transform& t = mv.transform();
+    Vec3 startObject = t.position();
+    Vec3 offset = t.transformPoint(mv.center()) - startObject;
+    Vec3 pos = startObject + offset;
+    float capsuleRadius, capsuleHeight;
+    mv.worldSize(capsuleRadius, capsuleHeight);
+    const float startFeet = pos.y - capsuleHeight * 0.5f;
+    auto* shape = static_cast<btConvexShape*>(b->shape.get());
+    btCollisionObject* self = b->object.get();
+    const float skin = std::max(mv.skinWidth(), 1e-3f);
+    const float cosLimit = std::cos(std::clamp(mv.slopeLimit(), 0.f, 90.f) * math::kDeg2Rad);
+    btQuaternion rot = self->getWorldTransform().getRotation();
+
+    auto place = [&](Vec3 p) {
+        self->setWorldTransform(btTransform(rot, bt(p)));
+        m.world.updateSingleAabb(self);
+    };
+    // Out of anything it was pushed into (a door closed on it, a body landed on it).
+    for (int i = 0; i < 4; ++i) {
+        place(pos);
+        float deepest = 0;
+        Vec3 push{0};
+        m.overlaps(
+            self, [&](const Body& o) { return !o.collider->isTrigger() && m.pairAllowed(*b, o); },
+            [&](const Body&, float depth, Vec3 n) {
+                if (depth > deepest) {
+                    deepest = depth;
+                    push = n;
+                }
+            });
+        if (deepest <= 1e-4f) break;
+        pos += push * (deepest + 1e-3f);
+    }
+
+    // Sweeps the capsule from p by d; distance to contact and the contact normal.
+    Vec3 hitPoint{0};
+    auto sweep = [&](Vec3 p, Vec3 d, float& dist, Vec3& normal) {
+        float len = glm::length(d);
+        if (len < 1e-6f) return false;
+        btVector3 from = bt(p), to = bt(p + d);
+        Impl::ClosestSweep cb(m, from, to);
+        cb.mover = b;
+        m.world.convexSweepTest(shape, btTransform(rot, from), btTransform(rot, to), cb, 0.f);
+        if (!cb.hasHit()) return false;
+        dist = cb.m_closestHitFraction * len;
+        normal = glm::normalize(gl(cb.m_hitNormalWorld));
+        hitPoint = gl(cb.m_hitPointWorld);
+        return true;
+    };
+    // Resting on the edge of a step gives a steep contact normal; the surface
+    // under that contact tells an edge (stand on it) from a steep slope (slide).
+    auto walkableUnder = [&](Vec3 at, Vec3 axis) {
+        Vec3 out = at - axis;
+        out.y = 0;
+        Vec3 probe = at + (glm::length(out) > 1e-4f ? glm::normalize(out) * 0.02f : Vec3(0)) + Vec3(0, 0.05f, 0);
+        btVector3 from = bt(probe), to = bt(probe - Vec3(0, 0.1f, 0));
+        QueryFilter f(kAllLayers, true);
+        f.ignore = &mv;
+        Impl::ClosestRay cb(m, f, from, to);
+        m.world.rayTest(from, to, cb);
+        return cb.hasHit() && cb.m_hitNormalWorld.normalized().y() >= cosLimit - 1e-4f;
+    };
+    // Moves as far as it can, keeping a skin's gap along the contact normal.
+    auto advance = [&](Vec3& p, Vec3 dir, float dist, Vec3 n) {
+        float facing = std::max(-glm::dot(dir, n), 0.1f);
+        float go = std::max(dist - skin / facing, 0.f);
+        p += dir * go;
+        return go;
+    };
+
+    // Walkable ground straight under the feet within `reach` (past the skin gap).
+    auto groundBelow = [&](Vec3 center, float reach) {
+        Vec3 feet = center - Vec3(0, capsuleHeight * 0.5f, 0);
+        btVector3 from = bt(feet + Vec3(0, 0.05f, 0)), to = bt(feet - Vec3(0, reach, 0));
+        QueryFilter f(kAllLayers, true);
+        f.ignore = &mv;
+        Impl::ClosestRay cb(m, f, from, to);
+        m.world.rayTest(from, to, cb);
+        return cb.hasHit() && cb.m_hitNormalWorld.normalized().y() >= cosLimit - 1e-4f;
+    };
+
+    bool wasGrounded = mv.grounded_;
+    Vec3 horizontal{motion.x, 0, motion.z};
+    float rise = std::max(motion.y, 0.f);
+    float fall = std::max(-motion.y, 0.f);
+    float step = (wasGrounded && rise <= 0 && glm::length(horizontal) > 1e-5f) ? std::max(mv.stepOffset(), 0.f) : 0.f;
+
+    const Vec3 start = pos;
+    uint32_t flags = 0;
+    bool grounded = false, steepFoot = false;
+    Vec3 groundNormal{0, 1, 0};
+    auto attempt = [&](float lift) {
+        const float step = lift;
+        pos = start;
+        flags = 0;
+        grounded = false;
+        steepFoot = false;
+        groundNormal = Vec3(0, 1, 0);
+        // Up: the jump and the room to step over a ledge.
+        float up = rise + step, climbed = up;
+        if (up > 0) {
+            float d;
+            Vec3 n;
+            if (sweep(pos, {0, up, 0}, d, n)) {
+                climbed = advance(pos, {0, 1, 0}, d, n);
+                flags |= kCollidedAbove;
+            } else {
+                pos.y += up;
+            }
+        }
+        float stepped = std::min(climbed, step);
+
+        // Across: slide along what it meets; walls lose their vertical part so it cannot climb them.
+        Vec3 rest = horizontal;
+        for (int i = 0; i < 4 && glm::length(rest) > 1e-5f; ++i) {
+            float len = glm::length(rest);
+            Vec3 dir = rest / len;
+            float d;
+            Vec3 n;
+            if (!sweep(pos, rest, d, n)) {
+                pos += rest;
+                break;
+            }
+            float went = advance(pos, dir, d, n);
+            rest = dir * std::max(len - went, 0.f);
+            bool walkable = n.y >= cosLimit - 1e-4f;
+            if (n.y < -0.3f) flags |= kCollidedAbove;
+            if (!walkable) {
+                flags |= kCollidedSides;
+                Vec3 flat{n.x, 0, n.z};
+                if (glm::length(flat) > 1e-4f) n = glm::normalize(flat);
+            }
+            rest -= n * glm::dot(rest, n);
+            if (!walkable) rest.y = std::min(rest.y, 0.f);
+        }
+
+        // Down: undo the step, fall, and keep to the ground when walking down slopes and stairs.
+        float snap = (wasGrounded && rise <= 0) ? std::max(mv.stepOffset(), 0.05f) : 0.f;
+        float down = stepped + fall + snap;
+        if (down > 0) {
+            float d;
+            Vec3 n;
+            if (sweep(pos, {0, -down, 0}, d, n)) {
+                // An edge holds only up to a step's height above where the feet were.
+                bool edge = n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
+                if (n.y >= cosLimit - 1e-4f || edge) {
+                    advance(pos, {0, -1, 0}, d, n);
+                    grounded = true;
+                    groundNormal = n;
+                    flags |= kCollidedBelow;
+                } else if (d <= stepped + fall) {
+                    // Too steep to stand on: slide down it.
+                    float went = advance(pos, {0, -1, 0}, d, n);
+                    Vec3 slide{0, -(stepped + fall - went), 0};
+                    slide -= n * glm::dot(slide, n);
+                    float d2;
+                    Vec3 n2;
+                    if (glm::length(slide) > 1e-5f) {
+                        if (sweep(pos, slide, d2, n2)) advance(pos, glm::normalize(slide), d2, n2);
+                        else pos += slide;
+                    }
+                    flags |= kCollidedSides;
+                    // Pressed against a steep face while standing on flat ground: still grounded.
+                    if (groundBelow(pos, 3 * skin)) {
+                        grounded = true;
+                        steepFoot = true;
+                        flags |= kCollidedBelow;
+                    }
+                } else {
+                    pos.y -= stepped + fall;
+                }
+            } else {
+                pos.y -= stepped + fall;  // the snap found no ground: just the fall
+            }
+        }
+    };
+    attempt(step);
+    // A step that ends on nothing walkable, or perched on a steep face, is taken back.
+    if (step > 0 && (!grounded || steepFoot)) attempt(0);
+
+
+    place(pos);
+    t.setPosition(pos - offset);
+    b->version = t.version();
+    mv.grounded_ = grounded;
+    mv.groundNormal_ = groundNormal;
+    mv.flags_ = flags;
+    float dt = mv.runtime().time().deltaTime;
+    if (dt > 0) mv.velocity_ = (pos - offset - startObject) / dt;
+    return flags;
+}
+
+}  // namespace engine

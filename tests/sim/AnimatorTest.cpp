@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/engine/Content.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/anim/Animator.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Counts the animation events the soldier controller sends.
+struct EventCounter : Component {
+    ENGINE_TYPE(EventCounter)
+    static void reflect(TypeBuilder<EventCounter>& t) {
+        t.method("OnShot", &EventCounter::onShot).method("OnFootstep", &EventCounter::onFootstep);
+    }
+    int shots = 0, steps = 0;
+    void onShot() { ++shots; }
+    void onFootstep() { ++steps; }
+};
+
+struct Soldier {
+    Runtime rt{{.fixedFrameTime = 1.0 / 60}};
+    GameObject& object = rt.createObject("Soldier");
+    EventCounter& events = *object.addComponent<EventCounter>();
+    Animator& anim = *object.addComponent<Animator>();
+    Soldier() { EXPECT_TRUE(anim.setController("animators/soldier.json")); }
+    void run(double seconds) { rt.stepSeconds(seconds); }
+    Quat leg() const { return object.find("Hips/LegL")->transform().localRotation(); }
+};
+
+TEST(Animator, IntParameterMovesToItsStateAndTheModelMoves) {
+    Soldier s;
+    // The model's parts were made below the animator, in the glTF's tree.
+    ASSERT_NE(s.object.find("Hips/Spine/Chest/ArmR/Gun"), nullptr);
+    s.run(0.5);
+    EXPECT_EQ(s.anim.currentState(), "Idle");
+    EXPECT_EQ(s.events.steps, 0);
+
+    struct Case {
+        int animState;
+        const char* state;
+    } cases[] = {{1, "Walk"}, {2, "Run"}, {0, "Idle"}, {1, "Walk"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        s.anim.setInteger("AnimState", c.animState);
+        s.run(1.0 / 60);
+        EXPECT_TRUE(s.anim.isInTransition());
+        EXPECT_EQ(s.anim.nextState(), c.state);
+        s.run(0.5);
+        EXPECT_EQ(s.anim.currentState(), c.state);
+        EXPECT_FALSE(s.anim.isInTransition());
+    }
+    // Walking swings the legs (a quarter cycle apart they differ by tens of degrees)
+    // and steps twice a second.
+    int before = s.events.steps;
+    Quat a = s.leg();
+    s.run(0.25);
+    EXPECT_GT(math::angle(a, s.leg()), 15);
+    s.run(1.75);
+    EXPECT_NEAR(s.events.steps - before, 4, 1);
+    EXPECT_EQ(s.anim.getInteger("AnimState"), 1);
+}
+
+TEST(Animator, TriggerFiresOnceAndResets) {
+    Soldier s;
+    s.run(0.2);
+    s.anim.setTrigger("Attack");
+    EXPECT_TRUE(s.anim.isTriggerSet("Attack"));
+    s.run(1.0 / 60);
+    EXPECT_EQ(s.anim.nextState(), "Shoot");
+    EXPECT_FALSE(s.anim.isTriggerSet("Attack"));  // used up by the transition
+    s.run(0.2);
+    EXPECT_EQ(s.anim.currentState(), "Shoot");
+    EXPECT_EQ(s.events.shots, 1);
+    // The clip plays once, then it goes back to idle and stays there.
+    s.run(0.5);
+    EXPECT_EQ(s.anim.currentState(), "Idle");
+    s.run(1.0);
+    EXPECT_EQ(s.anim.currentState(), "Idle");
+    EXPECT_EQ(s.events.shots, 1);
+
+    // Fired again while walking, it comes back to walking.
+    s.anim.setInteger("AnimState", 1);
+    s.run(0.5);
+    s.anim.setTrigger("Attack");
+    s.run(0.2);
+    EXPECT_EQ(s.anim.currentState(), "Shoot");
+    s.run(0.6);
+    EXPECT_EQ(s.anim.currentState(), "Walk");
+    EXPECT_EQ(s.events.shots, 2);
+}
+
+TEST(Animator, BadFilesGiveOneClearErrorEach) {
+    fs::path root = fs::path(::testing::TempDir()) / "anim-content";
+    fs::remove_all(root);
+    fs::create_directories(root / "models");
+    fs::copy_file(ContentLoader::fullPath("models/soldier.gltf"), root / "models/soldier.gltf");
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(root / name) << text; };
+    write("models/broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"children\": [0]}]}");
+    write("models/garbage.gltf", "\x01\x02 not a model");
+    const std::string good = R"("parameters": [{"name": "AnimState", "type": "int"}],
+                                "states": [{"name": "Idle", "clip": "idle"}])";
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* mentions;
+    } cases[] = {
+        {"a.json", "{\"model\": ", "a.json"},
+        {"b.json", "{\"model\": \"models/soldier.gltf\", \"states\": []}", "at least one state"},
+        {"c.json", "{\"model\": \"models/soldier.gltf\", \"states\": [{\"name\": \"Idle\", \"clip\": \"dance\"}]}",
+         "no clip 'dance'"},
+        {"d.json", "{\"model\": \"models/soldier.gltf\", " + good + ", \"transitions\": [{\"from\": \"Idle\", \"to\": \"Fly\"}]}",
+         "transitions[0].to"},
+        {"e.json", "{\"model\": \"models/soldier.gltf\", " + good +
+                       ", \"transitions\": [{\"from\": \"Any\", \"to\": \"Idle\", \"when\": [{\"param\": \"AnimState\", \"op\": \"~\", \"value\": 1}]}]}",
+         "when[0].op"},
+        {"f.json", "{\"model\": \"models/garbage.gltf\", " + good + "}", "garbage.gltf"},
+        {"g.json", "{\"model\": \"models/broken.gltf\", " + good + "}", "cycle"},
+        {"h.json", "{\"model\": \"models/missing.gltf\", " + good + "}", "missing.gltf"},
+    };
+    for (auto& c : cases) write(c.file, c.text);
+
+    std::string saved = ContentLoader::root();
+    ContentLoader::setRoot(root.string());
+    {
+        Runtime rt({.fixedFrameTime = 1.0 / 60});
+        for (auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            GameObject& o = rt.createObject("Soldier");
+            auto* a = o.addComponent<Animator>();
+            size_t from = Log::nextLine();
+            EXPECT_FALSE(a->setController(c.file));
+            auto lines = Log::linesSince(from);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.mentions), std::string::npos) << lines[0];
+            // Inert, not broken: parameters and frames still work.
+            a->setInteger("AnimState", 1);
+            rt.step(1.0 / 60);
+            EXPECT_EQ(a->currentState(), "");
+        }
+        // Named in content, the same file stops the load with the field in the message.
+        Value scene = parseJson(R"({"objects": [{"name": "Soldier", "components": [
+            {"type": "Animator", "fields": {"controller": "c.json"}}]}]})");
+        try {
+            ContentLoader::buildScene(scene, "scenes/test.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("Animator.controller"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("no clip 'dance'"), std::string::npos) << e.what();
+        }
+    }
+    ContentLoader::setRoot(saved);
+    AnimatorController::clearCache();
+    ModelAsset::clearCache();
+    fs::remove_all(root);
+}
+
+}  // namespace
