@@ -3,11 +3,20 @@
 #include "ads/AdsManager.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
+#include "menu/MainMenuUI.h"
+#include "menu/MissionBtnPrefeb.h"
+#include "menu/Setting.h"
+#include "menu/SoundManager.h"
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SimulationTypes.h"
+#include "store/LoadOut.h"
+#include "store/StoreGeneralBtnScript.h"
+#include "store/StoreScript.h"
+#include "store/StoreweaponsBtnprefebs.h"
+#include "store/weaponbtnlistprefebScript.h"
 
 namespace sortie {
 
@@ -16,6 +25,9 @@ void registerAllTypes() {
     engine::registerSimulationTypes();
     engine::registerTypes<adnet::OfflineAdScreen, adnet::OfflineAdView>();
     engine::registerTypes<GamesManeger, SplashScript, AdsManager>();
+    engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
+    engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
+                          weaponbtnlistprefebScript>();
 }
 
 }  // namespace sortie

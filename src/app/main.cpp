@@ -14,6 +14,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/UrlOpener.h"
 #include "platform/engine/window/Window.h"
 
 int main(int argc, char** argv) {
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
                 window = nullptr;
             }
         }
+        // Only a player at a window gets a browser; driven and headless runs log the address.
+        engine::UrlOpener::setLaunching(window && !drive);
         runtime.loadSceneNow(start);
 
         if (drive) {

@@ -1,0 +1,377 @@
+#include "menu/MainMenuUI.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "core/GlobalValue.h"
+#include "menu/MenuWidgets.h"
+#include "menu/MissionBtnPrefeb.h"
+#include "menu/SoundManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
+#include "platform/engine/UrlOpener.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Scrollbar.h"
+#include "store/LoadOut.h"
+#include "store/StoreScript.h"
+#include "store/weaponbtnlistprefebScript.h"
+
+namespace sortie {
+
+using namespace widgets;
+using Audio = SoundManager::Audio;
+
+engine::Ref<MainMenuUI> MainMenuUI::Instence;
+
+void MainMenuUI::ActiveCanvases::reflect(engine::TypeBuilder<ActiveCanvases>& t) {
+    t.field("panelname", &ActiveCanvases::panelname)
+        .field("Panels", &ActiveCanvases::Panels)
+        .field("Pname", &ActiveCanvases::Pname);
+}
+
+void MainMenuUI::GamesMission::reflect(engine::TypeBuilder<GamesMission>& t) {
+    t.field("MissionName", &GamesMission::MissionName)
+        .field("missionnum", &GamesMission::missionnum)
+        .field("modes", &GamesMission::modes)
+        .field("Xp", &GamesMission::Xp)
+        .field("Coins", &GamesMission::Coins)
+        .field("isLock", &GamesMission::isLock)
+        .field("Objective", &GamesMission::Objective);
+}
+
+void MainMenuUI::reflect(engine::TypeBuilder<MainMenuUI>& t) {
+    t.field("Name", &MainMenuUI::Name)
+        .field("Level", &MainMenuUI::Level)
+        .field("RequiredScore", &MainMenuUI::RequiredScore)
+        .field("NumofScore", &MainMenuUI::NumofScore)
+        .field("Scoreslider", &MainMenuUI::Scoreslider)
+        .field("playername", &MainMenuUI::playername)
+        .field("MissionButtons", &MainMenuUI::MissionButtons)
+        .field("AssultMissionButtonsLocation", &MainMenuUI::AssultMissionButtonsLocation)
+        .field("AssaultmissionScrollview", &MainMenuUI::AssaultmissionScrollview)
+        .field("SniperMissionButtonsLocation", &MainMenuUI::SniperMissionButtonsLocation)
+        .field("SnipermissionScrollview", &MainMenuUI::SnipermissionScrollview)
+        .field("MsgTExt", &MainMenuUI::MsgTExt)
+        .field("MsgPanel", &MainMenuUI::MsgPanel)
+        .field("EnterPlayerNAme", &MainMenuUI::EnterPlayerNAme)
+        .field("Daimonds", &MainMenuUI::Daimonds)
+        .field("modesPanel", &MainMenuUI::modesPanel)
+        .field("modesBtnBorder", &MainMenuUI::modesBtnBorder)
+        .field("Exitpanel", &MainMenuUI::Exitpanel)
+        .field("PrivacyPolicy", &MainMenuUI::PrivacyPolicy)
+        .field("assualtObjective", &MainMenuUI::assualtObjective)
+        .field("assualtCoinsText", &MainMenuUI::assualtCoinsText)
+        .field("assualtXPText", &MainMenuUI::assualtXPText)
+        .field("SniperObjective", &MainMenuUI::SniperObjective)
+        .field("SniperCoinsText", &MainMenuUI::SniperCoinsText)
+        .field("SniperXPText", &MainMenuUI::SniperXPText)
+        .field("isAssaulttrue", &MainMenuUI::isAssaulttrue)
+        .field("isSnipertrue", &MainMenuUI::isSnipertrue)
+        .field("WeaponBtn", &MainMenuUI::WeaponBtn)
+        .field("WeaponbtnLocation", &MainMenuUI::WeaponbtnLocation)
+        .field("Spawnbtn", &MainMenuUI::Spawnbtn)
+        .field("WeaponSpawnbtn", &MainMenuUI::WeaponSpawnbtn)
+        .field("activeCanvases", &MainMenuUI::activeCanvases)
+        .property("isChange", &MainMenuUI::changing)
+        .method("ProfileData", &MainMenuUI::ProfileData)
+        .method("AssignedCurrency", &MainMenuUI::AssignedCurrency)
+        .method("ChangePanel", &MainMenuUI::ChangePanel)
+        .method("EnterName", &MainMenuUI::EnterName)
+        .method("ShowMsg", &MainMenuUI::ShowMsg)
+        .method("ClosePrivacy", &MainMenuUI::ClosePrivacy)
+        .method("Exit", &MainMenuUI::Exit)
+        .method("CloseExit", &MainMenuUI::CloseExit)
+        .method("Quit", &MainMenuUI::Quit)
+        .method("RateUS", &MainMenuUI::RateUS)
+        .method("Gameads", &MainMenuUI::Gameads)
+        .method("ModesSelect", &MainMenuUI::ModesSelect)
+        .method("MissionBtn", &MainMenuUI::MissionBtn)
+        .method("DestroySpawnBtn", &MainMenuUI::DestroySpawnBtn)
+        .method("AssultsMissionSelect", &MainMenuUI::AssultsMissionSelect)
+        .method("LoadoutWeaponBtn", &MainMenuUI::LoadoutWeaponBtn)
+        .method("DestoryweaponBtn", &MainMenuUI::DestoryweaponBtn)
+        .method("BuyAssaultWeapons", &MainMenuUI::BuyAssaultWeapons)
+        .method("SubStoreWeapons", &MainMenuUI::SubStoreWeapons)
+        .method("StoreRewards", &MainMenuUI::StoreRewards);
+}
+
+void MainMenuUI::onCreated() { Instence = this; }
+
+void MainMenuUI::onFirstFrame() {
+    levelsManager = runtime().findObjectOfType<GamesManeger>();
+    if (!levelsManager) engine::Log::warning("Main menu: no game manager found; the mission list stays empty");
+    if (SoundManager::Instence) SoundManager::Instence->Background(Audio::Sound1);
+    if (GlobalValue::Onetime() == 1) {
+        ProfileData();
+    } else {
+        show(EnterPlayerNAme, true);
+        GlobalValue::TotalDaimonds(500);
+        GlobalValue::Onetime(1);
+        GlobalValue::totalscore(500);
+        isChange = true;
+        GlobalValue::Autofire(1);
+        LoadOut* loadout = LoadOut::Instence.get();
+        if (loadout && !loadout->Assaultweapons.empty()) {
+            GlobalValue::AssaultPlayerWeapon(loadout->Assaultweapons.front().WeaponID);
+            GlobalValue::TempAssaultWeapon(loadout->Assaultweapons.front().TextureID);
+        } else {
+            engine::Log::warning("Main menu: no assault weapon to start with");
+        }
+        if (loadout && !loadout->Sniperweapons.empty())
+            GlobalValue::SniperPlayerWeapon(loadout->Sniperweapons.front().WeaponID);
+        else engine::Log::warning("Main menu: no sniper weapon to start with");
+    }
+    // A damaged store must not send play to a mission that does not exist.
+    if (levelsManager) {
+        size_t n = levelsManager->gamesMission.size();
+        int chosen = GlobalValue::Assaultmission();
+        if (n > 0 && storedIndex(chosen, n, "Assaultmission") != chosen) GlobalValue::Assaultmission(0);
+    }
+    if (GlobalValue::Privacy() != 1) show(PrivacyPolicy, true);
+    isAssaulttrue = true;
+    AssignedCurrency();
+    if (AdsManager::Instence) {
+        AdsManager::Instence->ShowBanner();
+        AdsManager::Instence->ChangebannerPosition(1);
+    }
+}
+
+void MainMenuUI::onFrame() {
+    if (isChange && GlobalValue::TotalDaimonds() != shownDiamonds_) AssignedCurrency();
+    if (auto* input = runtime().findSystem<engine::Input>(); input && input->backPressed()) show(Exitpanel, true);
+}
+
+void MainMenuUI::ProfileData() {
+    setText(Name, GlobalValue::playername());
+    setText(Level, std::to_string(GlobalValue::playerlevel()));
+    if (Scoreslider) {
+        Scoreslider->maxValue = float(GlobalValue::totalscore());
+        Scoreslider->setValueWithoutNotify(float(GlobalValue::playerscore()));
+    }
+    setText(RequiredScore, std::to_string(GlobalValue::totalscore()));
+    setText(NumofScore, std::to_string(GlobalValue::playerscore()));
+}
+
+void MainMenuUI::AssignedCurrency() {
+    shownDiamonds_ = GlobalValue::TotalDaimonds();
+    diamondText_ = std::to_string(shownDiamonds_);
+    for (auto& label : Daimonds) setText(label, diamondText_);
+}
+
+void MainMenuUI::ChangePanel(int id) {
+    if (!inRange(id, activeCanvases.size(), "Menu panel")) return;
+    isChange = true;
+    for (auto& c : activeCanvases) show(c.Panels, false);
+    show(activeCanvases[size_t(id)].Panels, true);
+    playClick(Audio::Sound2);
+    switch (id) {
+        case 0:
+            DestroySpawnBtn();
+            if (StoreScript::Instence) StoreScript::Instence->DestroySpawnbtn();
+            break;
+        case 4:
+            ModesSelect(isAssaulttrue ? 0 : isSnipertrue ? 1 : 2);
+            DestoryweaponBtn();
+            break;
+        case 6:
+            if (StoreScript::Instence) StoreScript::Instence->AssaultBtn();
+            break;
+        default: break;
+    }
+}
+
+void MainMenuUI::EnterName() {
+    std::string typed = playername ? playername->text : std::string();
+    if (!typed.empty()) {
+        GlobalValue::playername(typed);
+        show(EnterPlayerNAme, false);
+        playClick(Audio::Sound2);
+    } else {
+        playClick(Audio::Sound4);
+        GlobalValue::playername("Guest" + std::to_string(engine::Random::range(101, 999)));
+        show(EnterPlayerNAme, false);
+    }
+    ProfileData();
+}
+
+void MainMenuUI::ShowMsg(const std::string& Msg) {
+    show(MsgPanel, true);
+    setText(MsgTExt, Msg);
+    startRoutine(HideMsg());
+    playClick(Audio::Sound2);
+}
+
+engine::Routine MainMenuUI::HideMsg() {
+    co_await engine::WaitSeconds{kToastSeconds};
+    show(MsgPanel, false);
+    playClick(Audio::Sound4);
+}
+
+void MainMenuUI::ClosePrivacy() {
+    show(PrivacyPolicy, false);
+    GlobalValue::Privacy(1);
+}
+
+void MainMenuUI::Exit() { show(Exitpanel, true); }
+void MainMenuUI::CloseExit() { show(Exitpanel, false); }
+void MainMenuUI::Quit() { runtime().quit(); }
+
+// The same as the rate button after a mission: the store page, and remember it.
+void MainMenuUI::RateUS() {
+    engine::UrlOpener::open(engine::Settings::getString("store.pageUrl"));
+    GlobalValue::RateUS(1);
+}
+
+void MainMenuUI::Gameads(const std::string& index) { engine::UrlOpener::open(index); }
+
+void MainMenuUI::ModesSelect(int index) {
+    DestroySpawnBtn();
+    for (size_t i = 0; i < modesPanel.size(); ++i) show(modesPanel[i], false);
+    for (size_t i = 0; i < modesBtnBorder.size(); ++i) show(modesBtnBorder[i], false);
+    if (inRange(index, modesPanel.size(), "Mode panel")) show(modesPanel[size_t(index)], true);
+    if (inRange(index, modesBtnBorder.size(), "Mode highlight")) show(modesBtnBorder[size_t(index)], true);
+    MissionBtn();
+}
+
+void MainMenuUI::MissionBtn() {
+    isSnipertrue = false;
+    isAssaulttrue = true;
+    if (GamesManeger::Instance) {
+        GamesManeger::Instance->isAssault = true;
+        GamesManeger::Instance->isSniper = false;
+    }
+    if (!levelsManager || !MissionButtons || !AssultMissionButtonsLocation) return;
+    auto& table = levelsManager->gamesMission;
+    if (table.empty()) return;
+    const int highest = storedIndex(GlobalValue::TempAssaultmission(), table.size(), "TempAssaultmission");
+    auto& prefs = engine::Prefs::active();
+    engine::Ref<MainMenuUI> self(this);
+    for (int x = 0; x < int(table.size()); ++x) {
+        auto& m = table[size_t(x)];
+        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::AssultsMissionsunlock, m.missionnum)) == 1)
+            m.isLock = false;
+        engine::GameObject& b = runtime().instantiate(*MissionButtons, AssultMissionButtonsLocation.get());
+        GlobalValue::Assaultmission(highest);
+        if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
+            setText(parts->MisionName, m.MissionName);
+            show(parts->Selected, GlobalValue::Assaultmission() == m.missionnum);
+            show(parts->Lockimage, m.isLock);
+        }
+        addAction(engine::Ref<engine::GameObject>(&b), [self, x] {
+            if (self) self->AssultsMissionSelect(x);
+        });
+        Spawnbtn.push_back(engine::Ref<engine::GameObject>(&b));
+    }
+    AssultsMissionSelect(highest);
+    if (AssaultmissionScrollview)
+        if (auto* bar = AssaultmissionScrollview->getComponentInChildren<engine::Scrollbar>(true))
+            bar->setValue(float(double(highest) * 100.0 / double(table.size()) * 0.01));
+}
+
+void MainMenuUI::DestroySpawnBtn() {
+    for (auto& b : Spawnbtn)
+        if (b) runtime().destroy(*b);
+    Spawnbtn.clear();
+}
+
+void MainMenuUI::AssultsMissionSelect(int index) {
+    playClick(Audio::Sound4);
+    if (!levelsManager || !inRange(index, levelsManager->gamesMission.size(), "Mission")) return;
+    const auto& m = levelsManager->gamesMission[size_t(index)];
+    if (!m.isLock) {
+        GlobalValue::Assaultmission(m.missionnum);
+        for (auto& b : Spawnbtn)
+            if (auto* parts = b ? b->getComponent<MissionBtnPrefeb>() : nullptr) show(parts->Selected, false);
+        if (size_t(index) < Spawnbtn.size() && Spawnbtn[size_t(index)])
+            if (auto* parts = Spawnbtn[size_t(index)]->getComponent<MissionBtnPrefeb>()) show(parts->Selected, true);
+    }
+    setText(assualtObjective, m.Objective);
+    setText(assualtXPText, std::to_string(m.Xp));
+    setText(assualtCoinsText, std::to_string(m.Coins));
+}
+
+void MainMenuUI::LoadoutWeaponBtn() {
+    if (!isAssaulttrue) return;
+    ChangePanel(5);
+    if (AdsManager::Instence) AdsManager::Instence->ShowfullScreenADMob();
+    // Opening twice without the mode panel in between must not stack a second set.
+    DestoryweaponBtn();
+    LoadOut* loadout = LoadOut::Instence.get();
+    if (!loadout || !WeaponBtn || !WeaponbtnLocation) return;
+    const int equipped = GlobalValue::AssaultPlayerWeapon();
+    for (int a = 0; a < int(loadout->Assaultweapons.size()); ++a) {
+        const auto& w = loadout->Assaultweapons[size_t(a)];
+        engine::GameObject& rowObject = runtime().instantiate(*WeaponBtn, WeaponbtnLocation.get());
+        engine::Ref<engine::GameObject> rowRef(&rowObject);
+        WeaponSpawnbtn.push_back(rowRef);
+        auto* row = rowObject.getComponent<weaponbtnlistprefebScript>();
+        if (!row) continue;
+        setText(row->weaponname, w.WeaponName);
+        if (row->weaponimage) row->weaponimage->sprite = w.WeaponsImage;
+        setOnlyAction(rowRef, [a] {
+            if (LoadOut::Instence) LoadOut::Instence->AssaultWeaponSelectBtn(a);
+        });
+        engine::Ref<MainMenuUI> self(this);
+        if (w.isLock) {
+            show(row->BUy, true);
+            setText(row->Price, std::to_string(w.Price));
+            show(row->Equiped, false);
+            setOnlyAction(row->BUy, [self, a] {
+                if (self) self->BuyAssaultWeapons(a);
+            });
+        } else {
+            show(row->BUy, false);
+            show(row->Equiped, true);
+            setOnlyAction(row->Equiped, [a] {
+                if (LoadOut::Instence) LoadOut::Instence->Eqiupedweapon(a);
+            });
+        }
+        setChildText(row->Equiped, std::string(a == equipped ? LoadOut::kEquiped : LoadOut::kEquip));
+    }
+    if (loadout->Assaultweapons.empty()) return;
+    loadout->AssaultWeaponSelectBtn(
+        storedIndex(GlobalValue::TempAssaultWeapon(), loadout->Assaultweapons.size(), "TempAssaultWeapon"));
+}
+
+void MainMenuUI::DestoryweaponBtn() {
+    for (auto& r : WeaponSpawnbtn)
+        if (r) runtime().destroy(*r);
+    WeaponSpawnbtn.clear();
+}
+
+void MainMenuUI::BuyAssaultWeapons(int index) {
+    playClick(Audio::Sound3);
+    LoadOut* loadout = LoadOut::Instence.get();
+    if (!loadout || !inRange(index, loadout->Assaultweapons.size(), "Loadout weapon")) return;
+    auto& w = loadout->Assaultweapons[size_t(index)];
+    if (LoadOut::ownedInStore(w, false)) return;
+    if (GlobalValue::TotalDaimonds() < w.Price) return;
+    engine::Prefs::active().setInt(GlobalValue::compositeKey(GlobalValue::unlockAssaultweapon, w.WeaponID), 1);
+    w.isLock = false;
+    GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - w.Price);
+    AssignedCurrency();
+    loadout->Eqiupedweapon(index);
+    if (size_t(index) < WeaponSpawnbtn.size() && WeaponSpawnbtn[size_t(index)])
+        if (auto* row = WeaponSpawnbtn[size_t(index)]->getComponent<weaponbtnlistprefebScript>()) {
+            show(row->BUy, false);
+            show(row->Equiped, true);
+            setOnlyAction(row->Equiped, [index] {
+                if (LoadOut::Instence) LoadOut::Instence->Eqiupedweapon(index);
+            });
+        }
+}
+
+void MainMenuUI::SubStoreWeapons(int index) {
+    ChangePanel(6);
+    if (StoreScript::Instence) StoreScript::Instence->OpenAssaultWeapon(index);
+}
+
+void MainMenuUI::StoreRewards() {
+    ChangePanel(6);
+    if (StoreScript::Instence) StoreScript::Instence->RewardsBtn();
+}
+
+}  // namespace sortie

@@ -1,0 +1,69 @@
+#include "platform/engine/UrlOpener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+bool g_launching = false;
+std::string g_last;
+std::vector<pid_t> g_children;  // handlers not yet reaped
+
+void reapFinished() {
+    std::erase_if(g_children, [](pid_t pid) {
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+}  // namespace
+
+void UrlOpener::setLaunching(bool on) { g_launching = on; }
+bool UrlOpener::launching() { return g_launching; }
+const std::string& UrlOpener::lastOpened() { return g_last; }
+
+bool UrlOpener::acceptable(std::string_view url) {
+    constexpr std::string_view scheme = "https://";
+    if (url.size() <= scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    // A control character or a space could smuggle a second argument into a handler.
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool UrlOpener::open(std::string_view url) {
+    if (!acceptable(url)) {
+        Log::warning("Not opening '" + std::string(url) + "': only https addresses are opened");
+        return false;
+    }
+    g_last = std::string(url);
+    if (!g_launching) {
+        Log::info("Open address " + g_last);
+        return true;
+    }
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), g_last.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log::warning("Could not start xdg-open for " + g_last);
+        return false;
+    }
+    // xdg-open hands the address on and exits soon; reap it later without blocking play.
+    g_children.push_back(pid);
+    reapFinished();
+    Log::info("Opened address " + g_last);
+    return true;
+}
+
+}  // namespace engine

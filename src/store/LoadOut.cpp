@@ -1,0 +1,208 @@
+#include "store/LoadOut.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "core/GamesManeger.h"
+#include "core/GlobalValue.h"
+#include "menu/MainMenuUI.h"
+#include "menu/MenuWidgets.h"
+#include "menu/SoundManager.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Runtime.h"
+#include "store/StoreweaponsBtnprefebs.h"
+#include "store/weaponbtnlistprefebScript.h"
+
+namespace sortie {
+
+using namespace widgets;
+using Audio = SoundManager::Audio;
+
+engine::Ref<LoadOut> LoadOut::Instence;
+
+void LoadOut::WeaponType::reflect(engine::TypeBuilder<WeaponType>& t) {
+    t.field("WeaponName", &WeaponType::WeaponName)
+        .field("WeaponID", &WeaponType::WeaponID)
+        .field("TextureID", &WeaponType::TextureID)
+        .field("Enum", &WeaponType::Enum)
+        .field("Weapontype", &WeaponType::Weapontype)
+        .field("WeaponModel", &WeaponType::WeaponModel)
+        .field("WeaponsImage", &WeaponType::WeaponsImage)
+        .field("Price", &WeaponType::Price)
+        .field("isLock", &WeaponType::isLock)
+        .field("isEquiped", &WeaponType::isEquiped)
+        .field("Damage", &WeaponType::Damage)
+        .field("FireRate", &WeaponType::FireRate)
+        .field("ReloadTime", &WeaponType::ReloadTime)
+        .field("Range", &WeaponType::Range)
+        .field("Accuracy", &WeaponType::Accuracy)
+        .field("Weight", &WeaponType::Weight);
+}
+
+void LoadOut::reflect(engine::TypeBuilder<LoadOut>& t) {
+    t.field("Weaponimage", &LoadOut::Weaponimage)
+        .field("weaponname", &LoadOut::weaponname)
+        .field("Loadding", &LoadOut::Loadding)
+        .field("damageslider", &LoadOut::damageslider)
+        .field("damagetext", &LoadOut::damagetext)
+        .field("accuracyslider", &LoadOut::accuracyslider)
+        .field("accuracytext", &LoadOut::accuracytext)
+        .field("firerateslider", &LoadOut::firerateslider)
+        .field("fireratetext", &LoadOut::fireratetext)
+        .field("rangeslider", &LoadOut::rangeslider)
+        .field("rangetext", &LoadOut::rangetext)
+        .field("weightlider", &LoadOut::weightlider)
+        .field("weigthtext", &LoadOut::weigthtext)
+        .field("reloadslider", &LoadOut::reloadslider)
+        .field("reloadtext", &LoadOut::reloadtext)
+        .field("NoOfGernade", &LoadOut::NoOfGernade)
+        .field("NoOFHealth", &LoadOut::NoOFHealth)
+        .field("StartBtn", &LoadOut::StartBtn)
+        .field("Assaultweapons", &LoadOut::Assaultweapons)
+        .field("Sniperweapons", &LoadOut::Sniperweapons)
+        .method("AssaultWeaponSelectBtn", &LoadOut::AssaultWeaponSelectBtn)
+        .method("Eqiupedweapon", &LoadOut::Eqiupedweapon)
+        .method("StoreEqiupedweapon", &LoadOut::StoreEqiupedweapon)
+        .method("LoadLevel", &LoadOut::LoadLevel);
+}
+
+namespace {
+std::string unlockKey(const LoadOut::WeaponType& w, bool sniper) {
+    return GlobalValue::compositeKey(sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon,
+                                     w.WeaponID);
+}
+
+engine::Ref<engine::GameObject> rowEquip(const engine::Ref<engine::GameObject>& row) {
+    if (!row) return {};
+    auto* r = row->getComponent<weaponbtnlistprefebScript>();
+    return r ? r->Equiped : engine::Ref<engine::GameObject>();
+}
+}  // namespace
+
+bool LoadOut::ownedInStore(const WeaponType& w, bool sniper) {
+    return engine::Prefs::active().getInt(unlockKey(w, sniper)) != 0;
+}
+
+void LoadOut::onCreated() { Instence = this; }
+
+// Owned weapons come back from their unlock keys; only the value 1 counts, as in play.
+void LoadOut::onFirstFrame() {
+    auto& prefs = engine::Prefs::active();
+    for (auto& w : Assaultweapons)
+        if (prefs.getInt(unlockKey(w, false)) == 1) w.isLock = false;
+    for (auto& w : Sniperweapons)
+        if (prefs.getInt(unlockKey(w, true)) == 1) w.isLock = false;
+}
+
+void LoadOut::onFrame() {
+    // Counts bought in the store or paid by a video show up without a rebuild.
+    int g = GlobalValue::TotalGernades(), h = GlobalValue::TotalHealth();
+    if (g != lastGrenades_ && NoOfGernade) NoOfGernade->text = std::to_string(g);
+    if (h != lastHealth_ && NoOFHealth) NoOFHealth->text = std::to_string(h);
+    lastGrenades_ = g;
+    lastHealth_ = h;
+}
+
+void LoadOut::startBuys(int index) {
+    setChildText(StartBtn, std::string(kBuy));
+    setOnlyAction(StartBtn, [index] {
+        if (MainMenuUI::Instence) MainMenuUI::Instence->BuyAssaultWeapons(index);
+    });
+}
+
+void LoadOut::startPlays(bool hideBanner) {
+    setChildText(StartBtn, std::string(kStart));
+    engine::Ref<LoadOut> self(this);
+    setOnlyAction(StartBtn, [self, hideBanner] {
+        if (!self) return;
+        if (!hideBanner) {
+            self->LoadLevel();
+            return;
+        }
+        show(self->Loadding, true);
+        if (GamesManeger::Instance) GamesManeger::Instance->LoadLevel();
+        else self->runtime().loadScene(GamesManeger::kGameplayScene);
+    });
+}
+
+void LoadOut::AssaultWeaponSelectBtn(int index) {
+    if (!inRange(index, Assaultweapons.size(), "Loadout weapon")) return;
+    playClick(Audio::Sound2);
+    const WeaponType& w = Assaultweapons[size_t(index)];
+    setText(weaponname, w.WeaponName);
+    if (Weaponimage) Weaponimage->sprite = w.WeaponsImage;
+    setStat(damageslider, damagetext, w.Damage);
+    setStat(accuracyslider, accuracytext, w.Accuracy);
+    setStat(firerateslider, fireratetext, w.FireRate);
+    setStat(rangeslider, rangetext, w.Range);
+    setStat(weightlider, weigthtext, w.Weight);
+    setStat(reloadslider, reloadtext, w.ReloadTime);
+    if (auto* b = button(StartBtn)) b->onClick.removeAllListeners();
+    if (w.isLock) {
+        startBuys(index);
+    } else {
+        setChildText(StartBtn, std::string(kStart));
+        Eqiupedweapon(index);
+        startPlays(true);
+    }
+    setText(NoOfGernade, std::to_string(GlobalValue::TotalGernades()));
+    setText(NoOFHealth, std::to_string(GlobalValue::TotalHealth()));
+}
+
+void LoadOut::Eqiupedweapon(int index) {
+    MainMenuUI* menu = MainMenuUI::Instence.get();
+    if (!menu || !menu->isAssaulttrue) return;
+    if (!inRange(index, Assaultweapons.size(), "Loadout weapon")) return;
+    auto& rows = menu->WeaponSpawnbtn;
+    for (size_t i = 0; i < Assaultweapons.size(); ++i) {
+        Assaultweapons[i].isEquiped = false;
+        if (i < rows.size()) setChildText(rowEquip(rows[i]), std::string(kEquip));
+    }
+    WeaponType& w = Assaultweapons[size_t(index)];
+    w.isEquiped = true;
+    GlobalValue::AssaultPlayerWeapon(w.WeaponID);
+    GlobalValue::TempAssaultWeapon(w.TextureID);
+    if (size_t(index) < rows.size()) setChildText(rowEquip(rows[size_t(index)]), std::string(kEquiped));
+    if (w.isLock) {
+        startBuys(index);
+        return;
+    }
+    // Equipping in the loadout makes a starting weapon owned in the store too, so play carries it.
+    engine::Prefs::active().setInt(unlockKey(w, false), 1);
+    startPlays(false);
+}
+
+void LoadOut::StoreEqiupedweapon(int index) {
+    StoreScript* store = StoreScript::Instence.get();
+    if (!store) return;
+    bool sniper;
+    if (store->isAssault) sniper = false;
+    else if (store->isSniper) sniper = true;  // the sniper page equips the weapon play uses
+    else return;
+    auto& list = sniper ? Sniperweapons : Assaultweapons;
+    if (!inRange(index, list.size(), sniper ? "Store sniper weapon" : "Store assault weapon")) return;
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i].isEquiped = false;
+        if (i < store->destroybtn.size() && store->destroybtn[i])
+            if (auto* r = store->destroybtn[i]->getComponent<StoreweaponsBtnprefebs>())
+                setChildText(r->Equipedbtn, std::string(kEquip));
+    }
+    WeaponType& w = list[size_t(index)];
+    w.isEquiped = true;
+    if (size_t(index) < store->destroybtn.size() && store->destroybtn[size_t(index)])
+        if (auto* r = store->destroybtn[size_t(index)]->getComponent<StoreweaponsBtnprefebs>())
+            setChildText(r->Equipedbtn, std::string(kEquiped));
+    if (sniper) {
+        GlobalValue::SniperPlayerWeapon(w.WeaponID);
+    } else {
+        GlobalValue::AssaultPlayerWeapon(w.WeaponID);
+        GlobalValue::TempAssaultWeapon(w.TextureID);
+    }
+}
+
+void LoadOut::LoadLevel() {
+    show(Loadding, true);
+    runtime().loadScene(GamesManeger::kGameplayScene);
+}
+
+}  // namespace sortie

@@ -1,0 +1,415 @@
+#include "store/StoreScript.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "core/GlobalValue.h"
+#include "menu/MainMenuUI.h"
+#include "menu/MenuWidgets.h"
+#include "menu/SoundManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Runtime.h"
+#include "store/LoadOut.h"
+#include "store/StoreGeneralBtnScript.h"
+#include "store/StoreweaponsBtnprefebs.h"
+
+namespace sortie {
+
+using namespace widgets;
+using Audio = SoundManager::Audio;
+
+engine::Ref<StoreScript> StoreScript::Instence;
+
+void StoreScript::GeneralStoreitem::reflect(engine::TypeBuilder<GeneralStoreitem>& t) {
+    t.field("WeaponName", &GeneralStoreitem::WeaponName)
+        .field("storepanels", &GeneralStoreitem::storepanels)
+        .field("Image", &GeneralStoreitem::Image)
+        .field("Price", &GeneralStoreitem::Price)
+        .field("Extra", &GeneralStoreitem::Extra)
+        .field("CurrenyLogo", &GeneralStoreitem::CurrenyLogo)
+        .field("NoOfItem", &GeneralStoreitem::NoOfItem)
+        .field("Discount", &GeneralStoreitem::Discount);
+}
+
+void StoreScript::rewards::reflect(engine::TypeBuilder<rewards>& t) {
+    t.field("rewardstype", &rewards::rewardstype)
+        .field("Grenade", &rewards::Grenade)
+        .field("Health", &rewards::Health)
+        .field("Daimonds", &rewards::Daimonds)
+        .field("Coins", &rewards::Coins);
+}
+
+void StoreScript::reflect(engine::TypeBuilder<StoreScript>& t) {
+    t.field("StoreWeaponBtn", &StoreScript::StoreWeaponBtn)
+        .field("ButtonsScrollviewLocation", &StoreScript::ButtonsScrollviewLocation)
+        .field("weaponScrollview", &StoreScript::weaponScrollview)
+        .field("GEneralScrollview", &StoreScript::GEneralScrollview)
+        .field("GrenadeText", &StoreScript::GrenadeText)
+        .field("healthText", &StoreScript::healthText)
+        .field("SelectedImage", &StoreScript::SelectedImage)
+        .field("SubStorepanel", &StoreScript::SubStorepanel)
+        .field("SubStoreBG", &StoreScript::SubStoreBG)
+        .field("Weaponname", &StoreScript::Weaponname)
+        .field("WeaponTypeTExt", &StoreScript::WeaponTypeTExt)
+        .field("BUyByCoinBtn", &StoreScript::BUyByCoinBtn)
+        .field("ownedBtn", &StoreScript::ownedBtn)
+        .field("WeaponSpawnloc", &StoreScript::WeaponSpawnloc)
+        .field("damageslider", &StoreScript::damageslider)
+        .field("damagetext", &StoreScript::damagetext)
+        .field("accuracyslider", &StoreScript::accuracyslider)
+        .field("accuracytext", &StoreScript::accuracytext)
+        .field("firerateslider", &StoreScript::firerateslider)
+        .field("fireratetext", &StoreScript::fireratetext)
+        .field("rangeslider", &StoreScript::rangeslider)
+        .field("rangetext", &StoreScript::rangetext)
+        .field("weightlider", &StoreScript::weightlider)
+        .field("weigthtext", &StoreScript::weigthtext)
+        .field("reloadslider", &StoreScript::reloadslider)
+        .field("reloadtext", &StoreScript::reloadtext)
+        .field("scaleChange", &StoreScript::scaleChange)
+        .field("Conformpanel", &StoreScript::Conformpanel)
+        .field("yesBuy", &StoreScript::yesBuy)
+        .field("isAssault", &StoreScript::isAssault)
+        .field("isSniper", &StoreScript::isSniper)
+        .field("isSubStore", &StoreScript::isSubStore)
+        .field("destroybtn", &StoreScript::destroybtn)
+        .field("destroywepon", &StoreScript::destroywepon)
+        .field("StoreObjectBtn", &StoreScript::StoreObjectBtn)
+        .field("ObjectButtonsScrollviewLocation", &StoreScript::ObjectButtonsScrollviewLocation)
+        .field("Grenade", &StoreScript::Grenade)
+        .field("Health", &StoreScript::Health)
+        .field("Rewards", &StoreScript::Rewards)
+        .method("AssaultBtn", &StoreScript::AssaultBtn)
+        .method("SniperBtn", &StoreScript::SniperBtn)
+        .method("OpenAssaultWeapon", &StoreScript::OpenAssaultWeapon)
+        .method("OpenSniperWeapon", &StoreScript::OpenSniperWeapon)
+        .method("Confirm", &StoreScript::Confirm)
+        .method("BuyAssaultWeapons", &StoreScript::BuyAssaultWeapons)
+        .method("BuySniperWeapons", &StoreScript::BuySniperWeapons)
+        .method("BackBtn", &StoreScript::BackBtn)
+        .method("DestroySpawnbtn", &StoreScript::DestroySpawnbtn)
+        .method("SeletedImage", &StoreScript::SeletedImage)
+        .method("CloseConform", &StoreScript::CloseConform)
+        .method("GrenadeBtn", &StoreScript::GrenadeBtn)
+        .method("HealthBtn", &StoreScript::HealthBtn)
+        .method("LoadOutGrenadeBtn", &StoreScript::LoadOutGrenadeBtn)
+        .method("LoadOutHealthBtn", &StoreScript::LoadOutHealthBtn)
+        .method("RewardsBtn", &StoreScript::RewardsBtn)
+        .method("BuyGernade", &StoreScript::BuyGernade)
+        .method("BuyHealth", &StoreScript::BuyHealth);
+}
+
+namespace {
+std::vector<LoadOut::WeaponType>* catalogue(bool sniper) {
+    if (!LoadOut::Instence) {
+        engine::Log::warning("Store: no loadout controller holds the weapon catalogues");
+        return nullptr;
+    }
+    return sniper ? &LoadOut::Instence->Sniperweapons : &LoadOut::Instence->Assaultweapons;
+}
+}  // namespace
+
+void StoreScript::onCreated() { Instence = this; }
+
+void StoreScript::SeletedImage(int index) {
+    for (auto& o : SelectedImage) show(o, false);
+    if (inRange(index, SelectedImage.size(), "Store tab")) show(SelectedImage[size_t(index)], true);
+}
+
+void StoreScript::DestroySpawnbtn() {
+    for (auto& o : destroybtn)
+        if (o) runtime().destroy(*o);
+    destroybtn = {};
+    for (auto& o : destroywepon)
+        if (o) runtime().destroy(*o);
+    destroywepon = {};
+}
+
+void StoreScript::AssaultBtn() {
+    playClick(Audio::Sound4);
+    SeletedImage(0);
+    weaponPage(false);
+}
+
+void StoreScript::SniperBtn() {
+    playClick(Audio::Sound4);
+    weaponPage(true);
+}
+
+void StoreScript::weaponPage(bool sniper) {
+    isAssault = !sniper;
+    isSniper = sniper;
+    isSubStore = false;
+    DestroySpawnbtn();
+    show(weaponScrollview, true);
+    show(GEneralScrollview, false);
+    show(GrenadeText, false);
+    show(healthText, false);
+    auto* list = catalogue(sniper);
+    if (!list || !StoreWeaponBtn || !ButtonsScrollviewLocation) return;
+    const int equipped =
+        storedIndex(sniper ? GlobalValue::SniperPlayerWeapon() : GlobalValue::TempAssaultWeapon(), list->size(),
+                    sniper ? "SniperPlayerWeapon" : "TempAssaultWeapon");
+    const Storepanels kind = sniper ? Storepanels::Sniper : Storepanels::Assault;
+    engine::Ref<StoreScript> self(this);
+    for (int x = 0; x < int(list->size()); ++x) {
+        const LoadOut::WeaponType& w = (*list)[size_t(x)];
+        engine::GameObject& rowObject = runtime().instantiate(*StoreWeaponBtn, ButtonsScrollviewLocation.get());
+        auto* row = rowObject.getComponent<StoreweaponsBtnprefebs>();
+        destroybtn.push_back(engine::Ref<engine::GameObject>(&rowObject));
+        if (!row) {
+            engine::Log::warning("Store: the weapon row template has no StoreweaponsBtnprefebs");
+            continue;
+        }
+        setText(row->Weaponname, w.WeaponName);
+        setText(row->Weaponid, std::to_string(w.WeaponID));
+        setText(row->WeaponType, w.Weapontype);
+        if (w.WeaponModel && row->WeaponsSpawnLocation) {
+            engine::GameObject& model = runtime().instantiate(*w.WeaponModel, row->WeaponsSpawnLocation.get());
+            destroywepon.push_back(engine::Ref<engine::GameObject>(&model));
+        }
+        if (w.isLock) {
+            show(row->BuyBtn, true);
+            setChildText(row->BuyBtn, std::to_string(w.Price));
+            setOnlyAction(row->BuyBtn, [self, x, kind] {
+                if (self) self->Confirm(x, kind);
+            });
+            show(row->Equipedbtn, false);
+        } else {
+            show(row->BuyBtn, false);
+            show(row->Equipedbtn, true);
+            setOnlyAction(row->Equipedbtn, [x] {
+                if (LoadOut::Instence) LoadOut::Instence->StoreEqiupedweapon(x);
+            });
+            setChildText(row->Equipedbtn, std::string(x == equipped ? LoadOut::kEquiped : LoadOut::kEquip));
+        }
+        setOnlyAction(row->MainButton, [self, x, sniper] {
+            if (self) self->openWeapon(x, sniper);
+        });
+    }
+}
+
+void StoreScript::OpenAssaultWeapon(int index) { openWeapon(index, false); }
+void StoreScript::OpenSniperWeapon(int index) { openWeapon(index, true); }
+
+void StoreScript::openWeapon(int index, bool sniper) {
+    auto* list = catalogue(sniper);
+    if (!list || !inRange(index, list->size(), sniper ? "Store sniper weapon" : "Store assault weapon")) return;
+    const LoadOut::WeaponType& w = (*list)[size_t(index)];
+    engine::Vec3 scale{0.5f, 0.5f, 0.5f};
+    if (!sniper) {
+        scaleChange = {0.7f, 0.7f, 0.7f};
+        scale = scaleChange;
+    }
+    isSubStore = true;
+    DestroySpawnbtn();
+    show(SubStoreBG, true);
+    show(SubStorepanel, true);
+    if (w.WeaponModel && WeaponSpawnloc) {
+        engine::GameObject& model = runtime().instantiate(*w.WeaponModel, WeaponSpawnloc.get());
+        model.transform().setLocalPose({0, 0, 0}, engine::math::euler(engine::Vec3(0.0f)));
+        model.transform().setLocalScale(scale);
+        destroywepon.push_back(engine::Ref<engine::GameObject>(&model));
+    }
+    setText(Weaponname, w.WeaponName);
+    setText(WeaponTypeTExt, w.Weapontype);
+    if (w.isLock) {
+        show(BUyByCoinBtn, true);
+        setChildText(BUyByCoinBtn, std::to_string(w.Price));
+        show(ownedBtn, false);
+        engine::Ref<StoreScript> self(this);
+        const Storepanels kind = sniper ? Storepanels::Sniper : Storepanels::Assault;
+        setOnlyAction(BUyByCoinBtn, [self, index, kind] {
+            if (self) self->Confirm(index, kind);
+        });
+    } else {
+        show(BUyByCoinBtn, false);
+        show(ownedBtn, true);
+    }
+    setStat(damageslider, damagetext, w.Damage);
+    setStat(accuracyslider, accuracytext, w.Accuracy);
+    setStat(firerateslider, fireratetext, w.FireRate);
+    setStat(rangeslider, rangetext, w.Range);
+    setStat(weightlider, weigthtext, w.Weight);
+    setStat(reloadslider, reloadtext, w.ReloadTime);
+}
+
+void StoreScript::Confirm(int index, Storepanels type) {
+    show(Conformpanel, true);
+    std::function<void()> purchase;
+    engine::Ref<StoreScript> self(this);
+    switch (type) {
+        case Storepanels::Assault: purchase = [self, index] { if (self) self->BuyAssaultWeapons(index); }; break;
+        case Storepanels::Sniper: purchase = [self, index] { if (self) self->BuySniperWeapons(index); }; break;
+        case Storepanels::Health: purchase = [self, index] { if (self) self->BuyHealth(index); }; break;
+        case Storepanels::Gernade: purchase = [self, index] { if (self) self->BuyGernade(index); }; break;
+        default: return;
+    }
+    setOnlyAction(yesBuy, std::move(purchase));
+    playClick(Audio::Sound1);
+}
+
+void StoreScript::CloseConform() { show(Conformpanel, false); }
+
+void StoreScript::BuyAssaultWeapons(int index) { buyWeapon(index, false); }
+void StoreScript::BuySniperWeapons(int index) { buyWeapon(index, true); }
+
+void StoreScript::buyWeapon(int index, bool sniper) {
+    playClick(Audio::Sound3);
+    auto* list = catalogue(sniper);
+    if (list && inRange(index, list->size(), sniper ? "Store sniper weapon" : "Store assault weapon")) {
+        LoadOut::WeaponType& w = (*list)[size_t(index)];
+        if (LoadOut::ownedInStore(w, sniper)) {
+            // Already owned: nothing charged, nothing said.
+        } else if (GlobalValue::TotalDaimonds() < w.Price) {
+            if (MainMenuUI::Instence)
+                MainMenuUI::Instence->ShowMsg(std::string(sniper ? kSniperShortage : kAssaultShortage));
+        } else {
+            engine::Prefs::active().setInt(
+                GlobalValue::compositeKey(sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon,
+                                          w.WeaponID),
+                1);
+            w.isLock = false;
+            GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - w.Price);
+            if (MainMenuUI::Instence) MainMenuUI::Instence->AssignedCurrency();
+            if (isSubStore) {
+                show(BUyByCoinBtn, false);
+                show(ownedBtn, true);
+            } else if (size_t(index) < destroybtn.size() && destroybtn[size_t(index)]) {
+                if (auto* row = destroybtn[size_t(index)]->getComponent<StoreweaponsBtnprefebs>()) {
+                    show(row->BuyBtn, false);
+                    show(row->Equipedbtn, true);
+                    setChildText(row->Equipedbtn, std::string(LoadOut::kEquip));
+                    setOnlyAction(row->Equipedbtn, [index] {
+                        if (LoadOut::Instence) LoadOut::Instence->StoreEqiupedweapon(index);
+                    });
+                }
+            }
+        }
+    }
+    show(Conformpanel, false);
+}
+
+void StoreScript::BackBtn() {
+    show(SubStoreBG, false);
+    show(SubStorepanel, false);
+    isSubStore = false;
+    DestroySpawnbtn();
+    if (isAssault) AssaultBtn();
+    else if (isSniper) SniperBtn();
+}
+
+void StoreScript::showCount(const engine::Ref<engine::GameObject>& holder, int count) {
+    setChildText(holder, std::to_string(count));
+}
+
+void StoreScript::GrenadeBtn() { generalPage(true); }
+void StoreScript::HealthBtn() { generalPage(false); }
+
+void StoreScript::generalPage(bool grenades) {
+    playClick(Audio::Sound4);
+    SeletedImage(grenades ? 2 : 3);
+    DestroySpawnbtn();
+    show(GEneralScrollview, true);
+    show(weaponScrollview, false);
+    show(GrenadeText, grenades);
+    show(healthText, !grenades);
+    if (grenades) showCount(GrenadeText, GlobalValue::TotalGernades());
+    else showCount(healthText, GlobalValue::TotalHealth());
+    if (!StoreObjectBtn || !ObjectButtonsScrollviewLocation) return;
+    const auto& list = grenades ? Grenade : Health;
+    const Storepanels kind = grenades ? Storepanels::Gernade : Storepanels::Health;
+    engine::Ref<StoreScript> self(this);
+    for (int x = 0; x < int(list.size()); ++x) {
+        const GeneralStoreitem& item = list[size_t(x)];
+        engine::GameObject& rowObject = runtime().instantiate(*StoreObjectBtn, ObjectButtonsScrollviewLocation.get());
+        engine::Ref<engine::GameObject> rowRef(&rowObject);
+        destroybtn.push_back(rowRef);
+        auto* row = rowObject.getComponent<StoreGeneralBtnScript>();
+        if (!row) {
+            engine::Log::warning("Store: the item row template has no StoreGeneralBtnScript");
+            continue;
+        }
+        setText(row->ItemName, item.WeaponName);
+        if (row->ItemImage) row->ItemImage->sprite = item.Image;
+        setText(row->ItemPrice, std::to_string(item.Price));
+        setText(row->NoofItem, std::to_string(item.NoOfItem));
+        if (!grenades && row->pricelogo) row->pricelogo->sprite = item.CurrenyLogo;
+        setOnlyAction(rowRef, [self, x, kind] {
+            if (self) self->Confirm(x, kind);
+        });
+    }
+}
+
+void StoreScript::LoadOutGrenadeBtn() {
+    if (MainMenuUI::Instence) MainMenuUI::Instence->ChangePanel(6);
+    GrenadeBtn();
+}
+
+void StoreScript::LoadOutHealthBtn() {
+    if (MainMenuUI::Instence) MainMenuUI::Instence->ChangePanel(6);
+    HealthBtn();
+}
+
+void StoreScript::BuyGernade(int index) { buyPack(index, true); }
+void StoreScript::BuyHealth(int index) { buyPack(index, false); }
+
+void StoreScript::buyPack(int index, bool grenades) {
+    playClick(Audio::Sound3);
+    const auto& list = grenades ? Grenade : Health;
+    if (inRange(index, list.size(), grenades ? "Grenade pack" : "Health pack")) {
+        const GeneralStoreitem& item = list[size_t(index)];
+        if (GlobalValue::TotalDaimonds() >= item.Price) {
+            if (grenades) {
+                GlobalValue::TotalGernades(GlobalValue::TotalGernades() + item.NoOfItem);
+            } else {
+                GlobalValue::TotalHealth(GlobalValue::TotalHealth() + item.NoOfItem);
+            }
+            GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - item.Price);
+            if (MainMenuUI::Instence) MainMenuUI::Instence->AssignedCurrency();
+            if (grenades) showCount(GrenadeText, GlobalValue::TotalGernades());
+            else showCount(healthText, GlobalValue::TotalHealth());
+        }
+    }
+    show(Conformpanel, false);
+}
+
+void StoreScript::RewardsBtn() {
+    SeletedImage(4);
+    DestroySpawnbtn();
+    show(GEneralScrollview, true);
+    show(weaponScrollview, false);
+    playClick(Audio::Sound4);
+    show(GrenadeText, false);
+    show(healthText, false);
+    if (AdsManager::Instence) AdsManager::Instence->RequestRewarded();
+    if (!StoreObjectBtn || !ObjectButtonsScrollviewLocation) return;
+    for (const rewards& group : Rewards) {
+        engine::GameObject& rowObject = runtime().instantiate(*StoreObjectBtn, ObjectButtonsScrollviewLocation.get());
+        engine::Ref<engine::GameObject> rowRef(&rowObject);
+        destroybtn.push_back(rowRef);
+        auto* row = rowObject.getComponent<StoreGeneralBtnScript>();
+        if (!row) continue;
+        // The offer code follows the list an item sits in, not the group's label.
+        const std::pair<const std::vector<GeneralStoreitem>*, int> lists[] = {
+            {&group.Health, 0}, {&group.Grenade, 1}, {&group.Daimonds, 2}, {&group.Coins, 3}};
+        for (auto& [items, code] : lists) {
+            for (const GeneralStoreitem& item : *items) {
+                setText(row->ItemName, item.WeaponName);
+                if (row->ItemImage) row->ItemImage->sprite = item.Image;
+                setText(row->NoofItem, std::to_string(item.NoOfItem));
+                if (row->pricelogo) row->pricelogo->sprite = item.CurrenyLogo;
+                setText(row->ItemPrice, std::string(kWatchVideo));
+                setText(row->ItemDiscount, "");
+                setText(row->ExtraItem, "");
+                int offer = code;
+                addAction(rowRef, [offer] {
+                    if (AdsManager::Instence) AdsManager::Instence->ShowRewardedAD(offer);
+                });
+            }
+        }
+    }
+}
+
+}  // namespace sortie
