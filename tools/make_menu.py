@@ -108,8 +108,9 @@ def header(panel, title, back_actions, diamonds):
     """A title bar with a back button and the diamond balance (one of the Daimonds labels)."""
     diamonds.append("Canvas/%s/Header/Balance/Amount" % panel)
     return obj("Header", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 96)), image(PANEL, raycast=True)], [
-        button("Back", rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(150, 64)), "Back", GREY, back_actions),
-        text("Title", rect((0.5, 0.5), size=(640, 70)), title, 40, TEXT, bold=True),
+        button("Back", rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(112, 64)), "Back", GREY, back_actions),
+        # The title keeps left of the centre, where the menu's banner sits.
+        text("Title", rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(164, 70)), title, 34, TEXT, "MiddleLeft", True),
         balance(),
     ])
 
@@ -277,11 +278,11 @@ def main_screen(diamonds):
 
 def settings_panel(diamonds):
     P = "Canvas/Settings"
-    def slider_row(name, title, y, method, top=1.0):
+    def slider_row(name, title, y, method, top=1.0, bottom=0.0):
         return obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(0, y), size=(820, 84)), image(CARD, PANEL_SPRITE)], [
             text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(28, 0), size=(260, 60)), title, 30, TEXT, "MiddleLeft", True),
             obj("Slider", [rect((0, 0.5), pivot=(0, 0.5), pos=(300, 0), size=(400, 20)), image("#0b0f15", PANEL_SPRITE),
-                           {"type": "Slider", "fields": {"minValue": 0, "maxValue": top,
+                           {"type": "Slider", "fields": {"minValue": bottom, "maxValue": top,
                                                          "fillRect": "%s/Body/%s/Slider/Fill" % (P, name),
                                                          "handleRect": "%s/Body/%s/Slider/Handle" % (P, name),
                                                          "onValueChanged": [action(MENU, "Setting", method, dynamic=True)]}}], [
@@ -294,7 +295,7 @@ def settings_panel(diamonds):
         obj("Body", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 48), (0, -96))], [
             slider_row("Music", "Music", 40, "ChangeBGVolume"),
             slider_row("Effects", "Effects", 140, "ChangeSound"),
-            slider_row("Sensitivity", "Look speed", 240, "ChangeSensitivity", 2.0),
+            slider_row("Sensitivity", "Look speed", 240, "ChangeSensitivity", 2.0, 0.1),
             text("SensitivityValue", rect((0.5, 0), pivot=(0.5, 0), pos=(370, 252), size=(70, 60)), "0", 30, ACCENT, bold=True),
             obj("Autofire", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 340), size=(820, 84)), image(CARD, PANEL_SPRITE)], [
                 text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(28, 0), size=(400, 60)), "Automatic fire", 30, TEXT, "MiddleLeft", True),

@@ -198,8 +198,9 @@ TEST_F(Spine, BannersBeforeAnyRequestDoNothing) {
     EXPECT_EQ(o.getComponent<AdsManager>(), nullptr);
 }
 
+// The splash carries the ads manager without a menu that would show the banner.
 TEST_F(Spine, TheMenuBannerIsMadeHiddenOnTheFirstFrame) {
-    start(1);
+    start(0);
     ASSERT_TRUE(ads().bannerview1);
     EXPECT_FALSE(ads().bannerview1->isVisible());
     EXPECT_EQ(ads().bannerview1->position(), AdPosition::Top);

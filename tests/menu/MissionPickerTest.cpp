@@ -1,0 +1,124 @@
+// The mode and mission picker on the authored 24-mission ladder.
+#include "MenuFixture.h"
+#include "platform/engine/ui/Scrollbar.h"
+
+namespace {
+
+using sortie::GlobalValue;
+using Audio = sortie::SoundManager::Audio;
+
+class Picker : public MenuScene {
+protected:
+    auto& table() { return menu().levelsManagerObject()->gamesMission; }
+    float bar() {
+        return at("Canvas/Mode/AssaultPanel/List").getComponentInChildren<engine::Scrollbar>(true)->value();
+    }
+    int selectedCount() {
+        int n = 0;
+        for (size_t i = 0; i < menu().Spawnbtn.size(); ++i) n += shown(missionButton(i).Selected);
+        return n;
+    }
+};
+
+TEST_F(Picker, TheMenuFindsTheRegisteredGameManagerAndTheLadderHoldsItsNumbers) {
+    openMenu();
+    ASSERT_EQ(menu().levelsManagerObject(), sortie::GamesManeger::Instance.get());
+    ASSERT_EQ(table().size(), 24u);
+    for (size_t i = 0; i < table().size(); ++i) EXPECT_EQ(table()[i].missionnum, int(i));
+    for (size_t i = 1; i < table().size(); ++i) EXPECT_GE(table()[i].NoofEnemy, table()[i - 1].NoofEnemy);
+}
+
+TEST_F(Picker, LockedAndUnlockedClicks) {
+    setPref(missionKey(1), 1);
+    setPref(missionKey(2), 2);  // only 1 unlocks
+    GlobalValue::TempAssaultmission(1);
+    openMenu();
+    menu().ChangePanel(4);
+    ASSERT_EQ(menu().Spawnbtn.size(), 24u);
+    EXPECT_EQ(missionButton(0).MisionName->text, table()[0].MissionName);
+    EXPECT_FALSE(shown(missionButton(1).Lockimage));
+    EXPECT_TRUE(shown(missionButton(2).Lockimage));
+    EXPECT_TRUE(shown(missionButton(1).Selected));
+    EXPECT_EQ(selectedCount(), 1);
+    EXPECT_EQ(GlobalValue::Assaultmission(), 1);
+
+    // A locked mission shows its details but is not chosen.
+    ASSERT_TRUE(press(menu().Spawnbtn[5]));
+    EXPECT_EQ(sounds().lastClick(), int(Audio::Sound4));
+    EXPECT_EQ(GlobalValue::Assaultmission(), 1);
+    EXPECT_TRUE(shown(missionButton(1).Selected));
+    EXPECT_EQ(selectedCount(), 1);
+    EXPECT_EQ(menu().assualtObjective->text, table()[5].Objective);
+    EXPECT_EQ(menu().assualtXPText->text, std::to_string(table()[5].Xp));
+    EXPECT_EQ(menu().assualtCoinsText->text, std::to_string(table()[5].Coins));
+
+    // An unlocked one is chosen and marked.
+    ASSERT_TRUE(press(menu().Spawnbtn[0]));
+    EXPECT_EQ(GlobalValue::Assaultmission(), 0);
+    EXPECT_TRUE(shown(missionButton(0).Selected));
+    EXPECT_EQ(selectedCount(), 1);
+    EXPECT_TRUE(sortie::GamesManeger::Instance->isAssault);
+    EXPECT_FALSE(sortie::GamesManeger::Instance->isSniper);
+}
+
+TEST_F(Picker, TheScrollBarShowsTheHighestUnlockedMissionsShare) {
+    openMenu();
+    struct Case {
+        int highest;
+        float value;
+    };
+    for (Case c : {Case{0, 0.0f}, Case{6, 0.25f}, Case{12, 0.5f}, Case{23, float(23.0 * 100.0 / 24.0 * 0.01)}}) {
+        GlobalValue::TempAssaultmission(c.highest);
+        menu().ChangePanel(4);
+        EXPECT_FLOAT_EQ(bar(), c.value) << c.highest;
+    }
+}
+
+TEST_F(Picker, ReopeningRebuildsTheListAndSelectsTheHighestUnlockedAgain) {
+    setPref(missionKey(1), 1);
+    setPref(missionKey(2), 1);
+    GlobalValue::TempAssaultmission(2);
+    openMenu();
+    menu().ChangePanel(4);
+    menu().AssultsMissionSelect(1);
+    EXPECT_EQ(GlobalValue::Assaultmission(), 1);
+    menu().ChangePanel(4);
+    frames();
+    EXPECT_EQ(menu().Spawnbtn.size(), 24u);
+    EXPECT_EQ(at("Canvas/Mode/AssaultPanel/List/Content").children().size(), 24u);
+    EXPECT_EQ(GlobalValue::Assaultmission(), 2);
+    EXPECT_TRUE(shown(missionButton(2).Selected));
+}
+
+TEST_F(Picker, OtherModesShowTheirPanelButStillBuildTheAssaultList) {
+    openMenu();
+    menu().ChangePanel(4);
+    for (int mode : {1, 2, 0}) {
+        menu().ModesSelect(mode);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(shown(menu().modesPanel[size_t(i)]), i == mode);
+            EXPECT_EQ(shown(menu().modesBtnBorder[size_t(i)]), i == mode);
+        }
+        EXPECT_EQ(menu().Spawnbtn.size(), 24u);
+        EXPECT_TRUE(sortie::GamesManeger::Instance->isAssault);
+        EXPECT_TRUE(menu().isAssaulttrue);
+    }
+}
+
+TEST_F(Picker, StoredMissionsOutsideTheLadderFallBackToTheFirst) {
+    GlobalValue::Assaultmission(57);
+    GlobalValue::TempAssaultmission(-3);
+    openMenu();
+    EXPECT_EQ(GlobalValue::Assaultmission(), 0);
+    EXPECT_EQ(logged("Stored Assaultmission 57"), 1);
+    menu().ChangePanel(4);
+    EXPECT_EQ(logged("Stored TempAssaultmission -3"), 1);
+    EXPECT_EQ(GlobalValue::Assaultmission(), 0);
+    EXPECT_TRUE(shown(missionButton(0).Selected));
+    EXPECT_FLOAT_EQ(bar(), 0.0f);
+    markLog();
+    menu().AssultsMissionSelect(24);
+    EXPECT_EQ(logged("Mission: 24"), 1);
+}
+
+}  // namespace
