@@ -9,6 +9,7 @@
 #include "app/TypeCatalog.h"
 #include "core/GlobalValue.h"
 #include "menu/MainMenuUI.h"
+#include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
@@ -50,11 +51,12 @@ void MenuSceneReady(benchmark::State& state) {
     Game game(state.range(0) == 1);
     for (auto _ : state) {
         if (state.range(0) == 0) game.prefs.setInt(sortie::GlobalValue::FirstRun, 0);
+        if (state.range(1) == 1) engine::ContentLoader::clearCache();  // templates read from disk again
         game.openMenu();
         benchmark::DoNotOptimize(sortie::MainMenuUI::Instence.get());
     }
 }
-BENCHMARK(MenuSceneReady)->Arg(0)->Arg(1)->ArgNames({"returning"})->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuSceneReady)->Args({0, 1})->Args({1, 1})->Args({1, 0})->ArgNames({"returning", "cold"})->Unit(benchmark::kMillisecond);
 
 void StoreAssaultPageRebuild(benchmark::State& state) {
     Game game(true);

@@ -203,7 +203,8 @@ def store_item_row():
         text("Extra", rect((0, 0), (1, 0), (0.5, 0), (0, 306), (-28, 26)), "", 20, MUTED),
         obj("Price", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(240, 68)), image(GREEN, BUTTON_SPRITE, raycast=False)], [
             obj("Logo", [rect((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(38, 38)), picture("textures/icons/diamond.png")]),
-            text("Label", rect((0, 0), (1, 1), (0, 0.5), (58, 0), (-70, 0)), "0", 28, TEXT, "MiddleCenter", True),
+            # Offers read "      Watch Video": one line, shrunk to fit.
+            text("Label", rect((0, 0), (1, 1), (0, 0.5), (58, 0), (-70, 0)), "0", 28, TEXT, "MiddleCenter", True, wrap=False),
         ]),
     ])
 
@@ -418,9 +419,10 @@ def store_panel(diamonds):
             text("Label", full(), title, 24, TEXT, bold=True)]))
     def count_pill(name, icon):
         return obj(name, [rect((1, 0), pivot=(1, 0), pos=(-30, 112), size=(200, 60)), image(CARD, PANEL_SPRITE)], [
+            # The count comes first: the store writes the first label under this object.
+            text("Count", rect((1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(60, 50)), "0", 30, TEXT, "MiddleRight", True),
             obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(44, 44)), picture(icon)]),
-            text("Owned", rect((0, 0.5), pivot=(0, 0.5), pos=(60, 0), size=(70, 50)), "Owned", 20, MUTED, "MiddleLeft"),
-            text("Count", rect((1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(60, 50)), "0", 30, TEXT, "MiddleRight", True)],
+            text("Owned", rect((0, 0.5), pivot=(0, 0.5), pos=(60, 0), size=(70, 50)), "Owned", 20, MUTED, "MiddleLeft")],
             active=False)
     def strip(name, content, active):
         return obj(name, [rect((0, 0), (1, 1), (0.5, 0), (0, 190), (-60, -210), clip=True),

@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
             w.fullscreen = fullscreen || engine::Settings::getBool("fullscreen", false);
             w.vsync = engine::Settings::getBool("vsync", true);
             w.frameCap = int(engine::Settings::getNumber("frameCap", 60));
+            // Lets a desktop run take a phone's shape (2400 x 1080 is 20:9).
+            w.width = int(engine::Settings::getNumber("windowWidth", w.width));
+            w.height = int(engine::Settings::getNumber("windowHeight", w.height));
             window = &runtime.system<engine::Window>();
             if (!window->open(runtime, w, &error)) {
                 std::cerr << "sortie: cannot open the window: " << error << "\n";
