@@ -458,6 +458,8 @@ struct Renderer::Impl {
                 RenderSettings fallback;
                 const RenderSettings& rs = s ? *s : fallback;
                 glDisable(GL_DEPTH_TEST);
+                glDisable(GL_CULL_FACE);  // the full-screen triangle faces either way
+                glDisable(GL_BLEND);
                 glUseProgram(sky.id);
                 Mat4 inv = glm::inverse(viewProj);
                 glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
@@ -699,7 +701,10 @@ void Renderer::render(Runtime& rt, int W, int H) {
     m.stats = {};
     RenderWorld& world = rt.system<RenderWorld>();
     glViewport(0, 0, W, H);
+    // Start every frame from the same state, whatever the last pass left behind.
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
