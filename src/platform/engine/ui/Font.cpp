@@ -34,6 +34,7 @@ constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 2}, {0x2018, 8}, {0x2
                              {0x2190, 4}, {0x2605, 2}, {0x2713, 2}, {0x2715, 1}};
 constexpr int kAtlas = 1024;
 constexpr uint32_t kMaxCode = 0x2716;
+constexpr int kSolidRows = 4;
 }  // namespace
 
 std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
@@ -59,7 +60,9 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
 
     std::vector<uint8_t> alpha(size_t(kAtlas) * kAtlas, 0);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, kAtlas, 0, 2, nullptr)) return fail("cannot be baked");
+    // Glyphs go above the last rows; those hold a white block that plain panels draw with,
+    // so panels and text share one texture and one draw call.
+    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, kAtlas - kSolidRows, kAtlas, 2, nullptr)) return fail("cannot be baked");
     stbtt_PackSetOversampling(&pc, 2, 1);
     std::vector<stbtt_packedchar> packed;
     std::vector<stbtt_pack_range> ranges;
@@ -92,6 +95,9 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
         }
     if (font->slotOf_['?'] < 0) return fail("has no '?' glyph");
 
+    for (int y = kAtlas - kSolidRows; y < kAtlas; ++y)
+        for (int x = 0; x < kSolidRows; ++x) alpha[size_t(y) * kAtlas + x] = 255;
+    font->solidUv = {(kSolidRows / 2.0f) / kAtlas, (kAtlas - kSolidRows / 2.0f) / kAtlas};
     // White with coverage in alpha, so text tints like any other quad.
     std::vector<uint8_t> rgba(alpha.size() * 4);
     for (size_t i = 0; i < alpha.size(); ++i) {
