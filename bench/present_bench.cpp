@@ -97,7 +97,7 @@ void buildMenu(Runtime& rt) {
     }
 }
 
-void buildWorld(Runtime& rt, int objects) {
+void buildWorld(Runtime& rt, int objects, bool cubesOnly = false) {
     GameObject& cam = rt.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<Camera>()->farClip = 300;
@@ -109,7 +109,7 @@ void buildWorld(Runtime& rt, int objects) {
     for (int i = 0; i < objects; ++i) {
         GameObject& o = rt.createObject("Prop");
         auto* r = o.addComponent<MeshRenderer>();
-        r->mesh = i % 3 ? cube : sphere;
+        r->mesh = i % 3 || cubesOnly ? cube : sphere;
         r->material.color = {0.3f + 0.7f * float(i % 7) / 7, 0.5f, 0.4f, 1};
         // A 25 x 20 grid around the camera; some of it behind, so culling has work.
         o.transform().setPosition({float(i % 25 - 12) * 4, 0, float(i / 25 - 5) * 6});
@@ -120,10 +120,12 @@ struct Windowed {
     Runtime rt{{.fixedFrameTime = 1.0 / 60}};
     Window* window = nullptr;
     std::string error;
-    bool open() {
+    bool open(int width = 1280, int height = 720) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Log::echoToStderr(false);
         WindowOptions o;
+        o.width = width;
+        o.height = height;
         o.hidden = true;
         o.audio = false;
         o.vsync = false;
@@ -170,6 +172,20 @@ void World500Submit(benchmark::State& state) {
     report(state, *w.window, 0, 0, 0);
 }
 BENCHMARK(World500Submit)->Unit(benchmark::kMillisecond);
+
+// The floor under the engine's own cost: 500 cubes in a small window, so the software
+// rasteriser has little to do and what is left is culling, sorting and submission.
+void World500CubesSmallWindow(benchmark::State& state) {
+    Windowed w;
+    if (!w.open(320, 180)) return state.SkipWithError(w.error.c_str());
+    buildWorld(w.rt, 500, true);
+    w.rt.stepFrames(30);
+    Renderer& r = w.window->renderer();
+    Vec2 size = w.window->size();
+    for (auto _ : state) r.render(w.rt, int(size.x), int(size.y));
+    report(state, *w.window, 0, 0, 0);
+}
+BENCHMARK(World500CubesSmallWindow)->Unit(benchmark::kMicrosecond);
 
 // A steady menu frame, headless: layout, event routing state and the quads of 200 widgets.
 void Menu200UiCpu(benchmark::State& state) {

@@ -8,10 +8,13 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/Audio.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/Reflection.h"
 
 using namespace engine;
 
 namespace {
+
+struct NullSave : SaveContext {};
 
 AudioClipRef tone(float seconds, float hz = 440) {
     std::vector<int16_t> s(size_t(seconds * 44100));
@@ -158,6 +161,9 @@ TEST(AudioWithoutDevice, PlaysSilentlyForTheClipsLengthAndSaysSoOnce) {
     EXPECT_NEAR(s->playbackTime(), 0.3f, 1e-4);
     rt.stepFrames(2);
     EXPECT_FALSE(s->isPlaying());
+    // What the driver reads back.
+    NullSave save;
+    EXPECT_EQ(s->type().field("isPlaying")->get(s, save), Value(false));
     s->loop = true;
     s->play();
     rt.stepFrames(20);

@@ -60,3 +60,22 @@ TEST(Background, PausesTheClockReleasesInputAndFlushesProgress) {
 }
 
 }  // namespace
+
+#include "platform/engine/Log.h"
+#include "platform/engine/window/UrlOpener.h"
+
+namespace {
+
+TEST(UrlOpener, HeadlessRunsLogTheAddressAndRefuseWhatIsNotAWebAddress) {
+    Runtime rt;
+    size_t from = Log::nextLine();
+    EXPECT_TRUE(UrlOpener::open("https://example.org/sortie"));
+    EXPECT_EQ(UrlOpener::last(), "https://example.org/sortie");
+    EXPECT_FALSE(UrlOpener::open("file:///etc/passwd"));
+    auto lines = Log::linesSince(from);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Would open https://example.org/sortie"), std::string::npos);
+    EXPECT_NE(lines[1].find("not a web address"), std::string::npos);
+}
+
+}  // namespace

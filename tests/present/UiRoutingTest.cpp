@@ -199,8 +199,8 @@ TEST_F(Ui, ToggleTapFlipsItAndHidesTheCheckMarkWhenOff) {
 class Lists : public Ui {
 protected:
     // A 300-high viewport holding a vertical list of `rows` 100-high buttons.
-    void build(int rows) {
-        GameObject& view = box(rt, *root, "List", {640, 360}, {400, 300});
+    void build(int rows, GameObject* parent = nullptr, bool settle = true) {
+        GameObject& view = box(rt, parent ? *parent : *root, "List", {640, 360}, {400, 300});
         panel(view, {0.2f, 0.2f, 0.2f, 1});
         scroll = view.addComponent<ScrollView>();
         GameObject& content = box(rt, view, "Content", {0, 0}, {0, 0});
@@ -224,7 +224,7 @@ protected:
         scrollbar->handleRect = handle.getComponent<Rect>();
         scroll->verticalScrollbar = scrollbar;
         content_ = &cr;
-        rt.stepFrames(1);
+        if (settle) rt.stepFrames(1);
     }
     float contentTop() {
         ui().layout();
@@ -292,6 +292,20 @@ TEST_F(Lists, PullingPastTheEndSpringsBackAndTheScrollbarMovesTheList) {
     EXPECT_NEAR(c.y + c.h, 210 + 300, 0.6f);
     EXPECT_NEAR(scroll->normalizedPosition().y, 1, 1e-3);
     EXPECT_NEAR(scrollbar->size, 300.0f / c.h, 1e-3);
+}
+
+TEST_F(Lists, AScrollbarSetWhileTheListIsBuiltPlacesTheList) {
+    // The list's panel opens and fills in one go, its bar set before it was ever laid out.
+    GameObject& holder = box(rt, *root, "Missions", {640, 360}, {1280, 720});
+    holder.getComponent<Rect>()->pivot = {0.5f, 0.5f};
+    holder.setActive(false);
+    build(20, &holder, false);
+    rt.stepFrames(1);
+    holder.setActive(true);
+    scrollbar->setValue(0.25f);
+    rt.stepFrames(1);
+    EXPECT_NEAR(scroll->normalizedPosition().y, 0.25f, 1e-3);
+    EXPECT_NEAR(scrollbar->value(), 0.25f, 1e-3);
 }
 
 TEST_F(Ui, GridPlacesCellsRowByRow) {

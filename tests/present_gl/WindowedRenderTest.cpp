@@ -201,6 +201,13 @@ TEST_F(WindowedRender, ModelViewDrawsA3DModelInsideItsRect) {
     EXPECT_TRUE(near(png.at(20, 20), {0, 0, 0, 1}));
     // Inside the row but off the model: the row's panel.
     EXPECT_TRUE(near(png.at(180, 120), {0.15f, 0.15f, 0.2f, 1}));
+
+    // What the model view leaves behind does not spoil the next frame's sky.
+    GameObject& cam = rt.createObject("Main Camera");
+    cam.addComponent<Camera>();
+    rt.stepFrames(2);
+    Color sky = shot("modelview_sky.png").at(20, 20);
+    EXPECT_GT(sky.b, 0.3f);
 }
 
 TEST_F(WindowedRender, DebugLinesShowOnlyWhileDebugDrawingIsOn) {

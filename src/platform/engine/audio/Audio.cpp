@@ -49,7 +49,7 @@ struct Audio::Impl {
         clip.alGeneration = generation;
         return b;
     }
-    ALuint source(AudioSource& s, unsigned& id, uint32_t& gen) {
+    ALuint source(unsigned& id, uint32_t& gen) {
         if (gen == generation && id) return id;
         ALuint src = 0;
         alGenSources(1, &src);
@@ -58,7 +58,6 @@ struct Audio::Impl {
         alSourcef(src, AL_ROLLOFF_FACTOR, 0);  // we fade with distance ourselves
         id = src;
         gen = generation;
-        (void)s;
         return src;
     }
 };
@@ -216,7 +215,7 @@ void Audio::play(AudioSource& s) {
     s.playhead_ = 0;
     s.hasLast_ = false;
     if (!impl_->context || !s.clip) return;
-    ALuint src = impl_->source(s, s.alSource_, s.alGeneration_);
+    ALuint src = impl_->source(s.alSource_, s.alGeneration_);
     ALuint buf = impl_->buffer(*s.clip);
     if (!src || !buf) return;
     alSourceStop(src);

@@ -27,7 +27,9 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
         .method("Pause", &AudioSource::pause)
         .method("UnPause", &AudioSource::unpause)
         .method("PlayOneShot", &AudioSource::playOneShotClip)
-        .method("IsPlaying", &AudioSource::isPlaying);
+        .method("IsPlaying", &AudioSource::isPlaying)
+        .property("isPlaying", &AudioSource::isPlaying)
+        .property("time", &AudioSource::playbackTime);
 }
 
 void AudioSource::onEnabled() {

@@ -199,9 +199,9 @@ std::shared_ptr<Model> Model::read(const std::string& path, std::string* error) 
         node.world = parent >= 0 ? model->nodes[parent].world * local : local;
         if (gn.mesh >= 0 && gn.mesh < int(meshes.size())) node.parts = meshes[gn.mesh];
         for (auto& part : node.parts)
-            for (Vec3 c : {part.mesh->boundsMin, part.mesh->boundsMax,
-                           Vec3(part.mesh->boundsMin.x, part.mesh->boundsMax.y, part.mesh->boundsMin.z),
-                           Vec3(part.mesh->boundsMax.x, part.mesh->boundsMin.y, part.mesh->boundsMax.z)}) {
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vec3 &lo = part.mesh->boundsMin, &hi = part.mesh->boundsMax;
+                Vec3 c((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
                 Vec3 w = Vec3(node.world * Vec4(c, 1));
                 model->boundsMin = first ? w : glm::min(model->boundsMin, w);
                 model->boundsMax = first ? w : glm::max(model->boundsMax, w);

@@ -141,8 +141,17 @@ const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform float uSdf;
 out vec4 oColor;
-void main() { oColor = vColor * texture(uTex, vUv); }
+void main() {
+    vec4 t = texture(uTex, vUv);
+    if (uSdf > 0.5) {
+        // Glyph edges from the distance field, a pixel soft at any size.
+        float w = max(fwidth(t.a) * 0.7, 0.0001);
+        t = vec4(1.0, 1.0, 1.0, smoothstep(0.5 - w, 0.5 + w, t.a));
+    }
+    oColor = vColor * t;
+}
 )";
 
 // One drawn copy of a mesh: what the instanced draw reads per copy (128 bytes).
@@ -230,6 +239,7 @@ struct Renderer::Impl {
     bool gles = false;
     uint32_t generation = 0;
     Program lit, sky, line, ui;
+    GLint uiSdf = -1;
     GLint litViewProj, litTex, litLightDir, litLightColor, litAmbient, litCamPos, litFogColor, litFog, litUnlit;
     GLuint emptyVao = 0, lineVao = 0, lineVbo = 0, uiVao = 0, uiVbo = 0, uiEbo = 0, white = 0;
     size_t uiEboQuads = 0;
@@ -458,6 +468,8 @@ struct Renderer::Impl {
                 RenderSettings fallback;
                 const RenderSettings& rs = s ? *s : fallback;
                 glDisable(GL_DEPTH_TEST);
+                glDisable(GL_CULL_FACE);  // the full-screen triangle faces either way
+                glDisable(GL_BLEND);
                 glUseProgram(sky.id);
                 Mat4 inv = glm::inverse(viewProj);
                 glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
@@ -589,7 +601,7 @@ struct Renderer::Impl {
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(), GL_STREAM_DRAW);
-        bool uiState = false;
+        bool uiState = false, sdfOn = false;
         auto enterUi = [&]() {
             glViewport(0, 0, W, H);
             glDisable(GL_DEPTH_TEST);
@@ -600,6 +612,8 @@ struct Renderer::Impl {
             glUseProgram(ui.id);
             glUniform2f(ui.loc("uScreen"), float(W), float(H));
             glUniform1i(ui.loc("uTex"), 0);
+            glUniform1f(uiSdf, 0);
+            sdfOn = false;
             glActiveTexture(GL_TEXTURE0);
             glBindVertexArray(uiVao);
             uiState = true;
@@ -614,6 +628,11 @@ struct Renderer::Impl {
             ScreenRect c = b.clip.intersect({0, 0, float(W), float(H)});
             if (c.empty()) continue;
             glScissor(int(c.x), int(H - c.y - c.h), int(std::ceil(c.w)), int(std::ceil(c.h)));
+            bool sdf = b.texture && b.texture->distanceField;
+            if (sdf != sdfOn) {
+                glUniform1f(uiSdf, sdf ? 1.0f : 0.0f);
+                sdfOn = sdf;
+            }
             glBindTexture(GL_TEXTURE_2D, texture(b.texture));
             glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT, (void*)(size_t(b.firstQuad) * 6 * 4));
             stats.drawCalls++;
@@ -636,6 +655,7 @@ bool Renderer::init(bool gles, std::string* error) {
         !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error))
         return false;
     m.litViewProj = m.lit.loc("uViewProj");
+    m.uiSdf = m.ui.loc("uSdf");
     m.litTex = m.lit.loc("uTex");
     m.litLightDir = m.lit.loc("uLightDir");
     m.litLightColor = m.lit.loc("uLightColor");
@@ -699,7 +719,10 @@ void Renderer::render(Runtime& rt, int W, int H) {
     m.stats = {};
     RenderWorld& world = rt.system<RenderWorld>();
     glViewport(0, 0, W, H);
+    // Start every frame from the same state, whatever the last pass left behind.
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -22,6 +22,7 @@ public:
     std::vector<uint8_t> pixels;  // rows from the top, 4 bytes a pixel
     bool filter = true;           // linear filtering; false for crisp pixel art
     bool repeat = false;
+    bool distanceField = false;  // alpha holds distances to glyph edges (text atlases)
 
     // Renderer-owned GPU state; valid while gpuGeneration matches the live context.
     mutable unsigned gpuId = 0;

@@ -34,6 +34,7 @@ constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 2}, {0x2018, 8}, {0x2
                              {0x2190, 4}, {0x2605, 2}, {0x2713, 2}, {0x2715, 1}};
 constexpr int kAtlas = 1024;
 constexpr uint32_t kMaxCode = 0x2716;
+constexpr int kSolidRows = 4;
 }  // namespace
 
 std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
@@ -57,48 +58,66 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
     font->descent = desc * im.scale;
     font->lineGap = gap * im.scale;
 
-    std::vector<uint8_t> alpha(size_t(kAtlas) * kAtlas, 0);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), kAtlas, kAtlas, 0, 2, nullptr)) return fail("cannot be baked");
-    stbtt_PackSetOversampling(&pc, 2, 1);
-    std::vector<stbtt_packedchar> packed;
-    std::vector<stbtt_pack_range> ranges;
-    size_t total = 0;
-    for (auto& r : kRanges) total += r.count;
-    packed.resize(total);
-    size_t at = 0;
-    for (auto& r : kRanges) {
-        stbtt_pack_range pr{};
-        pr.font_size = kBakeSize;
-        pr.first_unicode_codepoint_in_range = int(r.first);
-        pr.num_chars = int(r.count);
-        pr.chardata_for_range = &packed[at];
-        ranges.push_back(pr);
-        at += r.count;
-    }
-    stbtt_PackFontRanges(&pc, im.ttf.data(), 0, ranges.data(), int(ranges.size()));
-    stbtt_PackEnd(&pc);
-
-    font->slotOf_.assign(kMaxCode, -1);
-    at = 0;
+    // Glyphs as signed distance fields: edges stay sharp from small labels to big titles.
+    constexpr int kPad = 6;
+    struct Baked {
+        uint32_t cp;
+        unsigned char* bitmap;
+        int w, h, xoff, yoff;
+        float advance;
+    };
+    std::vector<Baked> baked;
+    std::vector<stbrp_rect> rects;
     for (auto& r : kRanges)
-        for (uint32_t i = 0; i < r.count; ++i, ++at) {
+        for (uint32_t i = 0; i < r.count; ++i) {
             uint32_t cp = r.first + i;
             if (cp != 32 && !stbtt_FindGlyphIndex(&im.info, int(cp))) continue;
-            const stbtt_packedchar& p = packed[at];
-            font->slotOf_[cp] = int32_t(font->glyphs_.size());
-            font->glyphs_.push_back({p.xoff, p.yoff, p.xoff2, p.yoff2, p.x0 / float(kAtlas), p.y0 / float(kAtlas),
-                                     p.x1 / float(kAtlas), p.y1 / float(kAtlas), p.xadvance});
+            int adv = 0, lsb = 0, w = 0, h = 0, xo = 0, yo = 0;
+            stbtt_GetCodepointHMetrics(&im.info, int(cp), &adv, &lsb);
+            unsigned char* bmp = cp == 32 ? nullptr
+                                          : stbtt_GetCodepointSDF(&im.info, im.scale, int(cp), kPad, 128, 128.0f / kPad, &w, &h, &xo, &yo);
+            if (!bmp) w = h = xo = yo = 0;
+            stbrp_rect rect{};
+            rect.id = int(baked.size());
+            rect.w = w + 1;  // a texel apart, so filtering never bleeds between glyphs
+            rect.h = h + 1;
+            rects.push_back(rect);
+            baked.push_back({cp, bmp, w, h, xo, yo, adv * im.scale});
         }
+    // Glyphs go above the last rows; those hold a white block that plain panels draw with,
+    // so panels and text share one texture and one draw call.
+    std::vector<stbrp_node> nodes(kAtlas);
+    stbrp_context pack;
+    stbrp_init_target(&pack, kAtlas, kAtlas - kSolidRows, nodes.data(), int(nodes.size()));
+    bool fits = stbrp_pack_rects(&pack, rects.data(), int(rects.size())) != 0;
+    std::vector<uint8_t> alpha(size_t(kAtlas) * kAtlas, 0);
+    font->slotOf_.assign(kMaxCode, -1);
+    for (auto& rect : rects) {
+        Baked& b = baked[rect.id];
+        if (fits && b.bitmap)
+            for (int y = 0; y < b.h; ++y)
+                std::copy_n(b.bitmap + size_t(y) * b.w, b.w, &alpha[size_t(rect.y + y) * kAtlas + rect.x]);
+        if (b.bitmap) stbtt_FreeSDF(b.bitmap, nullptr);
+        font->slotOf_[b.cp] = int32_t(font->glyphs_.size());
+        font->glyphs_.push_back({float(b.xoff), float(b.yoff), float(b.xoff + b.w), float(b.yoff + b.h),
+                                 rect.x / float(kAtlas), rect.y / float(kAtlas), (rect.x + b.w) / float(kAtlas),
+                                 (rect.y + b.h) / float(kAtlas), b.advance});
+    }
+    if (!fits) return fail("has more glyphs than its atlas holds");
     if (font->slotOf_['?'] < 0) return fail("has no '?' glyph");
 
+    for (int y = kAtlas - kSolidRows; y < kAtlas; ++y)
+        for (int x = 0; x < kSolidRows; ++x) alpha[size_t(y) * kAtlas + x] = 255;
+    font->solidUv = {(kSolidRows / 2.0f) / kAtlas, (kAtlas - kSolidRows / 2.0f) / kAtlas};
     // White with coverage in alpha, so text tints like any other quad.
     std::vector<uint8_t> rgba(alpha.size() * 4);
     for (size_t i = 0; i < alpha.size(); ++i) {
         rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
         rgba[i * 4 + 3] = alpha[i];
     }
-    font->atlas = Texture::fromPixels(kAtlas, kAtlas, std::move(rgba), path + "#atlas");
+    auto atlas = Texture::fromPixels(kAtlas, kAtlas, std::move(rgba), path + "#atlas");
+    atlas->distanceField = true;
+    font->atlas = atlas;
     return font;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/render/Texture.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ public:
     float ascent = 0, descent = 0, lineGap = 0;    // at the bake size; descent < 0
     float lineHeight() const { return ascent - descent + lineGap; }
     TextureRef atlas;
+    Vec2 solidUv{0};  // a texel of the atlas that is opaque white
 
     // The bold face beside this file ("X-Bold.ttf"), or nullptr to embolden by hand.
     std::shared_ptr<const Font> bold() const;

@@ -60,9 +60,10 @@ void ScrollView::afterLayout(Rect&, UISystem& ui) {
     Vec2 move{0, 0};
 
     // A scrollbar moved by someone else (a drag, the game) leads; otherwise it follows.
+    // On the first layout it leads too: the game may set it while building the list.
     Scrollbar* bars[2] = {horizontalScrollbar.get(), verticalScrollbar.get()};
     for (int a = 0; a < 2; ++a)
-        if (bars[a] && lastBars_[a] >= 0 && bars[a]->value() != lastBars_[a] && pending_[a] < 0) pending_[a] = bars[a]->value();
+        if (bars[a] && pending_[a] < 0 && (lastBars_[a] < 0 || bars[a]->value() != lastBars_[a])) pending_[a] = bars[a]->value();
 
     if (pending_.x >= 0 || pending_.y >= 0) {
         if (pending_.x >= 0 && horizontal) move.x = (vp.x - pending_.x * std::max(0.0f, cr.w - vp.w)) - cr.x;

@@ -15,6 +15,10 @@ void UIDrawList::quad(const Texture* texture, const ScreenRect& r, Vec4 uv, Colo
 
 void UIDrawList::quad(const Texture* texture, float x0, float y0, float x1, float y1, Vec4 uv, uint32_t rgba) {
     if ((rgba >> 24) == 0) return;
+    if (!texture && solid_) {
+        texture = solid_;
+        uv = {solidUv_.x, solidUv_.y, solidUv_.x, solidUv_.y};
+    }
     // Fully clipped quads cost nothing downstream.
     if (x1 <= clip_.x || y1 <= clip_.y || x0 >= clip_.x + clip_.w || y0 >= clip_.y + clip_.h) return;
     UIBatch* b = batches.empty() ? nullptr : &batches.back();

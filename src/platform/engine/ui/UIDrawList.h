@@ -32,6 +32,8 @@ public:
         batches.clear();
     }
     void setClip(const ScreenRect& clip) { clip_ = clip; }
+    // Plain colour quads sample this white texel, so they batch with the text beside them.
+    void setSolid(const Texture* texture, Vec2 uv) { solid_ = texture, solidUv_ = uv; }
     const ScreenRect& clip() const { return clip_; }
     void quad(const Texture* texture, const ScreenRect& r, Vec4 uv, Color color);  // uv: u0, v0, u1, v1
     void quad(const Texture* texture, float x0, float y0, float x1, float y1, Vec4 uv, uint32_t rgba);
@@ -45,6 +47,8 @@ public:
 
 private:
     ScreenRect clip_{0, 0, 1e9f, 1e9f};
+    const Texture* solid_ = nullptr;
+    Vec2 solidUv_{0};
 };
 
 }  // namespace engine

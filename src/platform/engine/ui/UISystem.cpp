@@ -117,6 +117,7 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
 const UIDrawList& UISystem::build() {
     ensureLayout();
     draw_.clear();
+    if (const Font* f = defaultFont().get()) draw_.setSolid(f->atlas.get(), f->solidUv);
     for (auto& n : nodes_) {
         draw_.setClip(n.clip);
         for (uint32_t i = 0; i < n.widgetCount; ++i) widgets_[n.firstWidget + i]->draw(draw_, *n.rect, *this);
