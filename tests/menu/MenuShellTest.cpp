@@ -178,15 +178,15 @@ TEST_F(MenuScene, TheBackKeyOnlyOpensTheExitPanel) {
 TEST_F(MenuScene, AddressesGoOutOnlyOverHttps) {
     openMenu();
     menu().RateUS();
-    EXPECT_EQ(engine::UrlOpener::lastOpened(), engine::Settings::getString("store.pageUrl"));
+    EXPECT_EQ(engine::UrlOpener::last(), engine::Settings::getString("store.pageUrl"));
     EXPECT_EQ(GlobalValue::RateUS(), 1);
     menu().Gameads("https://example.com/sortie/more-games");
-    EXPECT_EQ(engine::UrlOpener::lastOpened(), "https://example.com/sortie/more-games");
+    EXPECT_EQ(engine::UrlOpener::last(), "https://example.com/sortie/more-games");
     for (const char* bad : {"http://example.com", "file:///etc/passwd", "https://x.com/a b", "javascript:alert(1)", ""}) {
         markLog();
         menu().Gameads(bad);
-        EXPECT_EQ(engine::UrlOpener::lastOpened(), "https://example.com/sortie/more-games") << bad;
-        EXPECT_EQ(logged("only https addresses are opened"), 1) << bad;
+        EXPECT_EQ(engine::UrlOpener::last(), "https://example.com/sortie/more-games") << bad;
+        EXPECT_EQ(logged("not a web address we open (https only)"), 1) << bad;
     }
     EXPECT_FALSE(engine::UrlOpener::launching());
 }

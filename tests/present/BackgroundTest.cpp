@@ -62,7 +62,7 @@ TEST(Background, PausesTheClockReleasesInputAndFlushesProgress) {
 }  // namespace
 
 #include "platform/engine/Log.h"
-#include "platform/engine/window/UrlOpener.h"
+#include "platform/engine/UrlOpener.h"
 
 namespace {
 

@@ -28,7 +28,7 @@ void reapFinished() {
 
 void UrlOpener::setLaunching(bool on) { g_launching = on; }
 bool UrlOpener::launching() { return g_launching; }
-const std::string& UrlOpener::lastOpened() { return g_last; }
+const std::string& UrlOpener::last() { return g_last; }
 
 bool UrlOpener::acceptable(std::string_view url) {
     constexpr std::string_view scheme = "https://";
@@ -43,12 +43,12 @@ bool UrlOpener::acceptable(std::string_view url) {
 
 bool UrlOpener::open(std::string_view url) {
     if (!acceptable(url)) {
-        Log::warning("Not opening '" + std::string(url) + "': only https addresses are opened");
+        Log::warning("Not opening '" + std::string(url) + "': not a web address we open (https only)");
         return false;
     }
     g_last = std::string(url);
     if (!g_launching) {
-        Log::info("Open address " + g_last);
+        Log::info("Would open " + g_last + " (no window)");
         return true;
     }
     std::string program = "xdg-open";

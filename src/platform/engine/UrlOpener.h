@@ -14,8 +14,8 @@ public:
     static bool open(std::string_view url);
     static void setLaunching(bool on);
     static bool launching();
-    // The last address accepted, for tests and the driver.
-    static const std::string& lastOpened();
+    // The last address accepted (opened, or logged while launching is off).
+    static const std::string& last();
     static bool acceptable(std::string_view url);
 };
 
