@@ -1,5 +1,7 @@
 #include "platform/engine/EngineTypes.h"
 
+#include "platform/engine/SceneLink.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/render/Camera.h"
@@ -25,7 +27,7 @@
 namespace engine {
 
 void registerEngineTypes() {
-    registerTypes<Transform, Button, Label, TextInput, Slider, Toggle>();
+    registerTypes<Transform, SceneLink, Button, Label, TextInput, Slider, Toggle>();
     registerTypes<Rect, Canvas, Image, Scrollbar, ScrollView, VerticalLayout, HorizontalLayout, GridLayout, ModelView>();
     registerTypes<Camera, MeshRenderer, ModelRenderer, Light, RenderSettings, AudioSource, AudioListener>();
 }
