@@ -125,7 +125,7 @@ TEST(Lifecycle, PersistentObjectsSurviveLoads) {
     auto& keep = rt.createObject("keep");
     auto& child = rt.createObject("kid", &keep);
     auto& lose = rt.createObject("lose");
-    rt.dontDestroyOnLoad(child);  // moves its root
+    rt.keepAcrossLoads(child);  // moves its root
     Ref<GameObject> k(keep), c(child), l(lose);
     EXPECT_TRUE(rt.loadScene("two"));
     rt.stepFrame();

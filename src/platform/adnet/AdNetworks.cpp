@@ -88,7 +88,7 @@ AdNetworks& AdNetworks::of(engine::Runtime& runtime) {
     AdNetworks& n = runtime.system<AdNetworks>();
     if (!n.screenObject_) {
         auto& o = runtime.createObject("OfflineAds");
-        runtime.dontDestroyOnLoad(o);
+        runtime.keepAcrossLoads(o);
         o.addComponent<OfflineAdScreen>();
         o.addComponent<OfflineAdView>();
         n.screenObject_ = &o;

@@ -23,7 +23,7 @@ void Component::setEnabled(bool enabled) {
 }
 
 void Component::removeSelf() { runtime().destroy(*this); }
-void Component::surviveSceneLoads() { runtime().dontDestroyOnLoad(*gameObject_); }
+void Component::surviveSceneLoads() { runtime().keepAcrossLoads(*gameObject_); }
 
 void Component::invoke(std::string_view method, float delay) { runtime().scheduler().invoke(*this, method, delay); }
 

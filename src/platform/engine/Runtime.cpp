@@ -24,7 +24,7 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 Runtime::Runtime(RuntimeOptions options) : options_(options) {
     active_ = std::make_unique<Scene>(*this, "", -1);
-    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
+    persistent_ = std::make_unique<Scene>(*this, "Persistent", -1, true);
     Random::seed(options.seed);
     g_current = this;
 }
@@ -176,7 +176,7 @@ void Runtime::destroy(Component& component) {
     destroyQueue_.push_back(component.handle());
 }
 
-void Runtime::dontDestroyOnLoad(GameObject& object) {
+void Runtime::keepAcrossLoads(GameObject& object) {
     GameObject* root = object.root();
     Scene* from = root->scene_;
     if (!from || from == persistent_.get()) return;

@@ -70,7 +70,7 @@ public:
     GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
     void destroy(GameObject& object);  // at the end of the frame
     void destroy(Component& component);
-    void dontDestroyOnLoad(GameObject& object);
+    void keepAcrossLoads(GameObject& object);
     GameObject* find(std::string_view nameOrPath) const;  // active objects only
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {

@@ -30,7 +30,7 @@ constexpr float kMaxCast = 10000.f;
 
 float castLength(float maxDistance) { return std::clamp(maxDistance, 0.f, kMaxCast); }
 
-// Unity-like material combining (average) rather than Bullet's product, so a
+// Bounciness combines by average rather than Bullet's product, so a
 // bouncy grenade bounces off a plain floor.
 btScalar combineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getRestitution() + b->getRestitution()) * 0.5f;
