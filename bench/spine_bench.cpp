@@ -54,14 +54,18 @@ class Busy : public engine::Component {
     engine::Routine sleeper() { co_await engine::WaitSeconds{1e6f}; }
 };
 
+// A fixed-step runtime with one object doing the scheduled work.
+struct BusyWorld {
+    engine::Runtime rt{engine::RuntimeOptions{.fixedFrameTime = 1.0 / 60}};
+    Busy* busy = rt.createObject("o").addComponent<Busy>();
+};
+
 // Per frame with N routines that resume every frame; the figure per routine
 // is the time divided by N.
 void RoutinesResumingEveryFrame(benchmark::State& state) {
-    engine::RuntimeOptions o;
-    o.fixedFrameTime = 1.0 / 60;
-    engine::Runtime rt(o);
-    auto& obj = rt.createObject("o");
-    auto* b = obj.addComponent<Busy>();
+    BusyWorld world;
+    Busy* b = world.busy;
+    engine::Runtime& rt = world.rt;
     for (int i = 0; i < state.range(0); ++i) b->startRoutine(b->everyFrame());
     rt.stepFrame();
     for (auto _ : state) rt.stepFrame();
@@ -71,11 +75,9 @@ void RoutinesResumingEveryFrame(benchmark::State& state) {
 BENCHMARK(RoutinesResumingEveryFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void RoutinesAndCallsWaiting(benchmark::State& state) {
-    engine::RuntimeOptions o;
-    o.fixedFrameTime = 1.0 / 60;
-    engine::Runtime rt(o);
-    auto& obj = rt.createObject("o");
-    auto* b = obj.addComponent<Busy>();
+    BusyWorld world;
+    Busy* b = world.busy;
+    engine::Runtime& rt = world.rt;
     for (int i = 0; i < state.range(0); ++i) {
         b->startRoutine(b->sleeper());
         b->invoke("Tick", 1e6f + float(i));
@@ -87,11 +89,9 @@ BENCHMARK(RoutinesAndCallsWaiting)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Delayed calls that come due all the time: 10 000 in flight, each re-armed when it runs.
 void DelayedCallsFiring(benchmark::State& state) {
-    engine::RuntimeOptions o;
-    o.fixedFrameTime = 1.0 / 60;
-    engine::Runtime rt(o);
-    auto& obj = rt.createObject("o");
-    auto* b = obj.addComponent<Busy>();
+    BusyWorld world;
+    Busy* b = world.busy;
+    engine::Runtime& rt = world.rt;
     rt.stepFrame();
     for (int i = 0; i < 10000; ++i) b->invokeRepeating("Tick", float(i % 60) / 60.0f, 1.0f);
     for (auto _ : state) rt.stepFrame();

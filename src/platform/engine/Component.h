@@ -89,7 +89,6 @@ private:
 
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
-    uint64_t sequence_ = 0;   // creation order, for stable update order
     uint32_t invokeEpoch_ = 0;  // bumped by cancelInvoke to drop pending calls
     uint32_t firstRoutine_ = 0; // head of this component's routine list in the scheduler
     bool enabled_ = true;

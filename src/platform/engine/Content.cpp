@@ -32,6 +32,13 @@ bool safeContentPath(const std::string& p) {
     return true;
 }
 
+// An entry's authored name (what its paths use), "GameObject" when it has none.
+std::string_view entryName(const Value& e) {
+    static const std::string fallback = "GameObject";
+    const Value* n = e.isMap() ? e.find("name") : nullptr;
+    return n && n->isString() ? std::string_view(n->asString()) : std::string_view(fallback);
+}
+
 // The roots that paths in one file resolve against.
 struct Resolver {
     std::vector<ObjectPath::Root> roots;
@@ -92,11 +99,10 @@ public:
             }
             keep_.push_back(tmpl);
             Resolver* r = resolvers_.emplace_back(std::make_unique<Resolver>()).get();
-            std::string rootName = nameOf(tmpl->root);
-            go = object(tmpl->root, tmpl->path, rootName, r);
-            r->roots.push_back({nameRef(tmpl->root), go.get()});
+            go = object(tmpl->root, tmpl->path, std::string(entryName(tmpl->root)), r);
+            r->roots.push_back({entryName(tmpl->root), go.get()});
         } else {
-            go = std::make_unique<GameObject>(nameOf(e));
+            go = std::make_unique<GameObject>(std::string(entryName(e)));
         }
 
         if (const Value* v = e.find("name")) {
@@ -151,7 +157,7 @@ public:
                 failKind(ctx, "a list", *list);
             }
             for (auto& ce : list->asList()) {
-                std::string childPath = path + "/" + (ce.isMap() ? nameOf(ce) : std::string("?"));
+                std::string childPath = path + "/" + std::string(ce.isMap() ? entryName(ce) : "?");
                 auto child = object(ce, file, childPath, resolver);
                 child->parent_ = go.get();
                 go->children_.push_back(std::move(child));
@@ -180,16 +186,6 @@ public:
     std::vector<std::unique_ptr<Resolver>> resolvers_;
 
 private:
-    static std::string nameOf(const Value& e) {
-        const Value* n = e.find("name");
-        return n && n->isString() ? n->asString() : std::string("GameObject");
-    }
-    static std::string_view nameRef(const Value& e) {
-        static const std::string fallback = "GameObject";
-        const Value* n = e.find("name");
-        return n && n->isString() ? std::string_view(n->asString()) : std::string_view(fallback);
-    }
-
     void component(GameObject& go, const Value& c, size_t index, BuildContext& ctx, const Resolver* resolver) {
         FieldScope scope(ctx, "components[" + std::to_string(index) + "]");
         if (!c.isMap()) failKind(ctx, "a component entry", c);
@@ -271,10 +267,7 @@ std::vector<std::unique_ptr<GameObject>> ContentLoader::buildScene(const Value& 
     Resolver* r = b.resolvers_.emplace_back(std::make_unique<Resolver>()).get();
     std::vector<std::unique_ptr<GameObject>> roots;
     for (auto& entry : scene.find("objects")->asList()) {
-        std::string path = entry.isMap() && entry.find("name") && entry.find("name")->isString()
-                               ? entry.find("name")->asString()
-                               : std::string("GameObject");
-        roots.push_back(b.object(entry, name, path, r));
+        roots.push_back(b.object(entry, name, std::string(entryName(entry)), r));
     }
     for (auto& root : roots) r->roots.push_back({root->name(), root.get()});
     b.fill();
@@ -284,9 +277,7 @@ std::vector<std::unique_ptr<GameObject>> ContentLoader::buildScene(const Value& 
 std::unique_ptr<GameObject> ContentLoader::build(const Template& t) {
     ContentBuilder b;
     Resolver* r = b.resolvers_.emplace_back(std::make_unique<Resolver>()).get();
-    const Value* n = t.root.find("name");
-    static const std::string fallback = "GameObject";
-    std::string_view rootName = n && n->isString() ? std::string_view(n->asString()) : std::string_view(fallback);
+    std::string_view rootName = entryName(t.root);
     auto go = b.object(t.root, t.path, std::string(rootName), r);
     r->roots.push_back({rootName, go.get()});
     b.fill();

@@ -157,10 +157,7 @@ Component* GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     c->gameObject_ = this;
     c->type_ = &type;
     components_.push_back(std::move(component));
-    if (scene_) {
-        c->sequence_ = scene_->runtime().nextSequence();
-        scene_->runtime().componentAdded(*c);
-    }
+    if (scene_) scene_->runtime().componentAdded(*c);
     return c;
 }
 

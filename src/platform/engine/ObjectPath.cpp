@@ -42,28 +42,23 @@ bool splitPath(std::string_view path, std::vector<Segment>& out) {
     }
 }
 
-template <class List, class NameOf>
-GameObject* pick(const List& list, const Segment& s, NameOf nameOf) {
+// The k-th entry of `list` whose name matches the segment (the first when no [k]).
+template <class List, class NameOf, class ObjectOf>
+GameObject* pick(const List& list, const Segment& s, NameOf nameOf, ObjectOf objectOf) {
     int seen = 0;
     for (auto& e : list) {
         if (nameOf(e) != s.name) continue;
-        if (s.index < 0 || seen == s.index) return e.object;
+        if (s.index < 0 || seen == s.index) return objectOf(e);
         ++seen;
     }
     return nullptr;
 }
 
-struct Child {
-    GameObject* object;
-};
-
 GameObject* descend(GameObject* o, const std::vector<Segment>& segs, size_t from) {
-    for (size_t i = from; i < segs.size() && o; ++i) {
-        std::vector<Child> kids;
-        kids.reserve(o->children().size());
-        for (auto& c : o->children()) kids.push_back({c.get()});
-        o = pick(kids, segs[i], [](const Child& c) -> std::string_view { return c.object->name(); });
-    }
+    for (size_t i = from; i < segs.size() && o; ++i)
+        o = pick(
+            o->children(), segs[i], [](auto& c) -> std::string_view { return c->name(); },
+            [](auto& c) { return c.get(); });
     return o;
 }
 
@@ -87,7 +82,8 @@ GameObject* ObjectPath::findIn(const std::vector<Root>& roots, std::string_view 
         setError(error, "malformed object path '" + std::string(path) + "'");
         return nullptr;
     }
-    GameObject* root = pick(roots, segs[0], [](const Root& r) { return r.name; });
+    GameObject* root = pick(
+        roots, segs[0], [](const Root& r) { return r.name; }, [](const Root& r) { return r.object; });
     GameObject* o = root ? descend(root, segs, 1) : nullptr;
     if (!o) setError(error, "no object at path '" + std::string(path) + "'");
     return o;

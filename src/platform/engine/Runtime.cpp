@@ -212,22 +212,9 @@ void Runtime::callHook(Component& c, void (Component::*hook)(), const char* hook
 }
 
 void Runtime::objectEntered(GameObject& object) {
-    bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : true;
-    object.refreshActive(parentActive);
-    // refreshActive only reports changes; objects that were already active but
-    // never created (built detached) are created here.
-    std::vector<GameObject*> stack{&object};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy_) continue;
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            if (!c.created_ && !c.destroying_) create(c);
-            if (c.created_ && c.enabled_ && !c.enabledActive_ && !c.destroying_ && o->activeInHierarchy_) enable(c);
-        }
-        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
-    }
+    // Placed objects start inactive in the hierarchy, so becoming active here
+    // creates and enables their components, children included.
+    object.refreshActive(object.parent_ ? object.parent_->activeInHierarchy_ : true);
 }
 
 void Runtime::componentAdded(Component& c) {

@@ -118,7 +118,6 @@ public:
     void componentAdded(Component& component);
     void setComponentEnabled(Component& component, bool enabled);
     void activeChanged(GameObject& object, bool nowActive);
-    uint64_t nextSequence() { return ++sequence_; }
 
 private:
     struct Entry {
@@ -149,7 +148,6 @@ private:
     bool quitRequested_ = false;
     bool firstFrameDone_ = false;
     double timeCarry_ = 0, unscaledCarry_ = 0;
-    uint64_t sequence_ = 0;
 
     std::vector<Entry> pendingStart_;
     std::vector<Entry> frameList_, lateList_;
