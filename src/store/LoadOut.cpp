@@ -10,6 +10,7 @@
 #include "menu/SoundManager.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
+#include "store/Purchase.h"
 #include "store/StoreweaponsBtnprefebs.h"
 #include "store/weaponbtnlistprefebScript.h"
 
@@ -67,11 +68,6 @@ void LoadOut::reflect(engine::TypeBuilder<LoadOut>& t) {
 }
 
 namespace {
-std::string unlockKey(const LoadOut::WeaponType& w, bool sniper) {
-    return GlobalValue::compositeKey(sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon,
-                                     w.WeaponID);
-}
-
 engine::Ref<engine::GameObject> rowEquip(const engine::Ref<engine::GameObject>& row) {
     if (!row) return {};
     auto* r = row->getComponent<weaponbtnlistprefebScript>();
@@ -79,19 +75,14 @@ engine::Ref<engine::GameObject> rowEquip(const engine::Ref<engine::GameObject>& 
 }
 }  // namespace
 
-bool LoadOut::ownedInStore(const WeaponType& w, bool sniper) {
-    return engine::Prefs::active().getInt(unlockKey(w, sniper)) != 0;
-}
-
 void LoadOut::onCreated() { Instence = this; }
 
-// Owned weapons come back from their unlock keys; only the value 1 counts, as in play.
+// Owned weapons come back from their unlock keys, by the same rule as the purchase and play.
 void LoadOut::onFirstFrame() {
-    auto& prefs = engine::Prefs::active();
     for (auto& w : Assaultweapons)
-        if (prefs.getInt(unlockKey(w, false)) == 1) w.isLock = false;
+        if (Purchase::owned(w, false)) w.isLock = false;
     for (auto& w : Sniperweapons)
-        if (prefs.getInt(unlockKey(w, true)) == 1) w.isLock = false;
+        if (Purchase::owned(w, true)) w.isLock = false;
 }
 
 void LoadOut::onFrame() {
@@ -168,7 +159,7 @@ void LoadOut::Eqiupedweapon(int index) {
         return;
     }
     // Equipping in the loadout makes a starting weapon owned in the store too, so play carries it.
-    engine::Prefs::active().setInt(unlockKey(w, false), 1);
+    engine::Prefs::active().setInt(Purchase::unlockKey(w, false), 1);
     startPlays(false);
 }
 

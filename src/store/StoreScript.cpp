@@ -11,6 +11,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "store/LoadOut.h"
+#include "store/Purchase.h"
 #include "store/StoreGeneralBtnScript.h"
 #include "store/StoreweaponsBtnprefebs.h"
 
@@ -132,8 +133,10 @@ void StoreScript::AssaultBtn() {
     weaponPage(false);
 }
 
+// The sniper tab lights like every other tab: the page shown is the page highlighted.
 void StoreScript::SniperBtn() {
     playClick(Audio::Sound4);
+    SeletedImage(1);
     weaponPage(true);
 }
 
@@ -252,6 +255,14 @@ void StoreScript::Confirm(int index, Storepanels type) {
 
 void StoreScript::CloseConform() { show(Conformpanel, false); }
 
+void StoreScript::closeDialogs() {
+    show(Conformpanel, false);
+    if (!isSubStore) return;
+    show(SubStoreBG, false);
+    show(SubStorepanel, false);
+    isSubStore = false;
+}
+
 void StoreScript::BuyAssaultWeapons(int index) { buyWeapon(index, false); }
 void StoreScript::BuySniperWeapons(int index) { buyWeapon(index, true); }
 
@@ -260,18 +271,13 @@ void StoreScript::buyWeapon(int index, bool sniper) {
     auto* list = catalogue(sniper);
     if (list && inRange(index, list->size(), sniper ? "Store sniper weapon" : "Store assault weapon")) {
         LoadOut::WeaponType& w = (*list)[size_t(index)];
-        if (LoadOut::ownedInStore(w, sniper)) {
-            // Already owned: nothing charged, nothing said.
-        } else if (GlobalValue::TotalDaimonds() < w.Price) {
+        const Purchase::Result result = Purchase::weapon(w, sniper);
+        if (result == Purchase::Result::TooFewDiamonds) {
             if (MainMenuUI::Instence)
                 MainMenuUI::Instence->ShowMsg(std::string(sniper ? kSniperShortage : kAssaultShortage));
-        } else {
-            engine::Prefs::active().setInt(
-                GlobalValue::compositeKey(sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon,
-                                          w.WeaponID),
-                1);
-            w.isLock = false;
-            GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - w.Price);
+        } else if (result == Purchase::Result::NotSaved) {
+            if (MainMenuUI::Instence) MainMenuUI::Instence->ShowMsg(std::string(Purchase::kNotSaved));
+        } else if (result == Purchase::Result::Bought) {
             if (MainMenuUI::Instence) MainMenuUI::Instence->AssignedCurrency();
             if (isSubStore) {
                 show(BUyByCoinBtn, false);
@@ -343,12 +349,12 @@ void StoreScript::generalPage(bool grenades) {
 }
 
 void StoreScript::LoadOutGrenadeBtn() {
-    if (MainMenuUI::Instence) MainMenuUI::Instence->ChangePanel(6);
+    if (MainMenuUI::Instence) MainMenuUI::Instence->openPanel(MainMenuUI::Panel::Store);
     GrenadeBtn();
 }
 
 void StoreScript::LoadOutHealthBtn() {
-    if (MainMenuUI::Instence) MainMenuUI::Instence->ChangePanel(6);
+    if (MainMenuUI::Instence) MainMenuUI::Instence->openPanel(MainMenuUI::Panel::Store);
     HealthBtn();
 }
 
@@ -360,16 +366,16 @@ void StoreScript::buyPack(int index, bool grenades) {
     const auto& list = grenades ? Grenade : Health;
     if (inRange(index, list.size(), grenades ? "Grenade pack" : "Health pack")) {
         const GeneralStoreitem& item = list[size_t(index)];
-        if (GlobalValue::TotalDaimonds() >= item.Price) {
-            if (grenades) {
-                GlobalValue::TotalGernades(GlobalValue::TotalGernades() + item.NoOfItem);
-            } else {
-                GlobalValue::TotalHealth(GlobalValue::TotalHealth() + item.NoOfItem);
-            }
-            GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - item.Price);
+        const Purchase::Result result = Purchase::pack(item, grenades);
+        if (result == Purchase::Result::Bought) {
             if (MainMenuUI::Instence) MainMenuUI::Instence->AssignedCurrency();
-            if (grenades) showCount(GrenadeText, GlobalValue::TotalGernades());
-            else showCount(healthText, GlobalValue::TotalHealth());
+            const auto& holder = grenades ? GrenadeText : healthText;
+            showCount(holder, grenades ? GlobalValue::TotalGernades() : GlobalValue::TotalHealth());
+            // The pack's gain rises from the count it went to.
+            if (MainMenuUI::Instence)
+                if (auto* label = childLabel(holder)) MainMenuUI::Instence->ShowGain(item.NoOfItem, engine::Ref<engine::Label>(label));
+        } else if (result == Purchase::Result::NotSaved && MainMenuUI::Instence) {
+            MainMenuUI::Instence->ShowMsg(std::string(Purchase::kNotSaved));
         }
     }
     show(Conformpanel, false);

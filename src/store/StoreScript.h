@@ -105,6 +105,9 @@ class StoreScript : public engine::Component {
     void DestroySpawnbtn();
     void SeletedImage(int index);
     void CloseConform();
+    // The detail view and the confirmation are dialogs over the whole menu: leaving the
+    // store panel closes them.
+    void closeDialogs();
 
     void GrenadeBtn();
     void HealthBtn();

@@ -1,0 +1,37 @@
+#include "store/Purchase.h"
+
+#include "core/GlobalValue.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+
+namespace sortie {
+
+std::string Purchase::unlockKey(const LoadOut::WeaponType& w, bool sniper) {
+    return GlobalValue::compositeKey(sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon,
+                                     w.WeaponID);
+}
+
+bool Purchase::owned(const LoadOut::WeaponType& w, bool sniper) {
+    return engine::Prefs::active().getInt(unlockKey(w, sniper)) == 1;
+}
+
+Purchase::Result Purchase::weapon(LoadOut::WeaponType& w, bool sniper) {
+    if (owned(w, sniper)) return Result::AlreadyOwned;
+    const int balance = GlobalValue::TotalDaimonds();
+    if (balance < w.Price) return Result::TooFewDiamonds;
+    engine::Prefs::active().setInt(unlockKey(w, sniper), 1);
+    GlobalValue::TotalDaimonds(balance - w.Price);
+    w.isLock = false;
+    return Result::Bought;
+}
+
+Purchase::Result Purchase::pack(const StoreScript::GeneralStoreitem& item, bool grenades) {
+    const int balance = GlobalValue::TotalDaimonds();
+    if (balance < item.Price) return Result::TooFewDiamonds;
+    if (grenades) GlobalValue::TotalGernades(GlobalValue::TotalGernades() + item.NoOfItem);
+    else GlobalValue::TotalHealth(GlobalValue::TotalHealth() + item.NoOfItem);
+    GlobalValue::TotalDaimonds(balance - item.Price);
+    return Result::Bought;
+}
+
+}  // namespace sortie
