@@ -108,6 +108,9 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
         // Only moved bodies get new bounds; the level's hundreds of static boxes do not.
         world.setForceUpdateAllAabbs(false);
+        // Pairs are only needed by the simulation step, which finds them itself;
+        // finding them on every move of a character costs a tree walk each.
+        broadphase.m_deferedcollide = true;
         gCalculateCombinedRestitutionCallback = combineRestitution;
         gCalculateCombinedFrictionCallback = combineFriction;
         touching.reserve(64);
@@ -340,6 +343,17 @@ struct PhysicsWorld::Impl {
             if (b.collider->transform().version() != b.version) updatePose(b);
         }
         syncedEpoch = Transform::changeEpoch();
+    }
+
+    // Re-reads the colliders of one object and its descendants (skip: already placed).
+    void syncSubtree(const GameObject& o, const Body* skip) {
+        for (auto& comp : o.components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c) continue;
+            Body* b = bodyOf(*c);
+            if (b && b != skip && b->liveIndex >= 0 && b->collider->transform().version() != b->version) updatePose(*b);
+        }
+        for (auto& ch : o.children()) syncSubtree(*ch, skip);
     }
 
     // Writes simulated poses back to the objects.
@@ -1198,8 +1212,15 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
 
 
     place(pos);
+    bool wasSynced = m.syncedEpoch == Transform::changeEpoch();
     t.setPosition(pos - offset);
     b->version = t.version();
+    // Only this object and what hangs below it moved: bring their colliders along
+    // here, so the next query need not look over every collider in the world.
+    if (wasSynced) {
+        m.syncSubtree(mv.gameObject(), b);
+        m.syncedEpoch = Transform::changeEpoch();
+    }
     mv.grounded_ = grounded;
     mv.groundNormal_ = groundNormal;
     mv.flags_ = flags;
