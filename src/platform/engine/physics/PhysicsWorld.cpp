@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CapsuleCollider.h"
@@ -780,6 +781,7 @@ bool PhysicsWorld::bounds(const Collider& c, Vec3& min, Vec3& max) const {
 // Queries
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
     if (dl < 1e-8f || len <= 0) return false;
@@ -804,6 +806,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, const
 
 int PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& hits,
                              const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     hits.clear();
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
@@ -829,6 +832,7 @@ bool PhysicsWorld::linecast(Vec3 from, Vec3 to, const QueryFilter& filter) {
 
 bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
                               const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
     if (dl < 1e-8f || len <= 0 || radius <= 0) return false;
@@ -845,6 +849,7 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float m
 
 int PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                 std::vector<RaycastHit>& hits, const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     hits.clear();
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
@@ -860,6 +865,7 @@ int PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float
 }
 
 int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     out.clear();
     if (radius <= 0) return 0;
     impl_->sync();
@@ -941,6 +947,7 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 void PhysicsWorld::beforeFrame(Runtime& rt) { simulate(rt.time().deltaTime); }
 
 void PhysicsWorld::simulate(float dt) {
+    ProfileScope scope(ProfileSection::Physics);
     Impl& m = *impl_;
     m.sync();
     if (m.dynamicCount > 0 && dt > 0) {
@@ -1022,6 +1029,7 @@ void PhysicsWorld::setSleeping(RigidBody& body, bool sleeping) {
 // Character moves
 
 uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
+    ProfileScope scope(ProfileSection::Physics);
     Impl& m = *impl_;
     Body* b = m.bodyOf(mv);
     if (!b || b->liveIndex < 0) {

@@ -34,7 +34,12 @@ public:
         if (!(radius > 0) || live_ == 0) return;
         const float r2 = radius * radius;
         int cx = coord(center.x), cz = coord(center.z);
-        int reach = std::min(int(std::ceil(radius / cell_)), kMaxReach);
+        int reach = reachOf(radius);
+        if (reach < 0) {
+            for (size_t i = 0; i < items_.size(); ++i)
+                if (items_[i].live && dist2(items_[i].pos, center) < r2) fn(int(i), dist2(items_[i].pos, center));
+            return;
+        }
         for (int z = cz - reach; z <= cz + reach; ++z)
             for (int x = cx - reach; x <= cx + reach; ++x)
                 visitCell(x, z, [&](int id, const Item& it) {
@@ -52,7 +57,7 @@ public:
         uint64_t bestOrder = 0;
         if (!(range > 0) || live_ == 0) return -1;
         int cx = coord(center.x), cz = coord(center.z);
-        int reach = std::min(int(std::ceil(range / cell_)), kMaxReach);
+        int reach = reachOf(range);
         auto consider = [&](int id, const Item& it) {
             float d2 = dist2(it.pos, center);
             // Strictly inside the range; at an equal distance the earlier item wins.
@@ -60,6 +65,12 @@ public:
             if (!better || !accept(id)) return;
             best = id, bestD2 = d2, bestOrder = it.order;
         };
+        if (reach < 0) {
+            for (size_t i = 0; i < items_.size(); ++i)
+                if (items_[i].live) consider(int(i), items_[i]);
+            if (best >= 0 && distance) *distance = std::sqrt(bestD2);
+            return best;
+        }
         for (int k = 0; k <= reach; ++k) {
             if (k > 0 && best >= 0) {
                 // Every point of ring k is at least (k - 1) cells away horizontally.
@@ -84,7 +95,15 @@ public:
     }
 
 private:
-    static constexpr int kMaxReach = 256;  // cells either way a query looks at most
+    // Cells either way a query looks; -1 when a plain scan of the items is cheaper
+    // (a range of many cells over few items).
+    int reachOf(float range) const {
+        float cells = std::ceil(range / cell_);
+        if (!(cells < 4096)) return -1;
+        int reach = int(cells);
+        float visited = float(2 * reach + 1) * float(2 * reach + 1);
+        return visited > 2.f * float(live_) + 64 ? -1 : reach;
+    }
     struct Item {
         Vec3 pos{0};
         int32_t x = 0, z = 0;  // cell
