@@ -7,6 +7,7 @@
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
 #include "menu/SoundManager.h"
+#include "mission/MissionTypes.h"
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
@@ -28,6 +29,7 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    registerMissionTypes();
 }
 
 }  // namespace sortie

@@ -1,0 +1,15 @@
+#include "mission/MissionTypes.h"
+
+#include "mission/GameFinish.h"
+#include "mission/LevelManager.h"
+#include "platform/engine/Reflection.h"
+#include "store/WeaponTextureHandler.h"
+#include "store/unlockWeapon.h"
+
+namespace sortie {
+
+void registerMissionTypes() {
+    engine::registerTypes<LevelManager, GameFinish, unlockWeapon, WeaponTextureHandler>();
+}
+
+}  // namespace sortie
