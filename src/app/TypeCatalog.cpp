@@ -1,6 +1,7 @@
 #include "app/TypeCatalog.h"
 
 #include "ads/AdsManager.h"
+#include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
 #include "menu/MainMenuUI.h"
@@ -30,6 +31,7 @@ void registerAllTypes() {
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
     registerMissionTypes();
+    registerCameraTypes();
 }
 
 }  // namespace sortie
