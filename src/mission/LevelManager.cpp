@@ -39,6 +39,9 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
         .method("HealthIncrease", &LevelManager::HealthIncrease)
         .method("RateUS", &LevelManager::RateUS)
         .method("RateLater", &LevelManager::RateLater)
+        .method("Restart", &LevelManager::Restart)
+        .method("QuitToMenu", &LevelManager::QuitToMenu)
+        .method("CloseSetting", &LevelManager::CloseSetting)
         .method("LossScoreData", &LevelManager::LossScoreData)
         .method("WinScoreData", &LevelManager::WinScoreData)
         .method("UnlockMIssion", &LevelManager::UnlockMIssion)
@@ -266,6 +269,21 @@ void LevelManager::Resume() {
 }
 
 void LevelManager::SettingPanel() { show(SettingScreen, true); }
+
+void LevelManager::CloseSetting() { show(SettingScreen, false); }
+
+void LevelManager::Restart() {
+    if (auto* g = game()) g->LoadLevel();
+}
+
+void LevelManager::QuitToMenu() {
+    if (auto* a = ads()) {
+        a->HideBanner();
+        a->HideBannerRactangular();
+    }
+    if (auto* g = game()) g->ISGamePlay = false;
+    runtime().loadScene("Mainmenu");
+}
 
 void LevelManager::HealthIncrease() {}
 

@@ -47,6 +47,10 @@ class LevelManager : public engine::Component {
     void HealthIncrease();
     void RateUS();
     void RateLater();
+    // The pause screen's way out: the same mission again, or the main menu.
+    void Restart();
+    void QuitToMenu();
+    void CloseSetting();
 
     // Invoked by name after their delays.
     void LossScoreData();
