@@ -119,8 +119,10 @@ void MainMenuUI::onFirstFrame() {
     }
 }
 
-// The starting profile of a new install.
+// The starting profile of a new install, in one commit with its "done" flag: a launch
+// killed half way finds no flag and seeds again, never a profile half set up.
 void MainMenuUI::seedFirstRun() {
+    engine::Prefs::Transaction tx(engine::Prefs::active());
     GlobalValue::TotalDaimonds(500);
     GlobalValue::Onetime(1);
     GlobalValue::totalscore(500);
@@ -135,6 +137,7 @@ void MainMenuUI::seedFirstRun() {
     if (loadout && !loadout->Sniperweapons.empty())
         GlobalValue::SniperPlayerWeapon(loadout->Sniperweapons.front().WeaponID);
     else engine::Log::warning("Main menu: no sniper weapon to start with");
+    if (!tx.commit()) engine::Log::warning("Main menu: the starting profile could not be saved; it is set up again next time");
 }
 
 void MainMenuUI::onFrame() {

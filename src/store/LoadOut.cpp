@@ -12,6 +12,7 @@
 #include "platform/engine/Runtime.h"
 #include "store/Purchase.h"
 #include "store/StoreweaponsBtnprefebs.h"
+#include "store/WeaponStats.h"
 #include "store/weaponbtnlistprefebScript.h"
 
 namespace sortie {
@@ -122,12 +123,7 @@ void LoadOut::AssaultWeaponSelectBtn(int index) {
     const WeaponType& w = Assaultweapons[size_t(index)];
     setText(weaponname, w.WeaponName);
     if (Weaponimage) Weaponimage->sprite = w.WeaponsImage;
-    setStat(damageslider, damagetext, w.Damage);
-    setStat(accuracyslider, accuracytext, w.Accuracy);
-    setStat(firerateslider, fireratetext, w.FireRate);
-    setStat(rangeslider, rangetext, w.Range);
-    setStat(weightlider, weigthtext, w.Weight);
-    setStat(reloadslider, reloadtext, w.ReloadTime);
+    WeaponStats::of(*this).show(w);
     if (auto* b = button(StartBtn)) b->onClick.removeAllListeners();
     if (w.isLock) {
         startBuys(index);

@@ -14,6 +14,7 @@
 #include "store/Purchase.h"
 #include "store/StoreGeneralBtnScript.h"
 #include "store/StoreweaponsBtnprefebs.h"
+#include "store/WeaponStats.h"
 
 namespace sortie {
 
@@ -129,14 +130,14 @@ void StoreScript::DestroySpawnbtn() {
 
 void StoreScript::AssaultBtn() {
     playClick(Audio::Sound4);
-    SeletedImage(0);
+    highlight(Tab::Assault);
     weaponPage(false);
 }
 
 // The sniper tab lights like every other tab: the page shown is the page highlighted.
 void StoreScript::SniperBtn() {
     playClick(Audio::Sound4);
-    SeletedImage(1);
+    highlight(Tab::Sniper);
     weaponPage(true);
 }
 
@@ -230,12 +231,7 @@ void StoreScript::openWeapon(int index, bool sniper) {
         show(BUyByCoinBtn, false);
         show(ownedBtn, true);
     }
-    setStat(damageslider, damagetext, w.Damage);
-    setStat(accuracyslider, accuracytext, w.Accuracy);
-    setStat(firerateslider, fireratetext, w.FireRate);
-    setStat(rangeslider, rangetext, w.Range);
-    setStat(weightlider, weigthtext, w.Weight);
-    setStat(reloadslider, reloadtext, w.ReloadTime);
+    WeaponStats::of(*this).show(w);
 }
 
 void StoreScript::Confirm(int index, Storepanels type) {
@@ -315,7 +311,7 @@ void StoreScript::HealthBtn() { generalPage(false); }
 
 void StoreScript::generalPage(bool grenades) {
     playClick(Audio::Sound4);
-    SeletedImage(grenades ? 2 : 3);
+    highlight(grenades ? Tab::Grenades : Tab::Health);
     DestroySpawnbtn();
     show(GEneralScrollview, true);
     show(weaponScrollview, false);
@@ -382,7 +378,7 @@ void StoreScript::buyPack(int index, bool grenades) {
 }
 
 void StoreScript::RewardsBtn() {
-    SeletedImage(4);
+    highlight(Tab::Rewards);
     DestroySpawnbtn();
     show(GEneralScrollview, true);
     show(weaponScrollview, false);
@@ -398,8 +394,11 @@ void StoreScript::RewardsBtn() {
         auto* row = rowObject.getComponent<StoreGeneralBtnScript>();
         if (!row) continue;
         // The offer code follows the list an item sits in, not the group's label.
-        const std::pair<const std::vector<GeneralStoreitem>*, int> lists[] = {
-            {&group.Health, 0}, {&group.Grenade, 1}, {&group.Daimonds, 2}, {&group.Coins, 3}};
+        const std::pair<const std::vector<GeneralStoreitem>*, RewardOffer> lists[] = {
+            {&group.Health, RewardOffer::HealthPacks},
+            {&group.Grenade, RewardOffer::Grenades},
+            {&group.Daimonds, RewardOffer::Diamonds},
+            {&group.Coins, RewardOffer::Coins}};
         for (auto& [items, code] : lists) {
             for (const GeneralStoreitem& item : *items) {
                 setText(row->ItemName, item.WeaponName);
@@ -409,7 +408,7 @@ void StoreScript::RewardsBtn() {
                 setText(row->ItemPrice, std::string(kWatchVideo));
                 setText(row->ItemDiscount, "");
                 setText(row->ExtraItem, "");
-                int offer = code;
+                int offer = int(code);
                 addAction(rowRef, [offer] {
                     if (AdsManager::Instence) AdsManager::Instence->ShowRewardedAD(offer);
                 });
