@@ -8,6 +8,7 @@
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
 #include "menu/SoundManager.h"
+#include "mission/MissionTypes.h"
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
@@ -29,6 +30,7 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    registerMissionTypes();
     registerCameraTypes();
 }
 
