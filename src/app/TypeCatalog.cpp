@@ -1,12 +1,14 @@
 #include "app/TypeCatalog.h"
 
 #include "ads/AdsManager.h"
+#include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
 #include "menu/MainMenuUI.h"
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
 #include "menu/SoundManager.h"
+#include "mission/MissionTypes.h"
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
@@ -28,6 +30,8 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    registerMissionTypes();
+    registerCameraTypes();
 }
 
 }  // namespace sortie
