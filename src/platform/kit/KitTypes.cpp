@@ -12,6 +12,8 @@
 #include "platform/kit/PlayerInput.h"
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/PracticeTarget.h"
+#include "platform/kit/SupplyCrate.h"
 #include "platform/kit/ThirdPersonCharacter.h"
 #include "platform/kit/TouchButton.h"
 #include "platform/kit/TouchControls.h"
@@ -27,7 +29,7 @@ namespace kit {
 void registerKitTypes() {
     engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
-    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks>();
+    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud>();
 }
 

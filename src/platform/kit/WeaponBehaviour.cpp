@@ -311,13 +311,12 @@ void WeaponBehaviour::onFrame() {
                 if (now >= lastShotTime + interval - 1e-4f) Fire();
             } else if (pressed) {
                 playClip(emptySound, 0.7f);
-                Reload();
             }
         }
         if (!trigger && triggerWasDown_) releaseTimer = now;
         triggerWasDown_ = trigger;
-        // An empty magazine reloads itself once the trigger is let go.
-        if (!trigger && bulletsLeft == 0 && !reloading && canFire()) Reload();
+        // An empty magazine reloads itself at once.
+        if (bulletsLeft == 0 && !reloading && canFire()) Reload();
     }
     if (shellPending_ && now >= shellAt_) {
         shellPending_ = false;
