@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/kit/CameraRig.h"
 
 namespace engine {
 class Animator;
@@ -27,7 +28,19 @@ class WorldRecenter;
 
 namespace sortie {
 
-class CameraControl : public engine::Component {
+// The kit asks the camera through kit::CameraRig, whose questions share the names of our
+// fields; this layer answers them so the fields keep their names.
+class CameraRigAnswers : public kit::CameraRig {
+public:
+    bool thirdPersonActive() const final { return inThirdPerson(); }
+    bool rotating() const final { return orbitingFreely(); }
+
+protected:
+    virtual bool inThirdPerson() const = 0;
+    virtual bool orbitingFreely() const = 0;
+};
+
+class CameraControl : public engine::Component, public CameraRigAnswers {
     ENGINE_TYPE(CameraControl)
     static void reflect(engine::TypeBuilder<CameraControl>& t);
 
@@ -134,13 +147,24 @@ class CameraControl : public engine::Component {
     void onFirstFrame() override;
     void onFrame() override;
 
+    // What the kit tells the camera (kit::CameraRig).
+    void characterStarted(kit::ThirdPersonCharacter& character, engine::GameObject& object,
+                          bool constantLooking) override;
+    void playerTeleported(float time, engine::Vec3 playerPosition) override;
+    void setViewUnderwater(bool underwater) override;
+    void resetCameraAnglesAnim() override;
+
+protected:
+    bool inThirdPerson() const override { return thirdPersonActive; }
+    bool orbitingFreely() const override { return rotating; }
+
 private:
     bool wire();
     bool rigIntact();
     void toggleInput(float now, float dt);
     void scopeForcedFirstPerson(float now);
     void followPoint(float now, float dt, float smoothDt, float timeScale);
-    void firstPersonView(float dt, float timeScale);
+    void firstPersonView(float now, float dt, float timeScale);
     void leaveThirdPerson(float now);
     void thirdPersonFrame(float now, float dt, float smoothDt, float timeScale);
     void orbitDistanceAndZoom(float now, float dt, float smoothDt);
