@@ -11,9 +11,11 @@
 #include "platform/engine/input/Input.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/GunSway.h"
 #include "platform/kit/IronSights.h"
+#include "platform/kit/Layers.h"
 #include "platform/kit/Look.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInput.h"
@@ -182,6 +184,15 @@ bool CameraControl::wire() {
     CameraAnimController = getComponent<engine::Animator>();
     need(bool(CameraAnimController), "the animation controller (Animator) on the main camera");
 
+    // The cameras are optional: a rig without them still places itself.
+    viewCamera_ = getComponent<engine::Camera>();
+    if (viewCamera_) firstPersonCulling_ = viewCamera_->cullingMask;
+    for (auto& child : gameObject().children())
+        if (auto* c = child->getComponentInChildren<engine::Camera>(true)) {
+            weaponCamera_ = c;
+            break;
+        }
+
     offsetAmt = offset;
     currentDistance = 0;
     zoomDistance = 0;
@@ -243,8 +254,21 @@ void CameraControl::onFrame() {
         followPoint(now, dt, smoothDt, timeScale);
         if (thirdPersonActive) thirdPersonFrame(now, dt, smoothDt, timeScale);
         else firstPersonView(now, dt, timeScale);
+        if (thirdPersonActive != showingThird_) showView();
     }
     landingDip(now, dt);
+}
+
+void CameraControl::showView() {
+    showingThird_ = thirdPersonActive;
+    namespace layers = kit::layers;
+    if (engine::Camera* view = viewCamera_.get()) {
+        uint32_t fp = uint32_t(firstPersonCulling_);
+        uint32_t tp = (fp | layers::bit(layers::kPlayerBody)) & ~layers::bit(layers::kWeaponView);
+        view->cullingMask = int(showingThird_ ? tp : fp);
+    }
+    // The first-person weapon would float in front of a third-person view.
+    if (engine::Camera* weapon = weaponCamera_.get()) weapon->setEnabled(!showingThird_);
 }
 
 void CameraControl::toggleInput(float now, float dt) {

@@ -10,6 +10,7 @@
 
 namespace engine {
 class Animator;
+class Camera;
 }
 
 namespace kit {
@@ -171,9 +172,14 @@ private:
     void switchBack(float now, float dt, float smoothDt);
     void placeOrbit(float now);
     void landingDip(float now, float dt);
+    void showView();
     bool aiming() const;
 
     engine::Ref<engine::Transform> pivot_;  // the main camera's parent
+    // What the cameras draw: the body in third person, the weapon view in first person.
+    engine::Ref<engine::Camera> viewCamera_, weaponCamera_;
+    int firstPersonCulling_ = -1;
+    bool showingThird_ = false;
     bool rigReady_ = false;
     bool rigLost_ = false;
 };

@@ -81,7 +81,7 @@ TEST_F(Rig, TeleportFollowsWithoutLagForThreeQuartersOfASecond) {
         EXPECT_TRUE(finite(camGo->transform().position()));
         EXPECT_EQ(sights->jumpAmt, 0);
     }
-    frames(10);  // past 0.75 s: smoothing eases back in
+    frames(7);  // just past 0.75 s: smoothing eases back in
     EXPECT_GT(cam->lerpSpeedAmt, 0);
     EXPECT_LT(cam->lerpSpeedAmt, cam->camSmoothSpeed);
 }
@@ -165,9 +165,13 @@ TEST_F(Rig, LandingDipAt60FramesASecond) {
             float t = now() - landed;
             float step = cam->landValue - prev;
             SCOPED_TRACE(t);
-            if (t < 0.17f) EXPECT_NEAR(step, -1 / 60.0f, 1e-5f);
-            else if (t > 0.18f && t < 0.34f) EXPECT_NEAR(step, 1 / 60.0f, 1e-5f);
-            else if (t > 0.36f) EXPECT_EQ(cam->landValue, 0);
+            if (t < 0.17f) {
+                EXPECT_NEAR(step, -1 / 60.0f, 1e-5f);
+            } else if (t > 0.18f && t < 0.34f) {
+                EXPECT_NEAR(step, 1 / 60.0f, 1e-5f);
+            } else if (t > 0.36f) {
+                EXPECT_EQ(cam->landValue, 0);
+            }
             EXPECT_FLOAT_EQ(cam->gunDown, cam->landValue * (aiming ? 0.1f : 0.3f));
             EXPECT_FLOAT_EQ(sights->jumpAmt, cam->gunDown);
             prev = cam->landValue;

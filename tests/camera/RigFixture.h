@@ -12,25 +12,29 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/GunSway.h"
 #include "platform/kit/IronSights.h"
+#include "platform/kit/Layers.h"
 #include "platform/kit/Look.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInput.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/Walker.h"
 #include "platform/kit/WeaponBehaviour.h"
+#include "platform/kit/WorldRecenter.h"
 
 inline bool finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Which pieces the rig gets; tests of a broken rig leave some out.
+struct Pieces {
+    bool player = true, walker = true, sights = true, input = true, weapons = true, sway = true, look = true,
+         camAnim = true, animator = true, pivot = true, weaponObj = true;
+};
+
 class Rig : public ::testing::Test {
 protected:
-    // Which pieces the rig gets; tests of a broken rig leave some out.
-    struct Pieces {
-        bool player = true, walker = true, sights = true, input = true, weapons = true, sway = true, look = true,
-             camAnim = true, animator = true, pivot = true, weaponObj = true;
-    };
 
     void SetUp() override {
         sortie::registerAllTypes();
@@ -45,6 +49,8 @@ protected:
     }
 
     void build(Pieces p = {}) {
+        player = nullptr, walker = nullptr, sights = nullptr, input = nullptr, weapons = nullptr, sway = nullptr;
+        look = nullptr, camAnim = nullptr;
         root = &rt.createObject("Player");
         playerGo = &rt.createObject("FPS Player", root);
         if (p.player) player = add<kit::PlayerCharacter>(*playerGo);
@@ -65,6 +71,10 @@ protected:
         camGo = &rt.createObject("Main Camera", p.pivot ? pivotGo : nullptr);
         cam = camGo->addComponent<sortie::CameraControl>();
         if (p.animator) camGo->addComponent<engine::Animator>();
+        view = camGo->addComponent<engine::Camera>();
+        view->cullingMask = int(kit::layers::kFirstPersonCulling);
+        weaponView = rt.createObject("WeaponCamera", camGo).addComponent<engine::Camera>();
+        weaponView->cullingMask = int(kit::layers::bit(kit::layers::kWeaponView));
         cam->playerObj = playerGo;
         cam->offset = {0.5f, 1.2f};
         cam->clipMask = int(engine::layerBit(0));
@@ -120,4 +130,5 @@ protected:
     kit::Look* look = nullptr;
     kit::CameraAnimation* camAnim = nullptr;
     sortie::CameraControl* cam = nullptr;
+    engine::Camera *view = nullptr, *weaponView = nullptr;
 };

@@ -43,6 +43,22 @@ TEST_F(ThirdPerson, PressInFirstPersonSwitchesAtOnceAndIsSpent) {
     EXPECT_TRUE(look->thirdPerson);
 }
 
+TEST_F(ThirdPerson, ThirdPersonShowsTheBodyAndHidesTheWeaponView) {
+    namespace layers = kit::layers;
+    const int firstPerson = view->cullingMask;
+    EXPECT_TRUE(weaponView->enabled());
+    enterThirdPerson();
+    EXPECT_TRUE(view->cullingMask & int(layers::bit(layers::kPlayerBody)));
+    EXPECT_FALSE(view->cullingMask & int(layers::bit(layers::kWeaponView)));
+    EXPECT_TRUE(view->cullingMask & 1) << "the world is still drawn";
+    EXPECT_FALSE(weaponView->enabled());
+    pressToggle(false);
+    releaseToggle();
+    ASSERT_GT(framesToFirstPerson(), 0);
+    EXPECT_EQ(view->cullingMask, firstPerson);
+    EXPECT_TRUE(weaponView->enabled());
+}
+
 TEST_F(ThirdPerson, TapSwitchesBackAndLeavingRestoresLookAndSway) {
     enterThirdPerson();
     look->yaw = 30;
