@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/audio/Audio.h"
@@ -110,6 +111,9 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
     SDL_GL_MakeCurrent(m.window, m.context);
     if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) Log::info("Window: no vsync; the frame cap paces frames");
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    glClearColor(options.firstColor.r, options.firstColor.g, options.firstColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(m.window);
     std::string why;
     if (!m.renderer.init(gles, &why)) return fail("renderer: " + why);
     m.refreshSize(rt);
@@ -218,11 +222,18 @@ void Window::pump(Runtime& rt, bool wait) {
             case SDL_KEYUP: {
                 bool down = e.type == SDL_KEYDOWN;
                 if (!e.key.repeat) in.keyEvent(Key(std::min<int>(e.key.keysym.scancode, int(Key::Count) - 1)), down);
+                if (down && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && in.pointerCaptured()) {
+                    SDL_SetRelativeMouseMode(SDL_FALSE);  // the pointer comes back for the menus
+                    in.setPointerCaptured(false);
+                }
                 if (!down) break;
                 SDL_Scancode sc = e.key.keysym.scancode;
                 if (sc == SDL_SCANCODE_F3 && !e.key.repeat) {
                     RenderWorld& w = rt.system<RenderWorld>();
                     w.debugDraw = !w.debugDraw;
+                } else if (sc == SDL_SCANCODE_F2 && !e.key.repeat) {
+                    FrameProfiler& p = rt.profiler();
+                    p.setOverlayVisible(!p.overlayVisible());
                 } else if (sc == SDL_SCANCODE_BACKSPACE) ui.backspace();
                 else if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) ui.submit();
                 break;
@@ -231,7 +242,7 @@ void Window::pump(Runtime& rt, bool wait) {
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 in.mouseMotion(Vec2(e.motion.x, e.motion.y) * m.pointScale, Vec2(e.motion.xrel, e.motion.yrel) * m.pointScale);
-                ui.pointerMove(0, Vec2(e.motion.x, e.motion.y) * m.pointScale);
+                if (!in.pointerCaptured()) ui.pointerMove(0, Vec2(e.motion.x, e.motion.y) * m.pointScale);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -241,8 +252,18 @@ void Window::pump(Runtime& rt, bool wait) {
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
                 if (b < 0) break;
                 Vec2 p = Vec2(e.button.x, e.button.y) * m.pointScale;
+                // With the pointer captured for mouse look, every click is the game's.
+                if (in.pointerCaptured()) {
+                    in.mouseButtonEvent(MouseButton(b), down);
+                    break;
+                }
                 // A click that lands on a widget is the UI's, not the game's fire button.
                 bool onUi = b == 0 && down && ui.pointerOverUI(p);
+                if (b == 0 && down && !onUi && in.pointerCaptureWanted()) {
+                    SDL_SetRelativeMouseMode(SDL_TRUE);
+                    in.setPointerCaptured(SDL_GetRelativeMouseMode() == SDL_TRUE);
+                    if (in.pointerCaptured()) break;  // the click that grabs the pointer does not shoot
+                }
                 if (!onUi || !down) in.mouseButtonEvent(MouseButton(b), down);
                 if (b == 0) down ? ui.pointerDown(0, p) : ui.pointerUp(0, p);
                 break;
@@ -299,13 +320,23 @@ void Window::pump(Runtime& rt, bool wait) {
 
 void Window::beforeFrame(Runtime& rt) {
     pump(rt, false);
+    Input& in = rt.system<Input>();
+    if (in.pointerCaptured() && (!in.pointerCaptureWanted() || impl_->background)) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        in.setPointerCaptured(false);
+    }
     rt.system<Input>().latch(rt.time().frameCount);
 }
 
 void Window::afterFrame(Runtime& rt) {
     Impl& m = *impl_;
     if (!m.window) return;
-    m.renderer.render(rt, m.width, m.height);
+    {
+        ProfileScope scope(ProfileSection::Render);
+        m.renderer.render(rt, m.width, m.height);
+    }
+    // The swap waits for the display; pacing sleeps: neither is work.
+    ProfileScope idle(ProfileSection::Idle);
     SDL_GL_SwapWindow(m.window);
     if (m.pacing && m.options.frameCap > 0) {
         // Phones save battery at 30: sleep off what is left of the frame.
