@@ -3,6 +3,7 @@
 #include "ads/AdsManager.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
+#include "level/LevelTypes.h"
 #include "menu/MainMenuUI.h"
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
@@ -28,6 +29,7 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    registerLevelTypes();
 }
 
 }  // namespace sortie

@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/nav/NavigationWorld.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/RigidBody.h"
 
@@ -24,10 +25,20 @@ Collider::~Collider() {
             if (auto* w = rt->findSystem<PhysicsWorld>()) w->destroyed(*this);
 }
 
-void Collider::onEnabled() { runtime().system<PhysicsWorld>().add(*this); }
+void Collider::onEnabled() {
+    runtime().system<PhysicsWorld>().add(*this);
+    navigationChanged();
+}
 
 void Collider::onDisabled() {
     if (auto* w = runtime().findSystem<PhysicsWorld>()) w->remove(*this);
+    navigationChanged();
+}
+
+void Collider::navigationChanged() {
+    // A wall that comes or goes may change where agents can walk: the mesh checks.
+    if (isTrigger_ || !affectsNavigation_) return;
+    if (auto* nav = runtime().findSystem<NavigationWorld>()) nav->geometryChanged();
 }
 
 void Collider::onDestroyed() {
