@@ -124,7 +124,7 @@ def m05(L, m):  # Broken Bridge: a river crossing, held with allies
     l.comment("two banks and the river between; the bridge still carries a lane")
     l.ground(0, -35, 90, 50)
     l.ground(0, 35, 90, 50)
-    l.water(0, 0, 90, 24)
+    l.water(0, 0, 90, 20)
     l.box(0, 0, 10, 26, 0.5, mat="stone", y=-0.5)
     l.wall(-5, -12, -5, 12, h=1.0, mat="stone", t=0.5)
     l.wall(5, -12, 5, 12, h=1.0, mat="stone", t=0.5)
@@ -235,7 +235,7 @@ def m09(L, m):  # Harbor Sweep: quays, stacks and a warehouse, with allies
     l.lines = [x for x in l.lines if not x.startswith("size")]
     l.comment("the quay: concrete apron to the south, the sea to the north")
     l.ground(0, -10, 120, 100)
-    l.water(0, 55, 160, 30, y=-1.5)
+    l.water(0, 340, 1400, 600, y=-1.5)
     l.comment("container stacks in lanes, a warehouse, a crane on the quay")
     for i, x in enumerate(range(-44, 48, 12)):
         for z in (-6, 12):
@@ -428,7 +428,7 @@ def m15(L, m):  # Ghost Market: a village market at night
     for x, z in ((-50, 50), (50, 50), (50, -50)):
         l.hunter(x, z)
     fill(l, m["NoofEnemy"] + 2, [(-10, 22, 180), (10, 30, 180), (-30, 38, 160), (34, 38, 200), (-16, -34, 180), (18, -34, 190), (0, 48, 180)])
-    l.view(6, 5, -50, 6, -5)
+    l.view(-3, 6, -54, 9, 4)
     return l
 
 
@@ -604,7 +604,7 @@ def m22(L, m):  # High Dam: the crest road of a dam over the reservoir
     l.lines = [x for x in l.lines if not x.startswith("size")]
     l.comment("the valley floor, the dam wall with its crest road, the reservoir behind")
     l.ground(0, -35, 120, 80, mat="grass")
-    l.water(0, 55, 160, 60, y=6)
+    l.water(0, 320, 1400, 600, y=6)
     l.box(0, 12, 120, 14, 10, mat="concrete")
     l.ramp(-50, -20, 0, -50, 4, 10, w=5)
     l.ramp(50, -20, 0, 50, 4, 10, w=5)

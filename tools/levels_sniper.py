@@ -64,7 +64,7 @@ def s03(L, m):  # Canal Eye: across a canal into the docks
     l.lines = [x for x in l.lines if not x.startswith("size")]
     l.ground(0, -95, 260, 110)
     l.ground(0, 95, 260, 110)
-    l.water(0, 0, 260, 80, y=-1.5)
+    l.water(0, 0, 1400, 80, y=-1.5)
     l.box(60, 0, 8, 82, 0.6, mat="concrete", y=-0.6)
     vantage(l, -20, -110, 10, (0, -1), mat="concrete")
     for x in range(-100, 110, 25):

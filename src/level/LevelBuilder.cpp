@@ -351,6 +351,66 @@ void piece(Value& geometry, Value& props, const LevelPiece& p, const LevelData& 
     }
 }
 
+// What lies past the edge: the same ground running on to far hills in the haze, and an
+// unseen fence at the edge so nobody walks off the world.
+Value surroundings(const LevelData& d, const Materials& m) {
+    Vec3 lo(1e9f), hi(-1e9f);  // the ground one can walk on
+    for (auto& p : d.pieces)
+        if (p.kind == "ground") {
+            lo = glm::min(lo, Vec3(p.position.x - p.size.x / 2, 0, p.position.z - p.size.z / 2));
+            hi = glm::max(hi, Vec3(p.position.x + p.size.x / 2, 0, p.position.z + p.size.z / 2));
+        }
+    Value out = object("Surroundings", Vec3(0));
+    if (lo.x > hi.x) return out;
+    // A side where the water runs on past the ground stays open sea.
+    bool open[4] = {false, false, false, false};  // +z, -z, +x, -x
+    for (auto& p : d.pieces)
+        if (p.kind == "water") {
+            open[0] |= p.position.z + p.size.z / 2 > hi.z + 1;
+            open[1] |= p.position.z - p.size.z / 2 < lo.z - 1;
+            open[2] |= p.position.x + p.size.x / 2 > hi.x + 1;
+            open[3] |= p.position.x - p.size.x / 2 < lo.x - 1;
+        }
+    Value look = m.get(d, "", "ground", 0, {0.9f, 0.9f, 0.88f, 1});
+    look.set("castShadows", false);
+    constexpr float kFar = 700;
+    Vec3 c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    // Four slabs round the level's footprint, flush with its ground.
+    struct Slab {
+        Vec3 centre, size;
+    } slabs[4] = {{{c.x, 0, hi.z + kFar / 2}, {2 * half.x + 2 * kFar, 1, kFar}},
+                  {{c.x, 0, lo.z - kFar / 2}, {2 * half.x + 2 * kFar, 1, kFar}},
+                  {{hi.x + kFar / 2, 0, c.z}, {kFar, 1, 2 * half.z}},
+                  {{lo.x - kFar / 2, 0, c.z}, {kFar, 1, 2 * half.z}}};
+    for (int i = 0; i < 4; ++i)
+        if (!open[i])
+            part(out, "Field", "primitive:cube", {slabs[i].centre.x, -0.52f, slabs[i].centre.z}, slabs[i].size, look);
+    // Low hills in a ring, far enough to sit in the fog.
+    float ring = std::max(half.x, half.z) + 90;
+    // Hills are the land's own: a town's paving gives way to grass, unless told otherwise.
+    std::string land = d.materialFor("hills");
+    if (land.empty()) {
+        const std::string g = d.materialFor("ground");
+        land = g == "pavement" || g == "asphalt" || g == "concrete" || g == "gravel" ? "grass" : g;
+    }
+    Value hill = m.get(d, land, "hills", 0, {0.72f, 0.74f, 0.7f, 1});
+    hill.set("castShadows", false);
+    for (int i = 0; i < 18; ++i) {
+        float a = float(i) / 18 * 6.2831853f;
+        float r = ring + float((i * 37) % 5) * 18;
+        float h = 18 + float((i * 53) % 7) * 6;
+        float w = 90 + float((i * 29) % 4) * 25;
+        part(out, "Hill", "primitive:sphere", {c.x + std::cos(a) * r, -h * 0.25f, c.z + std::sin(a) * r}, {w, h, w * 0.8f},
+             hill, {0, glm::degrees(a), 0});
+    }
+    // The fence: colliders only, just past the walkable ground.
+    collider(out, {c.x, 3, hi.z + 0.5f}, {2 * half.x + 2, 6, 1});
+    collider(out, {c.x, 3, lo.z - 0.5f}, {2 * half.x + 2, 6, 1});
+    collider(out, {hi.x + 0.5f, 3, c.z}, {1, 6, 2 * half.z + 2});
+    collider(out, {lo.x - 0.5f, 3, c.z}, {1, 6, 2 * half.z + 2});
+    return out;
+}
+
 class LevelContext : public engine::LoadContext {
 public:
     explicit LevelContext(GameObject& root) : root_(root) {}
@@ -470,6 +530,8 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
     Value props = object("Props", Vec3(0));
     for (size_t i = 0; i < d.pieces.size(); ++i) piece(geometry, props, d.pieces[i], d, m, int(i + 1));
 
+    Value backdrop = surroundings(d, m);
+
     Value lights = object("Lights", Vec3(0));
     for (auto& l : d.lights) {
         Value& lamp = child(lights, object("Lamp", l.position));
@@ -534,10 +596,10 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
     for (auto& p : d.points) child(points, object(p.name, p.position, {0, p.yaw, 0}));
     Value views = object("Views", Vec3(0));
     for (size_t i = 0; i < d.views.size(); ++i)
-        child(views, object("LevelViewpoint" + std::to_string(i + 1), d.views[i].position, d.views[i].euler));
+        child(views, object("View" + std::to_string(i + 1), d.views[i].position, d.views[i].euler));
 
     // Sections go in last: a reference into a list does not survive the list growing.
-    for (Value* section : {&air, &geometry, &props, &lights, &groups})
+    for (Value* section : {&air, &geometry, &props, &backdrop, &lights, &groups})
         child(root, std::move(*section));
     for (auto& g : npcGroups) child(root, std::move(g));
     for (Value* section : {&triggers, &spawners, &points, &views}) child(root, std::move(*section));
