@@ -1,6 +1,7 @@
 #include "app/TypeCatalog.h"
 
 #include "ads/AdsManager.h"
+#include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
 #include "level/LevelTypes.h"
@@ -8,6 +9,7 @@
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
 #include "menu/SoundManager.h"
+#include "mission/MissionTypes.h"
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
@@ -29,6 +31,8 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    registerMissionTypes();
+    registerCameraTypes();
     registerLevelTypes();
 }
 

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include "app/Driver.h"
 #include "app/PresentationCommands.h"
+#include "app/ProfileCommands.h"
 #include "app/TypeCatalog.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
@@ -19,7 +21,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"Sortie - a first-person shooter"};
-    bool drive = false, headless = false, fullscreen = false;
+    bool drive = false, headless = false, fullscreen = false, profile = false;
     std::string dataDir, sceneName, contentDir, logFile;
     uint64_t seed = 0;
     bool seedGiven = false;
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
     app.add_flag("--drive", drive, "Read driver commands (JSON lines) on stdin, answer on stdout");
     app.add_flag("--headless", headless, "No window and no audio device");
     app.add_flag("--fullscreen", fullscreen, "Fill the screen");
+    app.add_flag("--profile", profile, "Record frame times by subsystem and print a summary at exit");
     app.add_option("--data-dir", dataDir, "Where progress is stored (default: $XDG_DATA_HOME/sortie)");
     app.add_option("--seed", seed, "Random seed")->each([&](const std::string&) { seedGiven = true; });
     app.add_option("--frame-time", frameTime, "Fixed frame time in seconds (driven runs default to 1/60)")
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
             // Lets a desktop run take a phone's shape (2400 x 1080 is 20:9).
             w.width = int(engine::Settings::getNumber("windowWidth", w.width));
             w.height = int(engine::Settings::getNumber("windowHeight", w.height));
+            // The splash's backdrop, up at once while the rest loads behind it.
+            w.firstColor = {0x14 / 255.0f, 0x1a / 255.0f, 0x22 / 255.0f, 1};
             window = &runtime.system<engine::Window>();
             if (!window->open(runtime, w, &error)) {
                 std::cerr << "sortie: cannot open the window: " << error << "\n";
@@ -106,15 +111,28 @@ int main(int argc, char** argv) {
         }
         // Only a player at a window gets a browser; driven and headless runs log the address.
         engine::UrlOpener::setLaunching(window && !drive);
+        if (profile) runtime.profiler().setEnabled(true);
         runtime.loadSceneNow(start);
 
         if (drive) {
             sortie::Driver driver(runtime);
             sortie::addPresentationCommands(driver, runtime);
+            sortie::addProfileCommands(driver, runtime);
             code = driver.run(std::cin, std::cout);
         } else if (window) {
             while (!runtime.quitRequested() && !window->closeRequested() && (runFor <= 0 || runtime.time().time < runFor))
                 window->runFrame(runtime);
+            // A player who quits is done once the progress is safe (every change is committed
+            // as it is made; anything a failed write left waiting goes now). The rest of the way
+            // out is the system's: a sound driver draining its device, input and windowing
+            // threads being joined. None of it may keep a closed game alive for seconds.
+            window->close();
+            prefs.retryUnsaved();
+            prefs.close();
+            Log::info("Quit");
+            std::cout.flush();
+            std::cerr.flush();
+            std::_Exit(0);
         } else {
             const auto frame = std::chrono::microseconds(16667);
             auto next = std::chrono::steady_clock::now();
@@ -124,6 +142,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_until(next);
             }
         }
+        if (profile) std::cerr << sortie::profileSummary(runtime.profiler());
     } catch (const engine::ContentError& e) {
         std::cerr << "sortie: " << e.what() << "\n";
         Log::error(e.what());
