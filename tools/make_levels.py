@@ -199,7 +199,7 @@ class Level:
         with open(path, "w") as f:
             f.write("\n".join(head + self.lines) + "\n")
         px, pz = self.player
-        root = {"name": kind + str(index + 1).rjust(2, "0"), "active": False,
+        root = {"name": kind + ("" if index is None else str(index + 1).rjust(2, "0")), "active": False,
                 "components": [{"type": "LevelLoader", "fields": {"level": "levels/" + self.name + ".lvl"}}],
                 "children": [{"name": "PlayerStart", "position": [px, 0, pz]}]}
         with open(os.path.join(OUT, self.name + ".json"), "w") as f:
@@ -216,12 +216,12 @@ def main():
     ladder = table("gamesMission")
     for i, make in enumerate(assault_levels()):
         lvl = make(Level, ladder[i])
-        lvl.write("Level", i, ladder[i]["NoofEnemy"])
+        lvl.write("Assault", i, ladder[i]["NoofEnemy"])
     sniper = table("SniperMission")
     for i, make in enumerate(sniper_levels()):
         lvl = make(Level, sniper[i])
         lvl.write("Sniper", i, sniper[i]["NoofEnemy"])
-    arena(Level).write("Arena", 0, 0)
+    arena(Level).write("Arena", None, 0)
 
 
 if __name__ == "__main__":

@@ -306,7 +306,7 @@ struct Renderer::Impl {
     GLuint shadowTex = 0, shadowFbo = 0;
     bool shadowReady = false;  // drawn this frame
     Mat4 shadowMatrix{1};
-    GLuint repeatSampler = 0;
+    GLuint repeatSampler = 0, repeatNearest = 0;  // world-laid textures, smooth or crisp
     // Point lights picked for the camera being drawn.
     static constexpr int kMaxPoints = 8;
     int pointCount = 0;
@@ -547,7 +547,8 @@ struct Renderer::Impl {
             glUniform1f(litUnlit, head.unlit ? 1.0f : 0.0f);
             glUniform1f(litTiling, head.tiling);
             glBindTexture(GL_TEXTURE_2D, texture(head.texture));
-            glBindSampler(0, head.tiling > 0 ? repeatSampler : 0);
+            GLuint sampler = head.texture && !head.texture->filter ? repeatNearest : repeatSampler;
+            glBindSampler(0, head.tiling > 0 ? sampler : 0);
         }
         GLsizei count = GLsizei(last - first);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(head.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, count);
@@ -891,6 +892,11 @@ bool Renderer::init(bool gles, std::string* error) {
     glSamplerParameteri(m.repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glSamplerParameteri(m.repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glSamplerParameteri(m.repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenSamplers(1, &m.repeatNearest);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // Weak phones turn the sun's shadows off ("shadows": false); the map size is a setting too.
     m.shadowsWanted = Settings::getBool("shadows", true);
     m.shadowSize = std::clamp(int(Settings::getNumber("shadowMapSize", 2048)), 256, 4096);
