@@ -369,7 +369,8 @@ def mode_panel(diamonds):
             text("Sub", rect((0, 0), (1, 0), (0.5, 0), (0, 54), (-30, 30)), sub, 22, MUTED),
         ]))
     assault = obj("AssaultPanel", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
-        obj("List", [rect((0, 0), (0, 1), (0, 0), (370, 116), (560, -140), clip=True), image(PANEL, PANEL_SPRITE),
+        # The list takes the room between the mode buttons and the details (wider on 20:9).
+        obj("List", [rect((0, 0), (1, 1), (0, 0), (370, 116), (-370 - 350, -140), clip=True), image(PANEL, PANEL_SPRITE),
                      {"type": "ScrollView", "fields": {"content": P + "/AssaultPanel/List/Content",
                                                        "verticalScrollbar": P + "/AssaultPanel/List/Bar"}}], [
             obj("Content", [rect((0, 0), (1, 0), (0, 0), (0, 0), (-30, 0)),
