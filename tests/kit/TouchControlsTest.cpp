@@ -178,9 +178,8 @@ TEST_F(Yard, UseReachesWhatIsAimedAtAndTheCrateRestocks) {
         if (auto* w = weapons->weaponAt(i); w && w->kind == kit::WeaponKind::Gun) w->haveWeapon = i == 0;
     // Face the crate, a couple of metres ahead and below the eyes.
     fps->getComponent<kit::PlayerMover>()->MovePlayer({-2, 0.05f, 0.6f}, 0);
-    frames(2);
     look->pitch = -40;
-    frames(1);
+    seconds(1);
     in().setAction("use", true);
     frames(1);
     in().setAction("use", false);
