@@ -175,6 +175,7 @@ void LevelManager::EnemyCount() {
     ++Enemynum;
     if (Enemynum >= enemiesNeeded()) {
         outcome_ = Outcome::Win;
+        outcomeTime_ = time().time;
         invoke("WinScoreData", kWinDelay);
     }
 }

@@ -74,6 +74,7 @@ class LevelManager : public engine::Component {
     bool won() const { return outcome_ == Outcome::Win; }
     bool lost() const { return outcome_ == Outcome::Loss; }
     bool resultsShown() const { return resultsShown_; }
+    double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
 
 private:
     enum class Outcome { None, Win, Loss };
@@ -85,6 +86,7 @@ private:
     Outcome outcome_ = Outcome::None;
     bool resultsShown_ = false;
     bool unlockPending_ = false;
+    double outcomeTime_ = 0;
     engine::Ref<engine::GameObject> level_;
     int shownHealth_ = -1, shownGrenades_ = -1;
 };
