@@ -370,7 +370,8 @@ def mode_panel(diamonds):
         ]))
     def ladder(name, next_button, coin_icon, active=True):
         return obj(name, [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
-            obj("List", [rect((0, 0), (0, 1), (0, 0), (370, 116), (560, -140), clip=True), image(PANEL, PANEL_SPRITE),
+            # The list takes the room between the mode buttons and the details (wider on 20:9).
+            obj("List", [rect((0, 0), (1, 1), (0, 0), (370, 116), (-370 - 350, -140), clip=True), image(PANEL, PANEL_SPRITE),
                          {"type": "ScrollView", "fields": {"content": "%s/%s/List/Content" % (P, name),
                                                            "verticalScrollbar": "%s/%s/List/Bar" % (P, name)}}], [
                 obj("Content", [rect((0, 0), (1, 0), (0, 0), (0, 0), (-30, 0)),
