@@ -16,7 +16,10 @@ from make_menu import (ACCENT, BG, BLUE, BUTTON_SPRITE, CARD, CARD_HI, DIM, GREE
                        PANEL, PANEL_SPRITE, RED, TEXT, action, button, full, image, label, obj, picture, rect,
                        text)
 
-from make_textures import png  # noqa: E402
+from make_textures import coverage, png  # noqa: E402
+
+import make_player  # noqa: E402
+from make_weapons import SNIPER, slug  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 SRC = os.path.join(os.path.dirname(__file__), "..", "src")
@@ -58,6 +61,30 @@ def levels():
     assault = [level_root("Assault%02d" % (i + 1), "levels/assault%02d.lvl" % (i + 1)) for i in range(ASSAULT_LEVELS)]
     sniper = [level_root("Sniper%02d" % (i + 1), "levels/sniper%02d.lvl" % (i + 1)) for i in range(SNIPER_LEVELS)]
     return obj("Levels", [], assault), obj("SniperLevels", [], sniper)
+
+
+# ---------------------------------------------------------------------------
+# The sniper rifles: the sniper ladder puts them in the player's hands.
+
+SNIPER_HANDLING = {
+    "Longshot 700": dict(clip=5, fov=18, sound="shot_sniper", semi=True),
+    "Hawkeye SR": dict(clip=10, fov=24, sound="shot_sniper", semi=True),
+    "Nightfall .50": dict(clip=5, fov=14, sound="shot_sniper", semi=True),
+}
+
+
+def sniper_rifles():
+    make_player.HANDLING.update(SNIPER_HANDLING)
+    rifles = []
+    for i, entry in enumerate(SNIPER):
+        r = make_player.weapon_entry(i, entry)
+        f = r["components"][0]["fields"]
+        # Built as the player's weapons are; they wait here until a sniper mission hands them over.
+        for k in ("viewModel", "muzzleFlash"):
+            f[k] = f[k].replace("Player/Weapons/", "SniperRifles/")
+        f["spreadPerShot"], f["maxSpread"] = 0.2, 3.0
+        rifles.append(r)
+    return obj("SniperRifles", [], rifles, active=False)
 
 
 # ---------------------------------------------------------------------------
@@ -221,8 +248,18 @@ def icons():
             return c
         return lambda x, y: (255, 255, 255, 255 if inside(x + 0.5, y + 0.5) else 0)
 
+    def hit(size):
+        # Four short strokes toward the centre, leaving it clear (the kit's HUD hit marker).
+        def px(x, y):
+            u, v = abs(x + 0.5 - size / 2), abs(y + 0.5 - size / 2)
+            along = (u + v) / math.sqrt(2)
+            across = abs(u - v) / math.sqrt(2)
+            d = max(across - size * 0.05, size * 0.17 - along, along - size * 0.46)
+            return (255, 255, 255, int(coverage(d) * 255))
+        return px
     out = os.path.join(ROOT, "textures", "icons")
     png(os.path.join(out, "star.png"), 64, 64, star(64))
+    png(os.path.join(out, "hit.png"), 64, 64, hit(64))
 
 
 def main():
@@ -238,6 +275,7 @@ def main():
         "PauseScreen": "GameCanvas/Pause", "SettingScreen": "GameCanvas/Settings", "RateUsScreen": "GameCanvas/RateUs",
         "TotalGrenade": "MobCanvas/Hud/Grenades/Count", "TotalHealth": "MobCanvas/HealthPack/Count",
         "MobCanvas": "MobCanvas",
+        "SniperWeapons": ["SniperRifles/%s" % slug(e[0]) for e in SNIPER],
     }
     S = "GameCanvas/Settings/Card"
     setting_fields = {"MusicSlider": S + "/Music/Slider", "SoundsSlider": S + "/Effects/Slider",
@@ -251,7 +289,9 @@ def main():
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         assault, sniper,
         {"template": "templates/player/Player.json", "name": "Player"},
-        {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
+        {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]
+         if os.path.exists(os.path.join(SRC, "platform", "kit", "NPCRegistry.h")) else []},
+        sniper_rifles(),
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
         manager, mob_canvas(), game_canvas(),
     ]}

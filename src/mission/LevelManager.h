@@ -31,6 +31,9 @@ class LevelManager : public engine::Component {
     // The sniper ladder's own levels and start points, chosen by `Snipermission`.
     std::vector<engine::Ref<engine::GameObject>> SniperLevels;
     std::vector<engine::Ref<engine::Transform>> SniperPostion;
+    // The sniper rifles by weapon number: in a sniper mission they take the first places of
+    // the player's weapon order, so the player starts with the chosen rifle.
+    std::vector<engine::Ref<engine::GameObject>> SniperWeapons;
 
     void onCreated() override;
     void onFirstFrame() override;
@@ -79,6 +82,9 @@ class LevelManager : public engine::Component {
 private:
     enum class Outcome { None, Win, Loss };
     void ActivateLevel();
+    void armForSniper();
+    void backKey();
+    void endPlayerInput();
     void checkDefeat();
     void refreshLabels();
 
