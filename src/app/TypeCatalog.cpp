@@ -4,6 +4,7 @@
 #include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
+#include "level/LevelTypes.h"
 #include "menu/MainMenuUI.h"
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
@@ -36,6 +37,7 @@ void registerAllTypes() {
     PlayerHooks::install();
     registerMissionTypes();
     registerCameraTypes();
+    registerLevelTypes();
 }
 
 }  // namespace sortie
