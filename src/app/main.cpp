@@ -10,6 +10,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Driver.h"
+#include "app/GameIdentity.h"
 #include "app/PresentationCommands.h"
 #include "app/ProfileCommands.h"
 #include "app/TypeCatalog.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         std::cerr << "sortie: cannot write the log file " << logFile << "\n";
         return 1;
     }
-    if (!contentDir.empty()) engine::ContentLoader::setRoot(contentDir);
+    engine::ContentLoader::setRoot(contentDir.empty() ? std::string(sortie::kBuiltInContentDir) : contentDir);
     for (auto& s : settings) {
         auto eq = s.find('=');
         if (eq == std::string::npos || eq == 0) {
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         sortie::GlobalValue::TotalHealth(3);
         sortie::GlobalValue::totalscore(500);
     } else {
-    if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir();
+    if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir(sortie::kDataFolderName);
     if (!prefs.open(dataDir, &error)) {
         std::cerr << "sortie: " << error << "\nProgress cannot be saved, so the game will not start.\n";
         return 1;
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
         engine::Window* window = nullptr;
         if (!headless) {
             engine::WindowOptions w;
+            w.title = std::string(sortie::kGameTitle);
             w.fullscreen = fullscreen || engine::Settings::getBool("fullscreen", false);
             w.vsync = engine::Settings::getBool("vsync", true);
             w.frameCap = int(engine::Settings::getNumber("frameCap", 60));
