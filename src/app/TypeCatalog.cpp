@@ -1,6 +1,7 @@
 #include "app/TypeCatalog.h"
 
 #include "ads/AdsManager.h"
+#include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
 #include "menu/MainMenuUI.h"
@@ -28,6 +29,7 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    registerCameraTypes();
 }
 
 }  // namespace sortie

@@ -88,7 +88,11 @@ float moveTowardsAngle(float c, float t, float maxDelta) {
 }
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
-    smoothTime = std::max(0.0001f, smoothTime);
+    if (!(dt > 0.0f)) return current;
+    if (!(smoothTime > kSnapSmoothTime)) {  // "arrive now": the spring would divide by ~0
+        velocity = 0.0f;
+        return target;
+    }
     float omega = 2.0f / smoothTime;
     float x = omega * dt;
     float ex = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
@@ -102,13 +106,17 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
     float out = target + (change + temp) * ex;
     if ((original - current > 0.0f) == (out > original)) {  // no overshoot
         out = original;
-        velocity = dt > 0 ? (out - original) / dt : 0.0f;
+        velocity = 0.0f;
     }
     return out;
 }
 
 Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float dt, float maxSpeed) {
-    smoothTime = std::max(0.0001f, smoothTime);
+    if (!(dt > 0.0f)) return current;
+    if (!(smoothTime > kSnapSmoothTime)) {
+        velocity = Vec3(0);
+        return target;
+    }
     float omega = 2.0f / smoothTime;
     float x = omega * dt;
     float ex = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
@@ -123,7 +131,7 @@ Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, flo
     Vec3 out = target + (change + temp) * ex;
     if (glm::dot(original - current, out - original) > 0.0f) {
         out = original;
-        velocity = dt > 0 ? (out - original) / dt : Vec3(0);
+        velocity = Vec3(0);
     }
     return out;
 }

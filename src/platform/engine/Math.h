@@ -44,7 +44,10 @@ float repeat(float t, float length);  // floating remainder in [0, length)
 float deltaAngle(float current, float target);
 float clamp01(float v);
 
-// Critically damped spring toward target; velocity is kept by the caller between calls.
+// The published critically damped spring toward target: arrives in about smoothTime, the
+// velocity kept by the caller between calls. No time passing moves nothing; a smooth time at
+// or below kSnapSmoothTime (a zero smoothing wanted) lands on the target and stops.
+constexpr float kSnapSmoothTime = 1e-4f;
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = 1e30f);
 Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime,

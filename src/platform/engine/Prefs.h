@@ -2,10 +2,13 @@
 // The preference store: ints, floats and strings under string keys, kept in
 // memory for cheap reads and committed to SQLite (WAL) on every write.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -20,10 +23,15 @@ public:
     static Prefs& active();
     static void setActive(Prefs* prefs);  // nullptr: back to a process-wide memory store
 
-    // Opens (creating) DIR/prefs.db. A damaged file is moved aside and replaced.
-    // False with a message when the folder cannot be made or written.
+    // Opens (creating) DIR/prefs.db. Only a file SQLite calls damaged (or one that fails
+    // its quick check) is moved aside and replaced. Any other failure (I/O, a full disk, a
+    // busy file) leaves the file untouched: the store runs from memory, says so once and
+    // tries the file again on later writes. False with a message only when the folder
+    // cannot be made or written.
     bool open(const std::string& dir, std::string* error);
     bool isOpen() const;
+    // True while the file could not be opened and later writes try it again.
+    bool waitingForFile() const { return retryOpen_; }
     const std::string& filePath() const { return path_; }
     // The folder the store lives in; empty for a memory-only store.
     const std::string& dataDir() const { return dir_; }
@@ -42,6 +50,27 @@ public:
     bool retryUnsaved();
     void close();
 
+    // Writes that belong together: they change memory at once but reach the file in one
+    // commit, all or none. An uncommitted transaction (or one whose commit fails) puts
+    // memory back as it was. One opened inside another joins the outer one (and says so:
+    // that is a mistake in the caller); if the inner one is dropped uncommitted, the
+    // outer one cannot commit.
+    class Transaction {
+    public:
+        explicit Transaction(Prefs& prefs);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // True when the writes are in the file (or the store runs from memory).
+        bool commit();
+
+    private:
+        Prefs& prefs_;
+        bool outer_ = true;
+        bool finished_ = false;
+        bool committed_ = false;
+    };
+
 private:
     enum class Kind : int { Int = 0, Float = 1, String = 2 };
     struct Entry {
@@ -54,14 +83,26 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
+    enum class Attach { Opened, Replaced, Failed };
     Entry& put(std::string_view key);
-    void commit(const std::string& key);
+    void commit(std::string_view key);
     bool writeRow(const std::string& key, const Entry& e);
-    bool openFile(std::string* reason);
-    void loadRows();
+    bool writeBatch(const std::vector<std::string>& keys);
+    bool openFile(std::string* reason, int* code, Map* rows);
+    Attach attach(Map* rows, std::string* error);
+    bool reattach();
+    bool commitTransaction();
+    void rollBack();
 
-    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> values_;
+    Map values_;
     std::unordered_set<std::string> unsaved_;
+    // The open transaction: how deeply nested, whether an inner one was dropped, the keys
+    // it wrote and what each held before (nullopt: absent).
+    int txDepth_ = 0;
+    bool txDoomed_ = false;
+    std::vector<std::pair<std::string, std::optional<Entry>>> txUndo_;
+    bool retryOpen_ = false;
     std::string path_;
     std::string dir_;
     struct Db;

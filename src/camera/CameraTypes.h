@@ -1,0 +1,6 @@
+#pragma once
+// Makes the player camera's component types known to content by name.
+
+namespace sortie {
+void registerCameraTypes();
+}
