@@ -15,10 +15,13 @@
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCDamage.h"
 #include "platform/kit/NPCRegistry.h"
+#include "platform/kit/NPCSpawner.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/Walker.h"
 #include "platform/kit/WaypointGroup.h"
 #include "platform/kit/WeaponBehaviour.h"
+
+namespace sortie {
 
 using namespace engine;
 
@@ -965,3 +968,5 @@ void AI::onLateFrame() {
     DebugDraw::sphere(eye + left * r, 0.2f, blue);
     DebugDraw::sphere(eye - left * r, 0.2f, blue);
 }
+
+}  // namespace sortie

@@ -14,6 +14,8 @@ class PlayerWeapons;
 class WeaponBehaviour;
 }  // namespace kit
 
+namespace sortie {
+
 class AI final : public kit::NPCRecord {
     ENGINE_TYPE(AI)
     static void reflect(engine::TypeBuilder<AI>& t);
@@ -115,6 +117,9 @@ class AI final : public kit::NPCRecord {
     void targetPlayerBody() override;
     kit::PlayerStance playerStance() const override;
 
+    bool targetIsPlayer() const;
+    bool targetIsLean() const;
+
     // What the routines are doing (tests, the driver).
     bool spawnFailed() const { return navmeshMissing_; }
     int watchCycles() const { return watchCycles_; }
@@ -128,8 +133,6 @@ private:
     void voice(const engine::AudioClipRef& clip, float volume, float spatialBlend);
     bool jokeIsPlaying(float now) const;
     engine::Transform* leanTransform() const;
-    bool targetIsPlayer() const;
-    bool targetIsLean() const;
     float playerCapsuleHeight() const;
     float now() const;
     void setAnimState(int state);
@@ -144,3 +147,5 @@ private:
     int watchCycles_ = 0;
     int engagements_ = 0;
 };
+
+}  // namespace sortie

@@ -1,6 +1,7 @@
 #include "app/TypeCatalog.h"
 
 #include "ads/AdsManager.h"
+#include "ai/AiTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
@@ -13,6 +14,7 @@
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SimulationTypes.h"
+#include "platform/kit/NpcKitTypes.h"
 #include "store/LoadOut.h"
 #include "store/StoreGeneralBtnScript.h"
 #include "store/StoreScript.h"
@@ -29,6 +31,8 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    kit::registerNpcKitTypes();
+    registerAiTypes();
     registerCameraTypes();
 }
 
