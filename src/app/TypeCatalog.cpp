@@ -9,6 +9,7 @@
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
 #include "menu/SoundManager.h"
+#include "mission/MissionTypes.h"
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
@@ -33,6 +34,7 @@ void registerAllTypes() {
                           weaponbtnlistprefebScript>();
     kit::registerNpcKitTypes();
     registerAiTypes();
+    registerMissionTypes();
     registerCameraTypes();
 }
 

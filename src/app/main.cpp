@@ -8,6 +8,7 @@
 
 #include "app/Driver.h"
 #include "app/PresentationCommands.h"
+#include "app/ProfileCommands.h"
 #include "app/TypeCatalog.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
@@ -19,7 +20,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"Sortie - a first-person shooter"};
-    bool drive = false, headless = false, fullscreen = false;
+    bool drive = false, headless = false, fullscreen = false, profile = false;
     std::string dataDir, sceneName, contentDir, logFile;
     uint64_t seed = 0;
     bool seedGiven = false;
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     app.add_flag("--drive", drive, "Read driver commands (JSON lines) on stdin, answer on stdout");
     app.add_flag("--headless", headless, "No window and no audio device");
     app.add_flag("--fullscreen", fullscreen, "Fill the screen");
+    app.add_flag("--profile", profile, "Record frame times by subsystem and print a summary at exit");
     app.add_option("--data-dir", dataDir, "Where progress is stored (default: $XDG_DATA_HOME/sortie)");
     app.add_option("--seed", seed, "Random seed")->each([&](const std::string&) { seedGiven = true; });
     app.add_option("--frame-time", frameTime, "Fixed frame time in seconds (driven runs default to 1/60)")
@@ -106,11 +108,13 @@ int main(int argc, char** argv) {
         }
         // Only a player at a window gets a browser; driven and headless runs log the address.
         engine::UrlOpener::setLaunching(window && !drive);
+        if (profile) runtime.profiler().setEnabled(true);
         runtime.loadSceneNow(start);
 
         if (drive) {
             sortie::Driver driver(runtime);
             sortie::addPresentationCommands(driver, runtime);
+            sortie::addProfileCommands(driver, runtime);
             code = driver.run(std::cin, std::cout);
         } else if (window) {
             while (!runtime.quitRequested() && !window->closeRequested() && (runFor <= 0 || runtime.time().time < runFor))
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_until(next);
             }
         }
+        if (profile) std::cerr << sortie::profileSummary(runtime.profiler());
     } catch (const engine::ContentError& e) {
         std::cerr << "sortie: " << e.what() << "\n";
         Log::error(e.what());

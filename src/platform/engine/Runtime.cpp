@@ -314,6 +314,7 @@ int Runtime::stepSeconds(double seconds) {
 }
 
 void Runtime::step(double unscaledDelta) {
+    profiler_.beginFrame();
     if (!firstFrameDone_) {
         unscaledDelta = 0;  // time starts at the first frame
         firstFrameDone_ = true;
@@ -344,6 +345,7 @@ void Runtime::step(double unscaledDelta) {
     runFrameList(lateList_, lateDirty_, &Component::onLateFrame, "onLateFrame");
     for (size_t i = 0; i < systemList_.size(); ++i) systemList_[i]->afterFrame(*this);
     endOfFrame();
+    profiler_.endFrame();
 }
 
 void Runtime::runFirstFrames() {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Scheduler.h"
@@ -93,6 +94,8 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Scheduler& scheduler() { return scheduler_; }
+    // Frame time by subsystem (off until switched on: F2, --profile, the driver).
+    FrameProfiler& profiler() { return profiler_; }
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -141,6 +144,7 @@ private:
     RuntimeOptions options_;
     Time time_;
     Scheduler scheduler_;
+    FrameProfiler profiler_;
     std::vector<SceneEntry> buildList_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -292,7 +293,10 @@ bool Animator::conditionsHold(const AnimatorController::Transition& t) const {
 // ---------------------------------------------------------------------------
 // Stepping
 
-void Animator::onLateFrame() { update(time().deltaTime); }
+void Animator::onLateFrame() {
+    ProfileScope scope(ProfileSection::Animation);
+    update(time().deltaTime);
+}
 
 void Animator::update(float dt) {
     if (!bound_) bind();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/audio/AudioSource.h"
@@ -311,6 +312,7 @@ void Audio::listenerPose(Vec3& lp, Quat& inv) const {
 }
 
 void Audio::afterFrame(Runtime& rt) {
+    ProfileScope scope(ProfileSection::Audio);
     float dt = rt.time().unscaledDeltaTime;
     // The silent clock: sounds end when their clip would have.
     for (AudioSource* s : sources_) {

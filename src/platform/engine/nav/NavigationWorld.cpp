@@ -15,6 +15,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/nav/NavAgent.h"
@@ -417,6 +418,7 @@ bool NavigationWorld::bake() {
 // Queries
 
 bool NavigationWorld::samplePosition(Vec3 point, float maxDistance, Vec3& onMesh) const {
+    ProfileScope scope(ProfileSection::Crowd);
     if (!impl_->query) return false;
     float ext[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
@@ -440,6 +442,7 @@ bool NavigationWorld::isOnNavMesh(Vec3 point, float height) const {
 }
 
 NavPathStatus NavigationWorld::calculatePath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const {
+    ProfileScope scope(ProfileSection::Crowd);
     Impl& m = *impl_;
     if (corners) corners->clear();
     if (!m.query) return NavPathStatus::Invalid;
@@ -629,6 +632,7 @@ void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
 // Frames
 
 void NavigationWorld::update(float dt) {
+    ProfileScope scope(ProfileSection::Crowd);
     Impl& m = *impl_;
     Runtime* rt = runtime_ ? runtime_ : (Runtime::hasCurrent() ? &Runtime::current() : nullptr);
     bool anyPending = false;

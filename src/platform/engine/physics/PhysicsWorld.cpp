@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CapsuleCollider.h"
@@ -108,6 +109,9 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
         // Only moved bodies get new bounds; the level's hundreds of static boxes do not.
         world.setForceUpdateAllAabbs(false);
+        // Pairs are only needed by the simulation step, which finds them itself;
+        // finding them on every move of a character costs a tree walk each.
+        broadphase.m_deferedcollide = true;
         gCalculateCombinedRestitutionCallback = combineRestitution;
         gCalculateCombinedFrictionCallback = combineFriction;
         touching.reserve(64);
@@ -340,6 +344,17 @@ struct PhysicsWorld::Impl {
             if (b.collider->transform().version() != b.version) updatePose(b);
         }
         syncedEpoch = Transform::changeEpoch();
+    }
+
+    // Re-reads the colliders of one object and its descendants (skip: already placed).
+    void syncSubtree(const GameObject& o, const Body* skip) {
+        for (auto& comp : o.components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c) continue;
+            Body* b = bodyOf(*c);
+            if (b && b != skip && b->liveIndex >= 0 && b->collider->transform().version() != b->version) updatePose(*b);
+        }
+        for (auto& ch : o.children()) syncSubtree(*ch, skip);
     }
 
     // Writes simulated poses back to the objects.
@@ -766,6 +781,7 @@ bool PhysicsWorld::bounds(const Collider& c, Vec3& min, Vec3& max) const {
 // Queries
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
     if (dl < 1e-8f || len <= 0) return false;
@@ -790,6 +806,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, const
 
 int PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, std::vector<RaycastHit>& hits,
                              const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     hits.clear();
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
@@ -815,6 +832,7 @@ bool PhysicsWorld::linecast(Vec3 from, Vec3 to, const QueryFilter& filter) {
 
 bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
                               const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
     if (dl < 1e-8f || len <= 0 || radius <= 0) return false;
@@ -831,6 +849,7 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, float m
 
 int PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                 std::vector<RaycastHit>& hits, const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     hits.clear();
     float len = castLength(maxDistance);
     float dl = glm::length(direction);
@@ -846,6 +865,7 @@ int PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float
 }
 
 int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, const QueryFilter& filter) {
+    ProfileScope scope(ProfileSection::Physics);
     out.clear();
     if (radius <= 0) return 0;
     impl_->sync();
@@ -927,6 +947,7 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 void PhysicsWorld::beforeFrame(Runtime& rt) { simulate(rt.time().deltaTime); }
 
 void PhysicsWorld::simulate(float dt) {
+    ProfileScope scope(ProfileSection::Physics);
     Impl& m = *impl_;
     m.sync();
     if (m.dynamicCount > 0 && dt > 0) {
@@ -1008,6 +1029,7 @@ void PhysicsWorld::setSleeping(RigidBody& body, bool sleeping) {
 // Character moves
 
 uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
+    ProfileScope scope(ProfileSection::Physics);
     Impl& m = *impl_;
     Body* b = m.bodyOf(mv);
     if (!b || b->liveIndex < 0) {
@@ -1198,8 +1220,15 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
 
 
     place(pos);
+    bool wasSynced = m.syncedEpoch == Transform::changeEpoch();
     t.setPosition(pos - offset);
     b->version = t.version();
+    // Only this object and what hangs below it moved: bring their colliders along
+    // here, so the next query need not look over every collider in the world.
+    if (wasSynced) {
+        m.syncSubtree(mv.gameObject(), b);
+        m.syncedEpoch = Transform::changeEpoch();
+    }
     mv.grounded_ = grounded;
     mv.groundNormal_ = groundNormal;
     mv.flags_ = flags;

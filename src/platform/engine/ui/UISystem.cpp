@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Font.h"
+#include "platform/engine/ui/ProfilerOverlay.h"
 #include "platform/engine/ui/TextInput.h"
 
 namespace engine {
@@ -42,6 +44,7 @@ void UISystem::beforeFrame(Runtime& rt) {
 }
 
 void UISystem::afterFrame(Runtime&) {
+    ProfileScope scope(ProfileSection::UI);
     // Every frame, window or not: scroll views settle and scrollbars follow headless too.
     ensureLayout();
 }
@@ -115,6 +118,7 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
 }
 
 const UIDrawList& UISystem::build() {
+    ProfileScope scope(ProfileSection::UI);
     ensureLayout();
     draw_.clear();
     if (const Font* f = defaultFont().get()) draw_.setSolid(f->atlas.get(), f->solidUv);
@@ -122,6 +126,9 @@ const UIDrawList& UISystem::build() {
         draw_.setClip(n.clip);
         for (uint32_t i = 0; i < n.widgetCount; ++i) widgets_[n.firstWidget + i]->draw(draw_, *n.rect, *this);
     }
+    const FrameProfiler* profiler = FrameProfiler::current();
+    if (profiler && profiler->overlayVisible())
+        if (const Font* f = defaultFont().get()) ProfilerOverlay::draw(*profiler, draw_, *f, screen_.x, screen_.y);
     return draw_;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/audio/Audio.h"
@@ -223,6 +224,9 @@ void Window::pump(Runtime& rt, bool wait) {
                 if (sc == SDL_SCANCODE_F3 && !e.key.repeat) {
                     RenderWorld& w = rt.system<RenderWorld>();
                     w.debugDraw = !w.debugDraw;
+                } else if (sc == SDL_SCANCODE_F2 && !e.key.repeat) {
+                    FrameProfiler& p = rt.profiler();
+                    p.setOverlayVisible(!p.overlayVisible());
                 } else if (sc == SDL_SCANCODE_BACKSPACE) ui.backspace();
                 else if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) ui.submit();
                 break;
@@ -305,7 +309,12 @@ void Window::beforeFrame(Runtime& rt) {
 void Window::afterFrame(Runtime& rt) {
     Impl& m = *impl_;
     if (!m.window) return;
-    m.renderer.render(rt, m.width, m.height);
+    {
+        ProfileScope scope(ProfileSection::Render);
+        m.renderer.render(rt, m.width, m.height);
+    }
+    // The swap waits for the display; pacing sleeps: neither is work.
+    ProfileScope idle(ProfileSection::Idle);
     SDL_GL_SwapWindow(m.window);
     if (m.pacing && m.options.frameCap > 0) {
         // Phones save battery at 30: sleep off what is left of the frame.

@@ -1,0 +1,92 @@
+#include "mission/GameFinish.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "core/GamesManeger.h"
+#include "core/GlobalValue.h"
+#include "menu/MenuWidgets.h"
+#include "platform/engine/Runtime.h"
+
+namespace sortie {
+
+using widgets::setText;
+
+void GameFinish::reflect(engine::TypeBuilder<GameFinish>& t) {
+    t.field("MissionDetail", &GameFinish::MissionDetail)
+        .field("PlayerName", &GameFinish::PlayerName)
+        .field("PLayerLevel", &GameFinish::PLayerLevel)
+        .field("PlayerXp", &GameFinish::PlayerXp)
+        .field("TotalXP", &GameFinish::TotalXP)
+        .field("Xp", &GameFinish::Xp)
+        .field("Coins", &GameFinish::Coins)
+        .field("ScoreSlider", &GameFinish::ScoreSlider)
+        .field("TotalDaimonds", &GameFinish::TotalDaimonds)
+        .field("NextBTn", &GameFinish::NextBTn)
+        .field("Back", &GameFinish::Back)
+        .method("ChangeScene", &GameFinish::ChangeScene);
+}
+
+namespace {
+void addLoadLevel(const engine::Ref<engine::GameObject>& next) {
+    widgets::addAction(next, [] {
+        if (GamesManeger::Instance) GamesManeger::Instance->LoadLevel();
+    });
+}
+}  // namespace
+
+void GameFinish::onFirstFrame() {
+    setText(TotalDaimonds, std::to_string(GlobalValue::TotalDaimonds()));
+    GamesManeger* g = GamesManeger::Instance.get();
+    if (g && !g->isWin) {
+        setText(MissionDetail, kLost);
+        setText(Xp, "0");
+        setText(Coins, "0");
+        widgets::setChildText(NextBTn, "Restart");
+        addLoadLevel(NextBTn);
+    } else if (g && (g->isAssault || g->isSniper)) {
+        const bool assault = g->isAssault;
+        auto& table = assault ? g->gamesMission : g->SniperMission;
+        if (!table.empty()) {
+            const int stored = assault ? GlobalValue::Assaultmission() : GlobalValue::Snipermission();
+            const auto& m = table[size_t(widgets::storedIndex(stored, table.size(), assault ? "Assaultmission" : "Snipermission"))];
+            setText(MissionDetail, kWon);
+            setText(Xp, std::to_string(m.Xp));
+            setText(Coins, std::to_string(m.Coins));
+            GlobalValue::playerscore(GlobalValue::playerscore() + m.Xp);
+            if (assault) GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() + m.Coins);
+            else GlobalValue::TotalCoins(GlobalValue::TotalCoins() + m.Coins);
+        }
+        widgets::setChildText(NextBTn, "Next");
+        addLoadLevel(NextBTn);
+    }
+    // One level at most per results screen; reaching the threshold exactly is not enough.
+    if (GlobalValue::playerscore() > GlobalValue::totalscore()) {
+        GlobalValue::playerlevel(GlobalValue::playerlevel() + 1);
+        GlobalValue::playerscore(GlobalValue::playerscore() - GlobalValue::totalscore());
+        GlobalValue::totalscore(GlobalValue::totalscore() + kLevelStep);
+    }
+    setText(PlayerName, GlobalValue::playername());
+    setText(PLayerLevel, std::to_string(GlobalValue::playerlevel()));
+    setText(PlayerXp, std::to_string(GlobalValue::playerscore()));
+    setText(TotalXP, std::to_string(GlobalValue::totalscore()));
+    if (ScoreSlider) {
+        ScoreSlider->maxValue = float(GlobalValue::totalscore());
+        ScoreSlider->setValueWithoutNotify(float(GlobalValue::playerscore()));
+    }
+    engine::Ref<GameFinish> self(this);
+    widgets::addAction(Back, [self] {
+        if (self) self->ChangeScene();
+    });
+}
+
+void GameFinish::ChangeScene() {
+    if (auto* a = AdsManager::Instence.get()) {
+        a->HideBanner();
+        a->HideBannerRactangular();
+    }
+    runtime().loadScene("Mainmenu");
+    if (GamesManeger::Instance) GamesManeger::Instance->ISGamePlay = false;
+}
+
+}  // namespace sortie

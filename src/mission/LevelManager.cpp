@@ -1,0 +1,296 @@
+#include "mission/LevelManager.h"
+
+#include <string>
+
+#include "ads/AdsManager.h"
+#include "core/GamesManeger.h"
+#include "core/GlobalValue.h"
+#include "menu/MenuWidgets.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
+#include "platform/engine/UrlOpener.h"
+
+namespace sortie {
+
+using widgets::show;
+
+engine::Ref<LevelManager> LevelManager::Instence;
+
+void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
+    t.field("GameFinishpanel", &LevelManager::GameFinishpanel)
+        .field("Enemynum", &LevelManager::Enemynum)
+        .field("Levels", &LevelManager::Levels)
+        .field("PlayerPostion", &LevelManager::PlayerPostion)
+        .field("Player", &LevelManager::Player)
+        .field("PauseScreen", &LevelManager::PauseScreen)
+        .field("SettingScreen", &LevelManager::SettingScreen)
+        .field("RateUsScreen", &LevelManager::RateUsScreen)
+        .field("TotalGrenade", &LevelManager::TotalGrenade)
+        .field("TotalHealth", &LevelManager::TotalHealth)
+        .field("MobCanvas", &LevelManager::MobCanvas)
+        .field("SniperLevels", &LevelManager::SniperLevels)
+        .field("SniperPostion", &LevelManager::SniperPostion)
+        .method("EnemyCount", &LevelManager::EnemyCount)
+        .method("Pause", &LevelManager::Pause)
+        .method("Resume", &LevelManager::Resume)
+        .method("SettingPanel", &LevelManager::SettingPanel)
+        .method("HealthIncrease", &LevelManager::HealthIncrease)
+        .method("RateUS", &LevelManager::RateUS)
+        .method("RateLater", &LevelManager::RateLater)
+        .method("Restart", &LevelManager::Restart)
+        .method("QuitToMenu", &LevelManager::QuitToMenu)
+        .method("CloseSetting", &LevelManager::CloseSetting)
+        .method("LossScoreData", &LevelManager::LossScoreData)
+        .method("WinScoreData", &LevelManager::WinScoreData)
+        .method("UnlockMIssion", &LevelManager::UnlockMIssion)
+        .method("RateUsNow", &LevelManager::RateUsNow)
+        .method("missionIndex", &LevelManager::missionIndex)
+        .method("enemiesNeeded", &LevelManager::enemiesNeeded)
+        .method("outcomeDecided", &LevelManager::outcomeDecided)
+        .method("resultsShown", &LevelManager::resultsShown);
+}
+
+namespace {
+
+AdsManager* ads() { return AdsManager::Instence.get(); }
+GamesManeger* game() { return GamesManeger::Instance.get(); }
+
+// The ladder a mission belongs to, with the stored values that walk it.
+struct Ladder {
+    std::vector<GamesManeger::GamesMission>* table = nullptr;
+    int (*current)() = nullptr;
+    void (*setCurrent)(int) = nullptr;
+    int (*furthest)() = nullptr;
+    void (*setFurthest)(int) = nullptr;
+    const std::string* unlockPrefix = nullptr;
+    const char* what = "";
+};
+
+Ladder ladder() {
+    GamesManeger* g = game();
+    if (!g) return {};
+    if (g->isAssault)
+        return {&g->gamesMission,          &GlobalValue::Assaultmission,     &GlobalValue::Assaultmission,
+                &GlobalValue::TempAssaultmission, &GlobalValue::TempAssaultmission,
+                &GlobalValue::AssultsMissionsunlock, "Assaultmission"};
+    if (g->isSniper)
+        return {&g->SniperMission,         &GlobalValue::Snipermission,      &GlobalValue::Snipermission,
+                &GlobalValue::TempSnipermission, &GlobalValue::TempSnipermission,
+                &GlobalValue::SniperMissionsunlock, "Snipermission"};
+    return {};
+}
+
+// The stored mission of a ladder; a value outside its table plays entry 0 and is stored so,
+// so the results and the unlock see the mission that was played.
+int storedMission(const Ladder& l) {
+    if (!l.table || l.table->empty()) return 0;
+    int stored = l.current();
+    int index = widgets::storedIndex(stored, l.table->size(), l.what);
+    if (index != stored) l.setCurrent(index);
+    return index;
+}
+
+void showBannersAtResults() {
+    if (auto* a = ads()) {
+        a->ShowBanner();
+        a->ChangebannerPosition(2);
+        a->ShowBannerRactanguler();
+        a->ChangeRactangularbannerPosition(1);
+    }
+}
+
+}  // namespace
+
+void LevelManager::onCreated() { Instence = this; }
+
+void LevelManager::onFirstFrame() {
+    runtime().time().timeScale = 1.0f;
+    if (auto* a = ads()) {
+        a->RequestBannerForGameplay();
+        a->HideBannerRactangular();
+        a->HideBanner();
+    }
+    show(MobCanvas, true);
+    ActivateLevel();
+    if (auto* g = game()) g->ISGamePlay = true;
+}
+
+bool LevelManager::inSniperMission() const {
+    const GamesManeger* g = GamesManeger::Instance.get();
+    return g && !g->isAssault && g->isSniper;
+}
+
+int LevelManager::enemiesNeeded() const {
+    Ladder l = ladder();
+    if (!l.table || l.table->empty()) return 0;
+    return (*l.table)[size_t(widgets::storedIndex(mission_, l.table->size(), l.what))].NoofEnemy;
+}
+
+void LevelManager::ActivateLevel() {
+    // Assault missions play `Levels`; the sniper ladder has levels of its own.
+    const bool sniper = inSniperMission();
+    mission_ = storedMission(ladder());
+    auto& levels = sniper ? SniperLevels : Levels;
+    auto& starts = sniper ? SniperPostion : PlayerPostion;
+    const char* levelWhat = sniper ? "sniper level" : "level";
+    if (!levels.empty()) {
+        level_ = levels[size_t(widgets::storedIndex(mission_, levels.size(), levelWhat))];
+        show(level_, true);
+    } else {
+        engine::Log::warning("Gameplay: no level for mission " + std::to_string(mission_));
+    }
+    if (!starts.empty() && Player) {
+        const auto& start = starts[size_t(widgets::storedIndex(mission_, starts.size(), "start point"))];
+        if (start) Player->transform().setPosition(start->position());
+    }
+}
+
+void LevelManager::onFrame() {
+    checkDefeat();
+    refreshLabels();
+}
+
+void LevelManager::checkDefeat() {}
+
+void LevelManager::refreshLabels() {
+    const int health = GlobalValue::TotalHealth();
+    if (health != shownHealth_ && TotalHealth) {
+        shownHealth_ = health;
+        TotalHealth->text = std::to_string(health);
+    }
+    const int grenades = GlobalValue::TotalGernades();
+    if (grenades != shownGrenades_ && TotalGrenade) {
+        shownGrenades_ = grenades;
+        TotalGrenade->text = std::to_string(grenades);
+    }
+}
+
+void LevelManager::EnemyCount() {
+    // The first outcome stands: kills after a win or a loss is on its way change nothing.
+    if (outcomeDecided()) return;
+    GamesManeger* g = game();
+    if (!g || (!g->isAssault && !g->isSniper)) return;
+    ++Enemynum;
+    if (Enemynum >= enemiesNeeded()) {
+        outcome_ = Outcome::Win;
+        invoke("WinScoreData", kWinDelay);
+    }
+}
+
+void LevelManager::LossScoreData() {
+    if (resultsShown_) return;
+    resultsShown_ = true;
+    show(MobCanvas, false);
+    if (auto* g = game()) {
+        g->IsLoss = true;
+        g->isWin = false;
+    }
+    show(GameFinishpanel, true);
+    if (auto* a = ads()) {
+        showBannersAtResults();
+        a->ShowfullScreenADMob();
+    }
+}
+
+void LevelManager::WinScoreData() {
+    if (resultsShown_) return;
+    resultsShown_ = true;
+    // The results panel reads the outcome on its first frame: the flags go first.
+    if (auto* g = game()) {
+        g->IsLoss = false;
+        g->isWin = true;
+    }
+    show(MobCanvas, false);
+    show(GameFinishpanel, true);
+    unlockPending_ = true;
+    invoke("UnlockMIssion", kUnlockDelay);
+    if (auto* a = ads()) {
+        showBannersAtResults();
+        a->ShowfullScreenADMob();
+    }
+    if (!inSniperMission() && (mission_ == 10 || mission_ == 20)) invoke("RateUsNow", kRateDelay);
+}
+
+void LevelManager::UnlockMIssion() {
+    if (!unlockPending_) return;
+    unlockPending_ = false;
+    Ladder l = ladder();
+    if (!l.table || l.table->empty()) return;
+    auto& table = *l.table;
+    const int c = storedMission(l);
+    if (table[size_t(c)].missionnum >= int(table.size()) - 1) return;
+    auto& next = table[size_t(c) + 1];
+    l.setCurrent(c + 1);
+    if (!next.isLock) return;
+    l.setFurthest(l.furthest() + 1);
+    next.isLock = false;
+    engine::Prefs::active().setInt(GlobalValue::compositeKey(*l.unlockPrefix, next.missionnum), 1);
+}
+
+void LevelManager::RateUsNow() {
+    if (auto* a = ads()) {
+        a->HideBanner();
+        a->HideBannerRactangular();
+    }
+    show(RateUsScreen, true);
+}
+
+void LevelManager::RateUS() {
+    engine::UrlOpener::open(engine::Settings::getString("store.pageUrl", "https://example.com/sortie"));
+    GlobalValue::RateUS(1);
+}
+
+void LevelManager::RateLater() {
+    showBannersAtResults();
+    show(RateUsScreen, false);
+}
+
+void LevelManager::Pause() {
+    show(PauseScreen, true);
+    show(MobCanvas, false);
+    if (auto* a = ads()) {
+        a->ShowBanner();
+        a->ChangebannerPosition(3);
+        a->ShowBannerRactanguler();
+        a->ChangeRactangularbannerPosition(2);
+        a->ShowfullScreenADMob();
+    }
+}
+
+void LevelManager::Resume() {
+    show(PauseScreen, false);
+    show(MobCanvas, true);
+    if (auto* a = ads()) {
+        a->HideBanner();
+        a->HideBannerRactangular();
+    }
+}
+
+void LevelManager::SettingPanel() { show(SettingScreen, true); }
+
+void LevelManager::CloseSetting() { show(SettingScreen, false); }
+
+void LevelManager::Restart() {
+    if (auto* g = game()) g->LoadLevel();
+}
+
+void LevelManager::QuitToMenu() {
+    if (auto* a = ads()) {
+        a->HideBanner();
+        a->HideBannerRactangular();
+    }
+    if (auto* g = game()) g->ISGamePlay = false;
+    runtime().loadScene("Mainmenu");
+}
+
+void LevelManager::HealthIncrease() {}
+
+// Leaving the scene right after a win must not lose the step up the ladder.
+void LevelManager::onDestroyed() {
+    if (unlockPending_ && GamesManeger::Instance) UnlockMIssion();
+    if (Instence.get() == this) Instence.reset();
+}
+
+}  // namespace sortie

@@ -1,0 +1,33 @@
+#pragma once
+// The mission's own lines over the touch controls: kills toward the objective and the
+// objective itself for the first seconds of a mission.
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/ui/Label.h"
+#include "platform/engine/ui/Slider.h"
+
+namespace sortie {
+
+class MissionHud : public engine::Component {
+    ENGINE_TYPE(MissionHud)
+    static void reflect(engine::TypeBuilder<MissionHud>& t);
+
+    engine::Ref<engine::Label> Kills;       // "3/5"
+    engine::Ref<engine::GameObject> Objective;  // a banner with a label, shown at the start
+    engine::Ref<engine::Label> ObjectiveText;
+    float objectiveSeconds = 5;
+    // The player's side: the health bar (the player's own), its value, the ammunition.
+    engine::Ref<engine::Slider> HealthBar;
+    engine::Ref<engine::Label> HealthValue;
+    engine::Ref<engine::Label> Ammo;
+
+    void onFirstFrame() override;
+    void onFrame() override;
+
+private:
+    int shownKills_ = -1, shownNeeded_ = -1;
+    double objectiveUntil_ = 0;
+};
+
+}  // namespace sortie

@@ -1,0 +1,17 @@
+#include "mission/MissionTypes.h"
+
+#include "mission/GameFinish.h"
+#include "mission/GamePause.h"
+#include "mission/LevelManager.h"
+#include "mission/MissionHud.h"
+#include "platform/engine/Reflection.h"
+#include "store/WeaponTextureHandler.h"
+#include "store/unlockWeapon.h"
+
+namespace sortie {
+
+void registerMissionTypes() {
+    engine::registerTypes<LevelManager, GameFinish, MissionHud, GamePause, unlockWeapon, WeaponTextureHandler>();
+}
+
+}  // namespace sortie

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/anim/Animator.h"
+#include "platform/engine/nav/NavAgent.h"
+#include "platform/engine/nav/NavigationWorld.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CharacterMover.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/physics/SpatialGrid.h"
+#include "platform/engine/ui/UISystem.h"
+
+#include "support/AllocationCounter.h"
+
+using namespace engine;
+
+namespace {
+
+// Profiling a busy frame, overlay drawn, costs no allocation: agents walk, a
+// character moves, casts are made, the grid is asked, and the UI is built.
+TEST(ProfiledFrame, AllocatesNothingWithTheProfilerAndItsOverlayOn) {
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    auto& nav = rt.system<NavigationWorld>();
+    nav.setCacheDirectory("");
+    auto& physics = rt.system<PhysicsWorld>();
+    GameObject& floor = rt.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>()->setSize({40, 1, 40});
+    for (int i = 0; i < 5; ++i) {
+        GameObject& o = rt.createObject("Crate");
+        o.transform().setPosition({float(i * 5 - 10), 1, 4});
+        o.addComponent<BoxCollider>()->setSize({2, 2, 2});
+    }
+    ASSERT_TRUE(nav.bake());
+    std::vector<NavAgent*> agents;
+    SpatialGrid grid;
+    std::vector<int> cells;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& o = rt.createObject("Npc");
+        o.transform().setPosition({float(i * 2 - 10), 0, -4});
+        agents.push_back(o.addComponent<NavAgent>());
+        ASSERT_TRUE(o.addComponent<Animator>()->setController("animators/soldier.json"));
+        cells.push_back(grid.add(o.transform().position()));
+    }
+    GameObject& player = rt.createObject("Player");
+    player.transform().setPosition({0, 1, -12});
+    auto* mover = player.addComponent<CharacterMover>();
+    UISystem& ui = rt.system<UISystem>();
+    rt.profiler().setOverlayVisible(true);
+
+    auto frame = [&](int i) {
+        float side = (i / 120) % 2 ? 1.f : -1.f;
+        if (i % 120 == 0)
+            for (size_t k = 0; k < agents.size(); ++k) agents[k]->setDestination({side * 14, 0, float(k) - 6});
+        mover->simpleMove({0, 0, side * 2});
+        physics.raycast({0, 1.5f, -12}, {0, 0, 1}, 50, QueryFilter(1059841u, true));
+        for (size_t k = 0; k < agents.size(); ++k) grid.move(cells[k], agents[k]->transform().position());
+        (void)grid.nearest(mover->transform().position(), 30, [](int id) { return id % 2 == 0; });
+        rt.step(1.0 / 60);
+        ui.build();
+    };
+    for (int i = 0; i < 600; ++i) frame(i);  // paths planned, history ring filled, draw list grown
+    ASSERT_EQ(rt.profiler().recordedFrames(), FrameProfiler::kHistory);
+    ASSERT_GT(ui.drawList().quadCount(), 100u) << "the overlay was drawn";
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 600; i < 840; ++i) frame(i);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(rt.profiler().summary().meanSectionMs[size_t(ProfileSection::Physics)], 0.f);
+}
+
+}  // namespace
