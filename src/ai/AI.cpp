@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "camera/CameraControl.h"
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -378,6 +379,7 @@ bool AI::targetValid() const {
 }
 
 void AI::CanSeeTarget() {
+    ProfileScope profile(ProfileSection::AI);
     const float t = now();
     // 1. Spawn grace.
     if (t < spawnTime + 1) return;
@@ -491,6 +493,7 @@ void AI::CanSeeTarget() {
 }
 
 void AI::SearchTarget(Vec3) {
+    ProfileScope profile(ProfileSection::AI);
     if (!attackFinished) return;
     // An NPC target counts only while the target itself is still set.
     const bool valid = targetIsPlayer() || targetIsLean() || (TargetAIComponent && TargetAIComponent->enabled() && target);
@@ -509,6 +512,7 @@ void AI::SearchTarget(Vec3) {
 // Watch, patrol and movement
 
 void AI::perceptionStep(bool& engage) {
+    ProfileScope profile(ProfileSection::AI);
     const float t = now();
     attackRangeAmt = t < attackedTime + 6 ? 6 * attackRange : attackRange;
     if (!collisionState && playerObj && playerObj->activeInHierarchy() && WalkerComponent &&
@@ -531,6 +535,7 @@ void AI::stopStep() {
 }
 
 void AI::followStep(bool initAnim) {
+    ProfileScope profile(ProfileSection::AI);
     if (!playerTransform) {
         stopStep();
         return;
@@ -676,6 +681,7 @@ Ref<Transform> AI::PickNextWaypoint(Ref<Transform>, int n) {
 }
 
 void AI::TravelToPoint(Vec3 p) {
+    ProfileScope profile(ProfileSection::AI);
     if (!attackFinished || !agent || !agent->isActiveAndEnabled()) return;
     agent->setDestination(p);
     agent->setStopped(false);
@@ -684,6 +690,7 @@ void AI::TravelToPoint(Vec3 p) {
 }
 
 void AI::SetSpeed(float speed) {
+    ProfileScope profile(ProfileSection::AI);
     // A path being planned counts: the order was given and the soldier is about to move.
     const bool path = agent && agent->isActiveAndEnabled() && (agent->hasPath() || agent->pathPending());
     if (speed > walkSpeed && path) {
@@ -712,9 +719,12 @@ Routine AI::PlayFootSteps() {
 
 Routine AI::UpdateModelYaw() {
     for (;;) {
-        const float goal = stepInterval > 0 ? movingYaw : idleYaw;
-        yawAmt = math::moveTowards(yawAmt, goal, 180 * time().deltaTime);
-        if (objectWithAnims) objectWithAnims->setLocalRotation(math::angleAxis(yawAmt, Vec3(0, 1, 0)));
+        {
+            ProfileScope profile(ProfileSection::AI);
+            const float goal = stepInterval > 0 ? movingYaw : idleYaw;
+            yawAmt = math::moveTowards(yawAmt, goal, 180 * time().deltaTime);
+            if (objectWithAnims) objectWithAnims->setLocalRotation(math::angleAxis(yawAmt, Vec3(0, 1, 0)));
+        }
         co_await NextFrame{};
     }
 }
@@ -884,10 +894,13 @@ Routine AI::RotateTowardsRoutine(Vec3 point, float rotationSpeed, float turnTime
         }
         Vec3 offset = p - position();
         if (offset.x == 0 || offset.z == 0) break;
-        Quat look = math::lookRotation(Vec3(offset.x, 0, offset.z));
-        Quat r = math::slerp(transform().rotation(), look, rotationSpeed * time().deltaTime);
-        Vec3 e = math::eulerAngles(r);
-        transform().setRotation(math::euler(Vec3(0, e.y, 0)));
+        {
+            ProfileScope profile(ProfileSection::AI);
+            Quat look = math::lookRotation(Vec3(offset.x, 0, offset.z));
+            Quat r = math::slerp(transform().rotation(), look, rotationSpeed * time().deltaTime);
+            Vec3 e = math::eulerAngles(r);
+            transform().setRotation(math::euler(Vec3(0, e.y, 0)));
+        }
         co_await NextFrame{};
     }
     turning = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
@@ -53,6 +54,7 @@ void NPCAttack::onFirstFrame() {
 void NPCAttack::onDisabled() { reloading_ = false; }
 
 void NPCAttack::Fire() {
+    engine::ProfileScope profile(engine::ProfileSection::AI);
     if (ammo_ < 0) ammo_ = std::max(magazineSize, 1);
     const float now = float(time().time);
     if (reloading_ || now < lastShot_ + fireRate) return;
@@ -72,6 +74,7 @@ void NPCAttack::stopFiring() {
 Routine NPCAttack::burst(int shots) {
     for (int i = 0; i < shots; ++i) {
         co_await WaitSeconds{std::max(fireRate, 0.01f)};
+        ProfileScope profile(ProfileSection::AI);
         NPCRecord* ai = record();
         if (!ai || !ai->isActiveAndEnabled() || !ai->targetValid()) co_return;
         if (!shoot()) co_return;

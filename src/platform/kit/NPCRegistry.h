@@ -7,6 +7,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/physics/SpatialGrid.h"
 #include "platform/kit/Hits.h"
 
 namespace kit {
@@ -19,7 +20,6 @@ class NPCRegistry : public engine::Component, public PointUseHandler {
     static constexpr const char* kObjectName = "NPC Manager";
 
     std::vector<engine::Ref<NPCRecord>> Npcs;
-    float gridCellSize = 16;  // the query's spatial grid
 
     void Register(NPCRecord& npc);
     void Unregister(NPCRecord& npc);
@@ -36,23 +36,12 @@ class NPCRegistry : public engine::Component, public PointUseHandler {
     static bool hostile(int own, int other);
 
 private:
-    struct Cell {
-        int head = -1;
-        int cx = 0, cz = 0;
-        uint64_t stamp = 0;
-    };
     void rebuildGrid();
-    int cellSlot(int cx, int cz) const;
 
-    // The grid: entries hashed into cells, chained through next_; rebuilt once a frame.
-    std::vector<Cell> cells_;
-    std::vector<int> next_;
-    std::vector<engine::Vec3> pos_;
+    // Soldiers' positions binned on the ground, rebuilt once a frame; id i is live_[i].
+    engine::SpatialGrid grid_{16};
     std::vector<NPCRecord*> live_;
-    std::vector<int> order_;  // registry index of each live entry (ties go to the earlier)
     uint64_t builtFrame_ = ~0ull;
-    uint64_t stamp_ = 0;
-    int minCx_ = 0, maxCx_ = 0, minCz_ = 0, maxCz_ = 0;
 };
 
 }  // namespace kit
