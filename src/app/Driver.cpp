@@ -69,7 +69,7 @@ GameObject& findObject(engine::Runtime& rt, const Value& req) {
 
 // The reflected target of get/set/call: a component by type name, or the object itself.
 struct Target {
-    void* self;
+    engine::FieldTarget self;
     const engine::TypeInfo* type;
 };
 

@@ -10,11 +10,13 @@
 #include "menu/Setting.h"
 #include "menu/SoundManager.h"
 #include "mission/MissionTypes.h"
+#include "mission/PlayerHooks.h"
 #include "platform/adnet/OfflineAdScreen.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SimulationTypes.h"
+#include "platform/kit/KitTypes.h"
 #include "platform/kit/NpcKitTypes.h"
 #include "store/LoadOut.h"
 #include "store/StoreGeneralBtnScript.h"
@@ -32,7 +34,9 @@ void registerAllTypes() {
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
+    kit::registerKitTypes();
     kit::registerNpcKitTypes();
+    PlayerHooks::install();
     registerAiTypes();
     registerMissionTypes();
     registerCameraTypes();

@@ -112,8 +112,11 @@ TEST(Lifecycle, ReferencesToReusedSlotsStayEmpty) {
     Ref<GameObject> ra(a);
     rt.destroy(a);
     rt.stepFrame();
-    auto& b = rt.createObject("b");  // likely reuses a's slot
+    auto& b = rt.createObject("b");  // the freed slot is the first one handed out again
+    ASSERT_EQ(b.handle().index, ra.handle().index) << "the slot was not reused, so this proves nothing";
+    EXPECT_NE(b.handle().generation, ra.handle().generation);
     EXPECT_FALSE(ra);
+    EXPECT_EQ(ra.get(), nullptr);
     EXPECT_TRUE(Ref<GameObject>(b));
 }
 

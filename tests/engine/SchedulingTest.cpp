@@ -8,7 +8,9 @@ using engine::NextFrame;
 using engine::Routine;
 using engine::RoutineHandle;
 using engine::Runtime;
+using engine::WaitRealSeconds;
 using engine::WaitSeconds;
+using engine::WaitUntil;
 
 namespace {
 
@@ -42,7 +44,25 @@ class Worker : public engine::Component {
         co_await NextFrame{};
         throw std::runtime_error("boom");
     }
+    bool flag = false;
+    int polls = 0;
+    Routine untilFlag() {
+        co_await WaitUntil{[this] {
+            ++polls;
+            return flag;
+        }};
+        log.push_back("flag@" + std::to_string(int(time().time * 1000 + 0.5)));
+    }
+    Routine realWait(float seconds) {
+        co_await WaitRealSeconds{seconds};
+        log.push_back("real@" + std::to_string(int(time().unscaledTime * 1000 + 0.5)));
+    }
+    Routine awaits(RoutineHandle other) {
+        co_await other;
+        log.push_back("after other@" + std::to_string(int(time().time * 1000 + 0.5)));
+    }
 };
+
 
 TEST(Invoke, RunsAfterDelayInScaledTimeAndOnlyOnce) {
     take();
@@ -166,4 +186,93 @@ TEST(Routines, AFailingRoutineIsLoggedAndEnds) {
     EXPECT_EQ(rt.scheduler().liveRoutines(), 0u);
 }
 
+TEST(Routines, WaitUntilPollsOnceAFrameAndNeverInTheFrameItWaited) {
+    Runtime rt(fixed());
+    auto& o = rt.createObject("o");
+    auto* w = o.addComponent<Worker>();
+    rt.stepFrame();  // t = 0
+    w->flag = true;  // already true: still not before the next frame
+    w->startRoutine(w->untilFlag());
+    EXPECT_TRUE(w->log.empty());
+    rt.stepFrame();
+    EXPECT_EQ(w->log, (std::vector<std::string>{"flag@100"}));
+
+    w->log.clear();
+    w->flag = false;
+    w->polls = 0;
+    w->startRoutine(w->untilFlag());
+    for (int i = 0; i < 3; ++i) rt.stepFrame();  // to 0.4
+    EXPECT_EQ(w->polls, 3);
+    EXPECT_TRUE(w->log.empty());
+    w->flag = true;
+    rt.stepFrame();
+    EXPECT_EQ(w->log, (std::vector<std::string>{"flag@500"}));
+    EXPECT_EQ(rt.scheduler().liveRoutines(), 0u);
+}
+
+TEST(Routines, RealTimeWaitsRunWhileGameTimeStands) {
+    Runtime rt(fixed());
+    auto& o = rt.createObject("o");
+    auto* w = o.addComponent<Worker>();
+    rt.stepFrame();
+    rt.time().timeScale = 0;  // paused, as the pause menu does
+    w->startRoutine(w->realWait(0.3f));
+    w->startRoutine(w->timed("scaled", 0.1f));
+    for (int i = 0; i < 5; ++i) rt.stepFrame();
+    EXPECT_EQ(w->log, (std::vector<std::string>{"real@300"}));
+    rt.time().timeScale = 1;
+    rt.stepFrame();
+    EXPECT_EQ(w->log.back(), "scaled@100");
+}
+
+TEST(Routines, AwaitingARoutineThatAnotherStopsGoesOnAtTheNextPass) {
+    Runtime rt(fixed());
+    auto& o = rt.createObject("o");
+    auto* w = o.addComponent<Worker>();
+    auto& other = rt.createObject("other");
+    auto* stopper = other.addComponent<Worker>();
+    rt.stepFrame();
+    RoutineHandle endless = w->startRoutine(w->ticker());
+    w->startRoutine(w->awaits(endless));
+    for (int i = 0; i < 3; ++i) rt.stepFrame();  // to 0.3
+    EXPECT_TRUE(w->log.empty());
+    stopper->stopRoutine(endless);
+    EXPECT_FALSE(rt.scheduler().running(endless));
+    rt.stepFrame();
+    EXPECT_EQ(w->log, (std::vector<std::string>{"after other@400"}));
+    // Awaiting one that has already ended goes straight on.
+    w->log.clear();
+    w->startRoutine(w->awaits(endless));
+    EXPECT_EQ(w->log, (std::vector<std::string>{"after other@400"}));
+    EXPECT_EQ(rt.scheduler().liveRoutines(), 0u);
+}
+
+TEST(Routines, AnOwnerGoneWithoutStoppingThemNeverRunsThemAgain) {
+    // Every kind of wait, with an owner that the scheduler never hears has gone: a component
+    // of an object that lives outside any scene and is simply deleted.
+    Runtime rt(fixed());
+    rt.stepFrame();
+    auto keeper = std::make_unique<engine::GameObject>("unowned");
+    auto* w = keeper->addComponent<Worker>();
+    auto& sched = rt.scheduler();
+    RoutineHandle endless = sched.start(*w, w->ticker());
+    sched.start(*w, w->timed("never", 0.2f));
+    sched.start(*w, w->realWait(0.2f));
+    sched.start(*w, w->untilFlag());
+    sched.start(*w, w->awaits(endless));
+    ASSERT_EQ(sched.liveRoutines(), 5u);
+    EXPECT_EQ(w->ticks, 1);
+    keeper.reset();  // the owner and its fields are gone
+    // Under the sanitiser any touch of the freed owner fails the run.
+    for (int i = 0; i < 5; ++i) rt.stepFrame();
+    EXPECT_EQ(sched.liveRoutines(), 0u);
+    // The slots are reused cleanly by a live owner.
+    auto& o = rt.createObject("o");
+    auto* live = o.addComponent<Worker>();
+    live->startRoutine(live->ticker());
+    rt.stepFrame();
+    EXPECT_EQ(live->ticks, 2);
+}
+
 }  // namespace
+

@@ -23,6 +23,17 @@ std::unordered_map<std::string, TemplateRef>& templateCache() {
     return cache;
 }
 
+// Templates being built right now, outermost first: what an include cycle runs through.
+std::vector<std::pair<std::string, TemplateRef>>& templatesInProgress() {
+    static std::vector<std::pair<std::string, TemplateRef>> loading;
+    return loading;
+}
+
+struct InProgress {
+    InProgress(const std::string& path, TemplateRef t) { templatesInProgress().emplace_back(path, std::move(t)); }
+    ~InProgress() { templatesInProgress().pop_back(); }
+};
+
 bool safeContentPath(const std::string& p) {
     if (p.empty() || p.front() == '/') return false;
     std::stringstream ss(p);
@@ -95,6 +106,14 @@ public:
             TemplateRef tmpl;
             {
                 FieldScope s(ctx, "template");
+                // A template that contains itself, directly or through others, would never end.
+                auto& loading = templatesInProgress();
+                for (size_t i = 0; i < loading.size(); ++i) {
+                    if (loading[i].first != t->asString()) continue;
+                    std::string cycle;
+                    for (size_t j = i; j < loading.size(); ++j) cycle += loading[j].first + " -> ";
+                    ctx.fail("templates include each other in a circle: " + cycle + t->asString());
+                }
                 tmpl = ctx.loadTemplate(t->asString());
             }
             keep_.push_back(tmpl);
@@ -246,12 +265,19 @@ Value ContentLoader::readJson(const std::string& p) {
 TemplateRef ContentLoader::loadTemplate(const std::string& p) {
     auto& cache = templateCache();
     if (auto it = cache.find(p); it != cache.end()) return it->second;
+    // A field naming a template still being built (a spawner of its own kind) gets it as it
+    // will be; including it is the cycle the builder refuses.
+    for (auto& [path, building] : templatesInProgress())
+        if (path == p) return building;
     Value root = readJson(p);
     if (!root.isMap()) throw ContentError(p + ": a template is one object entry");
     auto t = std::make_shared<Template>(Template{p, std::move(root)});
-    // Build once now so a broken template fails where it is named, not on first use.
-    build(*t);
-    cache[p] = t;
+    {
+        // Build once now so a broken template fails where it is named, not on first use.
+        InProgress guard(p, t);
+        build(*t);
+    }
+    templateCache()[p] = t;
     return t;
 }
 
@@ -289,16 +315,11 @@ namespace {
 class CloneSave : public SaveContext {
 public:
     explicit CloneSave(const GameObject& root) : root_(root) {}
+    // Inside the copied tree a path (so the copy points into itself); outside, the live handle.
     Value objectRef(Handle h) override {
-        auto* o = static_cast<GameObject*>(ObjectTable::get(h));
+        auto* o = dynamic_cast<GameObject*>(ObjectTable::get(h));
         if (!o) return {};
         std::string rel = ObjectPath::relative(root_, *o, root_.name());
-        return rel.empty() ? Value(h) : Value(rel);
-    }
-    Value componentRef(Handle h) override {
-        auto* c = static_cast<Component*>(ObjectTable::get(h));
-        if (!c) return {};
-        std::string rel = ObjectPath::relative(root_, c->gameObject(), root_.name());
         return rel.empty() ? Value(h) : Value(rel);
     }
 

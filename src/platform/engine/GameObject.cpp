@@ -64,13 +64,14 @@ void GameObject::setActive(bool active) {
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-void GameObject::refreshActive(bool parentActive) {
+void GameObject::refreshActive(bool parentActive, Runtime* leaving) {
     bool now = scene_ != nullptr && parentActive && active_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
-        if (scene_) scene_->runtime().activeChanged(*this, now);
+        // Moved out of its scene: the runtime it leaves still ends its hooks and routines.
+        if (Runtime* r = scene_ ? &scene_->runtime() : leaving) r->activeChanged(*this, now);
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_, leaving);
 }
 
 void GameObject::setScene(Scene* scene) {
@@ -85,28 +86,38 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
             Log::error("Cannot parent '" + name_ + "' under its own descendant");
             return;
         }
+    if (!parent_ && !scene_) return;  // a detached root is owned by whoever built it
+    if (!parent && !scene_) {
+        // Out of a tree that is in no scene, nothing would own it.
+        Log::error("Cannot make '" + name_ + "' a root: its tree is in no scene");
+        return;
+    }
     Vec3 worldPos = transform_->position();
     Quat worldRot = transform_->rotation();
     Vec3 worldScale = transform_->lossyScale();
+    Runtime* leaving = runtime();
 
     std::unique_ptr<GameObject> self;
     if (parent_) {
         auto& s = parent_->children_;
         auto it = std::find_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; });
-        self = std::move(*it);
-        s.erase(it);
-    } else if (scene_) {
-        self = scene_->release(*this);
+        if (it != s.end()) {
+            self = std::move(*it);
+            s.erase(it);
+        }
     } else {
-        return;  // a detached root is owned by whoever built it
+        self = scene_->release(*this);
+    }
+    if (!self) {
+        Log::error("Cannot move '" + name_ + "': its owner does not hold it");
+        return;
     }
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(std::move(self));
         setScene(parent->scene_);
     } else {
-        Scene* s = scene_;
-        s->adopt(std::move(self));
+        scene_->adopt(std::move(self));
     }
     if (keepWorldPose) {
         transform_->setPosition(worldPos);
@@ -115,7 +126,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
         transform_->setLocalScale(worldScale / glm::max(ps, Vec3(1e-6f)));
     }
     transform_->markDirty();
-    refreshActive(parent ? parent->activeInHierarchy_ : true);
+    refreshActive(parent ? parent->activeInHierarchy_ : true, leaving);
 }
 
 GameObject* GameObject::find(std::string_view path) const {
@@ -157,7 +168,9 @@ Component* GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     c->gameObject_ = this;
     c->type_ = &type;
     components_.push_back(std::move(component));
-    if (scene_) scene_->runtime().componentAdded(*c);
+    // A dying object takes a new component down with it: no hook runs on it.
+    if (dying_) c->destroying_ = true;
+    else if (scene_) scene_->runtime().componentAdded(*c);
     return c;
 }
 

@@ -104,13 +104,16 @@ private:
     }
     Component* attach(std::unique_ptr<Component> component, const TypeInfo& type);
     void setScene(Scene* scene);
-    void refreshActive(bool parentActive);  // runs enable/disable hooks when it changes
+    // Runs enable/disable hooks when it changes; `leaving` is the runtime of the scene it
+    // was just taken out of.
+    void refreshActive(bool parentActive, Runtime* leaving = nullptr);
 
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_ = true;
     bool activeInHierarchy_ = false;  // false until placed in a scene
+    bool dying_ = false;              // being torn down: takes no new components
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;

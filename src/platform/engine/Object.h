@@ -63,9 +63,10 @@ public:
         requires std::is_base_of_v<T, U>
     Ref(const Ref<U>& other) : handle_(other.handle()) {}
 
+    // Empty when the handle is gone or names something that is not a T.
     static Ref fromHandle(Handle h) {
         Ref r;
-        r.handle_ = h;
+        if (dynamic_cast<T*>(ObjectTable::get(h))) r.handle_ = h;
         return r;
     }
 

@@ -13,13 +13,17 @@ namespace engine {
 
 Handle LoadContext::resolveObject(const std::string&) { return {}; }
 
-Handle LoadContext::resolveComponent(const std::string& path, const TypeInfo& type) {
+Handle LoadContext::resolveComponent(const std::string& path, const TypeInfo& type, int index) {
     Handle h = resolveObject(path);
-    auto* o = static_cast<GameObject*>(ObjectTable::get(h));
+    auto* o = dynamic_cast<GameObject*>(ObjectTable::get(h));
     if (!o) fail("no object at path '" + path + "'");
-    Component* c = o->getComponent(type);
-    if (!c) fail("object '" + path + "' has no " + type.name);
-    return c->handle();
+    int seen = 0;
+    for (auto& c : o->components()) {
+        if (c->isBeingDestroyed() || !(&c->type() == &type || (type.isInstance && type.isInstance(c.get())))) continue;
+        if (seen++ == index) return c->handle();
+    }
+    if (index == 0) fail("object '" + path + "' has no " + type.name);
+    fail("object '" + path + "' has " + std::to_string(seen) + " " + type.name + ", not " + std::to_string(index + 1));
 }
 
 TemplateRef LoadContext::loadTemplate(const std::string& path) {
@@ -44,13 +48,28 @@ void failKind(LoadContext& ctx, const char* expected, const Value& got) {
 }
 
 Value SaveContext::objectRef(Handle object) {
-    auto* o = static_cast<GameObject*>(ObjectTable::get(object));
+    auto* o = dynamic_cast<GameObject*>(ObjectTable::get(object));
     return o ? Value(ObjectPath::of(*o)) : Value();
 }
 
-Value SaveContext::componentRef(Handle component) {
-    auto* c = static_cast<Component*>(ObjectTable::get(component));
-    return c ? objectRef(c->gameObject().handle()) : Value();
+Value SaveContext::componentRef(Handle component, const TypeInfo& type) {
+    auto* c = dynamic_cast<Component*>(ObjectTable::get(component));
+    if (!c) return {};
+    Value path = objectRef(c->gameObject().handle());
+    // An object kept live (not written as a path) keeps its component live too.
+    if (!path.isString()) return path.isNull() ? path : Value(component);
+    // Its place among the object's components of the field's type, as resolveComponent counts.
+    int index = 0;
+    for (auto& other : c->gameObject().components()) {
+        if (other.get() == c) break;
+        if (!other->isBeingDestroyed() && (&other->type() == &type || (type.isInstance && type.isInstance(other.get()))))
+            ++index;
+    }
+    if (index == 0) return path;
+    Value v;
+    v.set("path", std::move(path));
+    v.set("index", index);
+    return v;
 }
 
 // ---------------------------------------------------------------------------
@@ -63,6 +82,7 @@ void FieldTraits<Ref<GameObject>>::load(Ref<GameObject>& out, const Value& v, Lo
     }
     if (v.isHandle()) {
         out = Ref<GameObject>::fromHandle(v.asHandle());
+        if (!out && ObjectTable::get(v.asHandle())) ctx.fail("refers to something that is not an object");
         return;
     }
     if (!v.isString()) failKind(ctx, "an object path", v);
@@ -107,13 +127,13 @@ void FieldTraits<Color>::load(Color& out, const Value& v, LoadContext& ctx) {
     out = {f[0], f[1], f[2], f[3]};
 }
 
-Value saveRecord(const TypeInfo& info, const void* self, SaveContext& ctx) {
+Value saveRecord(const TypeInfo& info, FieldTarget self, SaveContext& ctx) {
     Value::Map m;
     for (auto& f : info.fields) m.emplace_back(f.name, f.get(self, ctx));
     return m;
 }
 
-void loadRecord(const TypeInfo& info, void* self, const Value& v, LoadContext& ctx) {
+void loadRecord(const TypeInfo& info, FieldTarget self, const Value& v, LoadContext& ctx) {
     if (!v.isMap()) failKind(ctx, "an object", v);
     for (auto& [key, value] : v.asMap()) {
         const FieldInfo* f = info.field(key);
@@ -139,7 +159,7 @@ const MethodInfo* TypeInfo::method(std::string_view n, int arity) const {
     return nullptr;
 }
 
-Value MethodInfo::call(void* self, const std::vector<Value>& args) const {
+Value MethodInfo::call(FieldTarget self, const std::vector<Value>& args) const {
     LoadContext ctx;
     ctx.file = "call";
     ctx.fieldPath = name;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,26 @@ template <class T>
 class TypeBuilder;
 using TemplateRef = std::shared_ptr<const Template>;
 
+// What a field or an operation works on. A component always travels as its Component
+// part and is cast from there to its own type, so a type that lists another base before
+// Component still reaches its fields at the right place. Anything else travels as itself.
+class FieldTarget {
+public:
+    FieldTarget(const Component* component) : p_(const_cast<Component*>(component)) {}
+    template <class R>
+        requires(!std::is_base_of_v<Component, R> && !std::is_void_v<R>)
+    FieldTarget(const R* other) : p_(const_cast<R*>(other)) {}
+
+    template <class T>
+    T* as() const {
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(static_cast<Component*>(p_));
+        else return static_cast<T*>(p_);
+    }
+
+private:
+    void* p_;
+};
+
 // A content or driver value that cannot go where it was sent. The message names
 // the file, the object path and the field.
 class ContentError : public std::runtime_error {
@@ -42,7 +63,8 @@ class LoadContext {
 public:
     virtual ~LoadContext() = default;
     virtual Handle resolveObject(const std::string& path);  // empty handle when not found
-    virtual Handle resolveComponent(const std::string& path, const struct TypeInfo& type);
+    // The `index`-th component of `type` on the object at `path` (0: the first).
+    virtual Handle resolveComponent(const std::string& path, const struct TypeInfo& type, int index = 0);
     virtual std::shared_ptr<const Template> loadTemplate(const std::string& path);
     [[noreturn]] void fail(const std::string& message) const;
     std::string where() const;
@@ -71,25 +93,27 @@ class SaveContext {
 public:
     virtual ~SaveContext() = default;
     virtual Value objectRef(Handle object);       // a path, or null
-    virtual Value componentRef(Handle component); // the path of its object, or null
+    // The path of its object (with its place among that object's components of `type`
+    // when it is not the first), or null.
+    virtual Value componentRef(Handle component, const struct TypeInfo& type);
 };
 
 struct FieldInfo {
     std::string name;
     std::string typeName;
-    std::function<Value(const void* self, SaveContext&)> get;
-    std::function<void(void* self, const Value&, LoadContext&)> set;  // null when read-only
+    std::function<Value(FieldTarget self, SaveContext&)> get;
+    std::function<void(FieldTarget self, const Value&, LoadContext&)> set;  // null when read-only
     // Set as a player would (a slider drag, a toggle tap): fires the widget's events.
-    std::function<void(void* self, const Value&, LoadContext&)> setAsUser;
+    std::function<void(FieldTarget self, const Value&, LoadContext&)> setAsUser;
 };
 
 struct MethodInfo {
     std::string name;
     std::vector<std::string> argTypes;
     bool returnsValue = false;
-    std::function<Value(void* self, const std::vector<Value>& args, LoadContext& ctx)> invoke;
+    std::function<Value(FieldTarget self, const std::vector<Value>& args, LoadContext& ctx)> invoke;
     int arity() const { return static_cast<int>(argTypes.size()); }
-    Value call(void* self, const std::vector<Value>& args) const;  // driver-less call site
+    Value call(FieldTarget self, const std::vector<Value>& args) const;  // driver-less call site
 };
 
 struct TypeInfo {
@@ -167,8 +191,7 @@ struct FieldTraits<T> {
                  std::abs(v.asNumber()) < 9e18)
             i = int64_t(v.asNumber());
         else failKind(ctx, "an integer", v);
-        if (i < int64_t(std::numeric_limits<T>::min()) || i > int64_t(std::numeric_limits<T>::max()))
-            ctx.fail("integer " + std::to_string(i) + " is out of range");
+        if (!std::in_range<T>(i)) ctx.fail("integer " + std::to_string(i) + " is out of range");
         out = T(i);
     }
 };
@@ -284,15 +307,30 @@ struct FieldTraits<Ref<GameObject>> {
 template <ComponentType C>
 struct FieldTraits<Ref<C>> {
     static std::string name() { return std::string(C::kTypeName); }
-    static Value save(const Ref<C>& r, SaveContext& c) { return c.componentRef(r.handle()); }
+    static Value save(const Ref<C>& r, SaveContext& c) { return c.componentRef(r.handle(), TypeRegistry::of<C>()); }
+    // A path; {"path", "index"} for a later one of its type on that object; or a live handle.
     static void load(Ref<C>& out, const Value& v, LoadContext& ctx) {
         if (v.isNull()) {
             out.reset();
             return;
         }
-        if (!v.isString() && !v.isHandle()) failKind(ctx, "an object path", v);
-        Handle h = v.isHandle() ? v.asHandle() : ctx.resolveComponent(v.asString(), TypeRegistry::of<C>());
+        Handle h;
+        if (v.isHandle()) {
+            h = v.asHandle();
+        } else if (v.isString()) {
+            h = ctx.resolveComponent(v.asString(), TypeRegistry::of<C>());
+        } else if (v.isMap()) {
+            const Value* path = v.find("path");
+            const Value* index = v.find("index");
+            if (!path || !path->isString() || !index || !index->isInt() || index->asInt() < 0 ||
+                index->asInt() > 1 << 20 || v.asMap().size() != 2)
+                ctx.fail("expected {\"path\": an object path, \"index\": a component number}");
+            h = ctx.resolveComponent(path->asString(), TypeRegistry::of<C>(), int(index->asInt()));
+        } else {
+            failKind(ctx, "an object path", v);
+        }
         out = Ref<C>::fromHandle(h);
+        if (!out && ObjectTable::get(h)) ctx.fail("refers to something that is not a " + std::string(C::kTypeName));
     }
 };
 
@@ -329,8 +367,8 @@ struct FieldTraits<std::vector<T>> {
 };
 
 // Records that register fields of their own load from and save to objects.
-Value saveRecord(const TypeInfo& info, const void* self, SaveContext& ctx);
-void loadRecord(const TypeInfo& info, void* self, const Value& v, LoadContext& ctx);
+Value saveRecord(const TypeInfo& info, FieldTarget self, SaveContext& ctx);
+void loadRecord(const TypeInfo& info, FieldTarget self, const Value& v, LoadContext& ctx);
 
 template <Reflected R>
     requires(!ComponentType<R>)
@@ -358,11 +396,9 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldTraits<F>::name();
-        f.get = [member](const void* self, SaveContext& c) {
-            return FieldTraits<F>::save(static_cast<const T*>(self)->*member, c);
-        };
-        f.set = [member](void* self, const Value& v, LoadContext& c) {
-            FieldTraits<F>::load(static_cast<T*>(self)->*member, v, c);
+        f.get = [member](FieldTarget self, SaveContext& c) { return FieldTraits<F>::save(self.as<T>()->*member, c); };
+        f.set = [member](FieldTarget self, const Value& v, LoadContext& c) {
+            FieldTraits<F>::load(self.as<T>()->*member, v, c);
         };
         replaceOrAdd(info_.fields, std::move(f));
         return *this;
@@ -376,14 +412,13 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldTraits<F>::name();
-        f.get = [getter](const void* self, SaveContext& c) {
-            return FieldTraits<F>::save((static_cast<const T*>(self)->*getter)(), c);
-        };
+        f.get = [getter](FieldTarget self, SaveContext& c) { return FieldTraits<F>::save((self.as<T>()->*getter)(), c); };
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
-            f.set = [getter, setter](void* self, const Value& v, LoadContext& c) {
-                F value = (static_cast<const T*>(self)->*getter)();
+            f.set = [getter, setter](FieldTarget self, const Value& v, LoadContext& c) {
+                T* t = self.as<T>();
+                F value = (t->*getter)();
                 FieldTraits<F>::load(value, v, c);
-                (static_cast<T*>(self)->*setter)(value);
+                (t->*setter)(value);
             };
         }
         replaceOrAdd(info_.fields, std::move(f));
@@ -412,10 +447,10 @@ public:
         using V = std::decay_t<F>;
         for (auto& f : info_.fields)
             if (f.name == name)
-                f.setAsUser = [setter](void* self, const Value& v, LoadContext& c) {
+                f.setAsUser = [setter](FieldTarget self, const Value& v, LoadContext& c) {
                     V value{};
                     FieldTraits<V>::load(value, v, c);
-                    (static_cast<T*>(self)->*setter)(value);
+                    (self.as<T>()->*setter)(value);
                 };
         return *this;
     }
@@ -425,13 +460,39 @@ public:
         return *this;
     }
 
-    // Takes the fields and operations a base type registered.
+    // Takes the fields and operations a base type registered. A base that is not a
+    // component gets its own part of the object, wherever that part sits.
     template <class B>
         requires std::is_base_of_v<B, T>
     TypeBuilder& base() {
         const TypeInfo& b = TypeRegistry::of<B>();
-        for (auto& f : b.fields) replaceOrAdd(info_.fields, f);
-        for (auto& m : b.methods) info_.methods.push_back(m);
+        for (auto& f : b.fields) {
+            if constexpr (std::is_base_of_v<Component, B>) {
+                replaceOrAdd(info_.fields, f);
+            } else {
+                FieldInfo own = f;
+                auto part = [](FieldTarget self) { return FieldTarget(static_cast<B*>(self.as<T>())); };
+                if (f.get) own.get = [g = f.get, part](FieldTarget self, SaveContext& c) { return g(part(self), c); };
+                if (f.set)
+                    own.set = [s = f.set, part](FieldTarget self, const Value& v, LoadContext& c) { s(part(self), v, c); };
+                if (f.setAsUser)
+                    own.setAsUser = [s = f.setAsUser, part](FieldTarget self, const Value& v, LoadContext& c) {
+                        s(part(self), v, c);
+                    };
+                replaceOrAdd(info_.fields, std::move(own));
+            }
+        }
+        for (auto& m : b.methods) {
+            if constexpr (std::is_base_of_v<Component, B>) {
+                info_.methods.push_back(m);
+            } else {
+                MethodInfo own = m;
+                own.invoke = [call = m.invoke](FieldTarget self, const std::vector<Value>& args, LoadContext& c) {
+                    return call(FieldTarget(static_cast<B*>(self.as<T>())), args, c);
+                };
+                info_.methods.push_back(std::move(own));
+            }
+        }
         return *this;
     }
 
@@ -442,12 +503,12 @@ private:
         m.name = std::move(name);
         (m.argTypes.push_back(FieldTraits<std::decay_t<A>>::name()), ...);
         m.returnsValue = !std::is_void_v<R>;
-        m.invoke = [fn](void* self, const std::vector<Value>& args, LoadContext& ctx) -> Value {
+        m.invoke = [fn](FieldTarget self, const std::vector<Value>& args, LoadContext& ctx) -> Value {
             constexpr size_t n = sizeof...(A);
             if (args.size() != n)
                 ctx.fail("takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", got " +
                          std::to_string(args.size()));
-            return callWith<R, std::decay_t<A>...>(fn, static_cast<T*>(self), args, ctx,
+            return callWith<R, std::decay_t<A>...>(fn, self.as<T>(), args, ctx,
                                                    std::index_sequence_for<A...>{});
         };
         info_.methods.push_back(std::move(m));

@@ -260,7 +260,7 @@ void Runtime::setComponentEnabled(Component& c, bool enabled) {
 }
 
 void Runtime::activeChanged(GameObject& o, bool nowActive) {
-    if (!o.scene_) return;
+    if (!o.scene_ && nowActive) return;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.destroying_) continue;
@@ -422,17 +422,22 @@ void Runtime::processDestroys() {
 }
 
 void Runtime::teardown(GameObject& object) {
+    // Out of the hierarchy before any hook runs: what a hook adds to a dying object is never
+    // created or enabled, and goes with it. Hooks may grow the lists: walk by index.
+    object.dying_ = true;
+    object.activeInHierarchy_ = false;
+    auto& comps = object.components_;
+    for (size_t i = 0; i < comps.size(); ++i) comps[i]->destroying_ = true;
     for (size_t i = 0; i < object.children_.size(); ++i) teardown(*object.children_[i]);
-    for (auto& c : object.components_) {
-        c->destroying_ = true;
-        if (c->enabledActive_) disable(*c);
-    }
-    for (auto& c : object.components_) {
-        scheduler_.stopAll(*c);
-        ++c->invokeEpoch_;
-        if (c->created_) {
-            c->created_ = false;
-            callHook(*c, &Component::onDestroyed, "onDestroyed");
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i]->enabledActive_) disable(*comps[i]);
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component& c = *comps[i];
+        scheduler_.stopAll(c);
+        ++c.invokeEpoch_;
+        if (c.created_) {
+            c.created_ = false;
+            callHook(c, &Component::onDestroyed, "onDestroyed");
         }
     }
 }

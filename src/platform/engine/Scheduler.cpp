@@ -24,9 +24,14 @@ void Routine::Awaiter::await_suspend(Handle) noexcept {
 }
 
 Routine::Awaiter Routine::promise_type::await_transform(Routine child) {
-    Component* owner = scheduler->records_[index].owner;
-    RoutineHandle h = scheduler->start(*owner, std::move(child));
+    Component* owner = scheduler->ownerOf(scheduler->records_[index]);
+    // An owner gone mid-run starts nothing; the await passes at once and the routine ends.
+    RoutineHandle h = owner ? scheduler->start(*owner, std::move(child)) : RoutineHandle{};
     return {scheduler, index, 3, 0, h, {}};
+}
+
+Component* Scheduler::ownerOf(const Record& r) const {
+    return dynamic_cast<Component*>(ObjectTable::get(r.owner));
 }
 
 Scheduler::~Scheduler() {
@@ -52,7 +57,7 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine) {
     uint32_t index = allocate();
     Record& r = records_[index];
     r.handle = h;
-    r.owner = &owner;
+    r.owner = owner.handle();
     r.wait = Wait::None;
     r.stopRequested = false;
     r.waitFrame = frame_;
@@ -83,8 +88,10 @@ void Scheduler::resume(uint32_t index) {
                 finish(index);
                 throw;
             } catch (const std::exception& e) {
-                std::string where = r.owner ? std::string(r.owner->type().name) : "?";
-                Log::error("Routine of " + where + " on '" + r.owner->gameObject().name() + "' failed: " + e.what());
+                auto* owner = dynamic_cast<Component*>(ObjectTable::get(r.owner));
+                std::string where = owner ? std::string(owner->type().name) + " on '" + owner->gameObject().name() + "'"
+                                          : std::string("a removed component");
+                Log::error("Routine of " + where + " failed: " + e.what());
             }
         }
         finish(index);
@@ -92,20 +99,24 @@ void Scheduler::resume(uint32_t index) {
 }
 
 void Scheduler::finish(uint32_t index) {
-    Record& r = records_[index];
-    if (!r.handle) return;
-    if (r.running) {  // stopped from inside its own run: end once it yields back to us
-        r.stopRequested = true;
+    if (!records_[index].handle) return;
+    if (records_[index].running) {  // stopped from inside its own run: end once it yields back to us
+        records_[index].stopRequested = true;
         return;
     }
-    r.handle.destroy();
-    r.handle = {};
-    if (r.owner) {
-        if (r.prevOfOwner) records_[r.prevOfOwner].nextOfOwner = r.nextOfOwner;
-        else r.owner->firstRoutine_ = r.nextOfOwner;
-        if (r.nextOfOwner) records_[r.nextOfOwner].prevOfOwner = r.prevOfOwner;
+    Routine::Handle frame = records_[index].handle;
+    records_[index].handle = {};
+    frame.destroy();
+    Record& r = records_[index];  // the frame's locals may have started others as they went
+    // Unlink from the owner's list; a gone owner has no head left to fix.
+    if (r.prevOfOwner) {
+        records_[r.prevOfOwner].nextOfOwner = r.nextOfOwner;
+    } else if (auto* owner = dynamic_cast<Component*>(ObjectTable::get(r.owner))) {
+        if (owner->firstRoutine_ == index) owner->firstRoutine_ = r.nextOfOwner;
     }
-    r.owner = nullptr;
+    if (r.nextOfOwner) records_[r.nextOfOwner].prevOfOwner = r.prevOfOwner;
+    r.prevOfOwner = r.nextOfOwner = 0;
+    r.owner = {};
     r.condition = nullptr;
     if (++r.generation == 0) r.generation = 1;
     for (auto w : r.waiters) ready_.push_back(w);
@@ -146,6 +157,11 @@ void Scheduler::suspendFor(uint32_t index, int kind, double seconds, RoutineHand
 
 void Scheduler::wake(uint32_t index) {
     if (!records_[index].handle || records_[index].stopRequested) return;
+    // Its owner went without ending it: it ends now, unrun.
+    if (!ownerOf(records_[index])) {
+        finish(index);
+        return;
+    }
     resume(index);
 }
 
@@ -182,6 +198,12 @@ void Scheduler::runRoutines() {
         if (!isLive(index, gen) || records_[index].wait != Wait::Until) {
             polling_[i] = polling_.back();
             polling_.pop_back();
+            continue;
+        }
+        if (!ownerOf(records_[index])) {  // never ask a gone owner's condition
+            polling_[i] = polling_.back();
+            polling_.pop_back();
+            finish(index);
             continue;
         }
         bool done = records_[index].waitFrame < frame_ && records_[index].condition();

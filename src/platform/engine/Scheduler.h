@@ -49,7 +49,7 @@ private:
 
     struct Record {
         Routine::Handle handle{};
-        Component* owner = nullptr;
+        Handle owner{};  // by handle: a routine of a destroyed owner can never run again
         uint32_t generation = 1;
         uint32_t prevOfOwner = 0, nextOfOwner = 0;
         uint32_t nextFree = 0;
@@ -83,6 +83,7 @@ private:
     void wake(uint32_t index);
     void suspendFor(uint32_t index, int kind, double seconds, RoutineHandle other,
                     std::function<bool()> condition);
+    Component* ownerOf(const Record& r) const;
     bool isLive(uint32_t index, uint32_t generation) const {
         return index != 0 && index < records_.size() && records_[index].generation == generation &&
                records_[index].handle;

@@ -12,6 +12,11 @@ void BodyPart::reflect(TypeBuilder<BodyPart>& t) {
     t.field("part", &BodyPart::part).field("damageMultiplier", &BodyPart::damageMultiplier);
 }
 
+bool BodyPart::acceptsHits() const {
+    auto* damage = gameObject().getComponentInParent<NPCDamage>();
+    return damage && damage->acceptsHits();
+}
+
 void BodyPart::takeDamage(const DamageInfo& hit) {
     // The soldier's record names its damage component; a loose part finds the nearest one.
     NPCDamage* damage = nullptr;

@@ -17,6 +17,7 @@ class BodyPart : public engine::Component, public DamageReceiver {
     float damageMultiplier = 1;
 
     void takeDamage(const DamageInfo& hit) override;
+    bool acceptsHits() const override;
 };
 
 }  // namespace kit

@@ -25,6 +25,8 @@ class DamageReceiver {
 public:
     virtual ~DamageReceiver() = default;
     virtual void takeDamage(const DamageInfo& hit) = 0;
+    // False once it no longer takes hits (a dead NPC): no hit marker, no automatic fire.
+    virtual bool acceptsHits() const { return true; }
 };
 
 // Something the player's use action reaches when aimed at it (an ally takes an order).

@@ -35,6 +35,7 @@ class NPCDamage : public engine::Component, public DamageReceiver {
     std::vector<engine::AudioClipRef> dieSnds;
 
     void takeDamage(const DamageInfo& hit) override;
+    bool acceptsHits() const override { return !dead_ && hitPoints > 0; }
     bool dead() const { return dead_; }
     // Listeners of this soldier's own death event (the spawner, a level script...).
     void addDeathListener(DeathHook hook) { listeners_.push_back(std::move(hook)); }

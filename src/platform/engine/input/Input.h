@@ -46,6 +46,13 @@ public:
     void setAxis(std::string_view name, float value);
     void clearOverrides();
 
+    // Mouse look: the game asks for the pointer while playing; the window grabs it on a click
+    // into the game and lets go on the back key, on focus loss or when no longer wanted.
+    void setPointerCaptureWanted(bool on) { captureWanted_ = on; }
+    bool pointerCaptureWanted() const { return captureWanted_; }
+    bool pointerCaptured() const { return captured_; }
+    void setPointerCaptured(bool on) { captured_ = on; }
+
     // Bindings; the defaults suit a keyboard and mouse and a standard game pad.
     void bindKey(std::string_view action, Key k);
     void bindMouse(std::string_view action, MouseButton b);
@@ -115,6 +122,7 @@ private:
     Vec2 mousePos_{0}, mouseDelta_{0}, mouseDeltaFrame_{0};
     float wheel_ = 0, wheelFrame_ = 0;
     uint64_t latchedFrame_ = ~uint64_t(0);
+    bool captureWanted_ = false, captured_ = false;
 };
 
 }  // namespace engine

@@ -219,6 +219,10 @@ void Window::pump(Runtime& rt, bool wait) {
             case SDL_KEYUP: {
                 bool down = e.type == SDL_KEYDOWN;
                 if (!e.key.repeat) in.keyEvent(Key(std::min<int>(e.key.keysym.scancode, int(Key::Count) - 1)), down);
+                if (down && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && in.pointerCaptured()) {
+                    SDL_SetRelativeMouseMode(SDL_FALSE);  // the pointer comes back for the menus
+                    in.setPointerCaptured(false);
+                }
                 if (!down) break;
                 SDL_Scancode sc = e.key.keysym.scancode;
                 if (sc == SDL_SCANCODE_F3 && !e.key.repeat) {
@@ -235,7 +239,7 @@ void Window::pump(Runtime& rt, bool wait) {
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 in.mouseMotion(Vec2(e.motion.x, e.motion.y) * m.pointScale, Vec2(e.motion.xrel, e.motion.yrel) * m.pointScale);
-                ui.pointerMove(0, Vec2(e.motion.x, e.motion.y) * m.pointScale);
+                if (!in.pointerCaptured()) ui.pointerMove(0, Vec2(e.motion.x, e.motion.y) * m.pointScale);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -245,8 +249,18 @@ void Window::pump(Runtime& rt, bool wait) {
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
                 if (b < 0) break;
                 Vec2 p = Vec2(e.button.x, e.button.y) * m.pointScale;
+                // With the pointer captured for mouse look, every click is the game's.
+                if (in.pointerCaptured()) {
+                    in.mouseButtonEvent(MouseButton(b), down);
+                    break;
+                }
                 // A click that lands on a widget is the UI's, not the game's fire button.
                 bool onUi = b == 0 && down && ui.pointerOverUI(p);
+                if (b == 0 && down && !onUi && in.pointerCaptureWanted()) {
+                    SDL_SetRelativeMouseMode(SDL_TRUE);
+                    in.setPointerCaptured(SDL_GetRelativeMouseMode() == SDL_TRUE);
+                    if (in.pointerCaptured()) break;  // the click that grabs the pointer does not shoot
+                }
                 if (!onUi || !down) in.mouseButtonEvent(MouseButton(b), down);
                 if (b == 0) down ? ui.pointerDown(0, p) : ui.pointerUp(0, p);
                 break;
@@ -303,6 +317,11 @@ void Window::pump(Runtime& rt, bool wait) {
 
 void Window::beforeFrame(Runtime& rt) {
     pump(rt, false);
+    Input& in = rt.system<Input>();
+    if (in.pointerCaptured() && (!in.pointerCaptureWanted() || impl_->background)) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        in.setPointerCaptured(false);
+    }
     rt.system<Input>().latch(rt.time().frameCount);
 }
 

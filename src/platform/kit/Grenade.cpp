@@ -1,0 +1,132 @@
+#include "platform/kit/Grenade.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/physics/RigidBody.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ModelRenderer.h"
+#include "platform/kit/Layers.h"
+
+namespace kit {
+
+using engine::Vec3;
+
+void Grenade::reflect(engine::TypeBuilder<Grenade>& t) {
+    t.field("fuseTime", &Grenade::fuseTime)
+        .field("radius", &Grenade::radius)
+        .field("damage", &Grenade::damage)
+        .field("minDamage", &Grenade::minDamage)
+        .field("force", &Grenade::force)
+        .field("attacker", &Grenade::attacker)
+        .field("thrower", &Grenade::thrower)
+        .field("explosionSound", &Grenade::explosionSound)
+        .field("blastTime", &Grenade::blastTime)
+        .field("exploded", &Grenade::exploded)
+        .field("thrownTime", &Grenade::thrownTime)
+        .method("Explode", &Grenade::Explode)
+        .method("DestroySelf", &Grenade::DestroySelf)
+        .method("damageAt", &Grenade::damageAt);
+}
+
+void Grenade::onEnabled() {
+    if (!exploded) thrownTime = float(runtime().time().time);
+    near_.reserve(32);
+}
+
+float Grenade::damageAt(float distance) const {
+    if (!(distance >= 0) || distance > radius || radius <= 0) return 0;
+    float k = 1 - distance / radius;
+    return minDamage + (damage - minDamage) * k;
+}
+
+void Grenade::onFrame() {
+    float now = float(runtime().time().time);
+    if (!exploded) {
+        if (now >= thrownTime + fuseTime) Explode();
+        return;
+    }
+    // The fireball swells and is gone in a blink.
+    if (engine::GameObject* flash = gameObject().find("Blast")) {
+        float k = (now - explodedAt_) / std::max(blastTime, 0.01f);
+        if (k >= 1) flash->setActive(false);
+        else flash->transform().setLocalScale(Vec3(radius * 0.7f * std::sqrt(k) + 0.2f));
+    }
+}
+
+void Grenade::DestroySelf() { runtime().destroy(gameObject()); }
+
+void Grenade::Explode() {
+    if (exploded) return;
+    exploded = true;
+    explodedAt_ = float(runtime().time().time);
+    Vec3 centre = transform().position();
+    auto& physics = runtime().system<engine::PhysicsWorld>();
+    engine::QueryFilter f(layers::kExplosionMask, true);
+    physics.overlapSphere(centre, radius, near_, f);
+
+    // One hit per thing caught in the blast (an NPC's body parts count once, at the nearest).
+    struct Target {
+        DamageReceiver* receiver;
+        engine::GameObject* root;
+        Vec3 point;
+        float distance;
+    };
+    std::vector<Target> targets;
+    targets.reserve(near_.size());
+    for (engine::Collider* c : near_) {
+        if (!c) continue;
+        engine::GameObject& obj = c->gameObject();
+        Vec3 mn, mx;
+        Vec3 point = c->bounds(mn, mx) ? glm::clamp(centre, mn, mx) : obj.transform().position();
+        float d = glm::length(point - centre);
+        if (auto* rb = c->attachedRigidBody(); rb && rb != getComponent<engine::RigidBody>()) {
+            Vec3 away = point - centre;
+            float len = glm::length(away);
+            rb->addForce((len > 1e-3f ? away / len : Vec3(0, 1, 0)) * force * (1 - d / radius), engine::ForceMode::Impulse);
+        }
+        DamageReceiver* r = findDamageReceiver(obj);
+        if (!r || !r->acceptsHits()) continue;
+        engine::GameObject* root = obj.root();
+        auto it = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.root == root; });
+        if (it == targets.end()) targets.push_back({r, root, point, d});
+        else if (d < it->distance) *it = {r, root, point, d};
+    }
+    for (const Target& t : targets) {
+        // Cover between the blast and the target takes it.
+        Vec3 from = centre + Vec3(0, 0.15f, 0);
+        engine::RaycastHit block;
+        if (physics.linecast(from, t.point, block, engine::QueryFilter(layers::kWorldMask, true))) {
+            engine::GameObject* b = block.gameObject.get();
+            if (b && b->root() != t.root && block.distance < glm::length(t.point - from) - 0.3f) continue;
+        }
+        DamageInfo info;
+        info.amount = damageAt(t.distance);
+        info.point = t.point;
+        Vec3 dir = t.point - centre;
+        info.direction = glm::length(dir) > 1e-3f ? glm::normalize(dir) : Vec3(0, 1, 0);
+        info.attacker = attacker;
+        info.source = thrower;
+        info.explosion = true;
+        if (info.amount > 0) t.receiver->takeDamage(info);
+    }
+
+    // The body goes; the flash and the bang stay a moment.
+    if (auto* rb = getComponent<engine::RigidBody>()) rb->setEnabled(false);
+    for (auto* c : gameObject().getComponents<engine::Collider>()) c->setEnabled(false);
+    for (auto* m : gameObject().getComponentsInChildren<engine::ModelRenderer>(true)) m->setEnabled(false);
+    for (auto* m : gameObject().getComponents<engine::MeshRenderer>()) m->setEnabled(false);
+    if (auto* a = getComponent<engine::AudioSource>(); a && explosionSound) a->playOneShot(explosionSound, 1);
+    if (engine::GameObject* flash = gameObject().find("Blast")) {
+        flash->setActive(true);
+        flash->transform().setRotation(engine::Quat(1, 0, 0, 0));
+    }
+    invoke("DestroySelf", 2.5f);
+}
+
+}  // namespace kit

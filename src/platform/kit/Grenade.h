@@ -1,0 +1,47 @@
+#pragma once
+// A thrown grenade: a bouncing rigid body that explodes after its fuse, hurting everything
+// within its radius with a fall-off, unless cover stands between.
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/kit/Hits.h"
+
+namespace kit {
+
+class Grenade : public engine::Component {
+    ENGINE_TYPE(Grenade)
+    static void reflect(engine::TypeBuilder<Grenade>& t);
+
+    float fuseTime = 3;
+    float radius = 7;
+    float damage = 160;       // at the centre; falls off linearly to minDamage at the edge
+    float minDamage = 10;
+    float force = 12;
+    Attacker attacker = Attacker::Player;
+    engine::Ref<engine::GameObject> thrower;
+    engine::AudioClipRef explosionSound;
+    float blastTime = 0.35f;  // the fireball's life
+    bool exploded = false;
+    float thrownTime = 0;
+
+    void onEnabled() override;
+    void onFrame() override;
+    void Explode();
+    void DestroySelf();
+    // Damage a point at `distance` from the centre takes.
+    float damageAt(float distance) const;
+
+private:
+    std::vector<engine::Collider*> near_;
+    float explodedAt_ = 0;
+};
+
+}  // namespace kit
+
+template <>
+struct engine::EnumNames<kit::Attacker> {
+    static constexpr std::array<std::string_view, 3> names{"Unknown", "Player", "Npc"};
+};

@@ -1,0 +1,83 @@
+#include "platform/kit/ImpactMarks.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/MeshRenderer.h"
+
+namespace kit {
+
+using engine::Vec3;
+
+engine::Ref<ImpactMarks> ImpactMarks::Instance;
+
+void ImpactMarks::reflect(engine::TypeBuilder<ImpactMarks>& t) {
+    t.field("poolSize", &ImpactMarks::poolSize)
+        .field("markSize", &ImpactMarks::markSize)
+        .field("lifetime", &ImpactMarks::lifetime)
+        .field("markColor", &ImpactMarks::markColor)
+        .field("fleshColor", &ImpactMarks::fleshColor)
+        .property("activeCount", &ImpactMarks::activeCount);
+}
+
+void ImpactMarks::onCreated() { Instance = this; }
+void ImpactMarks::onDestroyed() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+void ImpactMarks::onFirstFrame() { build(); }
+
+void ImpactMarks::build() {
+    if (!marks_.empty()) return;
+    auto quad = engine::Mesh::load("primitive:quad");
+    marks_.reserve(size_t(std::max(poolSize, 1)));
+    for (int i = 0; i < std::max(poolSize, 1); ++i) {
+        engine::GameObject& o = runtime().createObject("Mark", &gameObject());
+        o.setTag("NoHitMark");
+        auto* r = o.addComponent<engine::MeshRenderer>();
+        r->mesh = quad;
+        r->material.color = markColor;
+        o.transform().setLocalScale(Vec3(markSize));
+        o.setActive(false);
+        marks_.push_back({&o, 0});
+    }
+}
+
+int ImpactMarks::activeCount() const {
+    int n = 0;
+    for (auto& m : marks_)
+        if (m.object && m.object->activeSelf()) ++n;
+    return n;
+}
+
+bool ImpactMarks::Place(const engine::RaycastHit& hit, bool flesh) {
+    engine::GameObject* target = hit.gameObject.get();
+    if (!target || target->compareTag("NoHitMark")) return false;
+    // Marks stay on still scenery; things that move or bleed get none.
+    if (flesh) return false;
+    if (auto* c = hit.collider.get(); c && c->attachedRigidBody()) return false;
+    if (marks_.empty()) build();
+    Mark& m = marks_[size_t(next_)];
+    next_ = (next_ + 1) % int(marks_.size());
+    engine::GameObject* o = m.object.get();
+    if (!o) return false;
+    Vec3 n = glm::length(hit.normal) > 1e-4f ? glm::normalize(hit.normal) : Vec3(0, 1, 0);
+    Vec3 up = std::abs(n.y) > 0.9f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    // The quad faces -Z: turn it to face out of the surface, a hair off it.
+    o->transform().setPosition(hit.point + n * 0.01f);
+    o->transform().setRotation(engine::math::lookRotation(-n, up));
+    if (auto* r = o->getComponent<engine::MeshRenderer>()) r->material.color = markColor;
+    o->setActive(true);
+    m.until = float(runtime().time().time) + lifetime;
+    return true;
+}
+
+void ImpactMarks::onFrame() {
+    float now = float(runtime().time().time);
+    for (auto& m : marks_)
+        if (auto* o = m.object.get(); o && o->activeSelf() && now >= m.until) o->setActive(false);
+}
+
+}  // namespace kit

@@ -1,0 +1,88 @@
+#include "platform/kit/IronSights.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInput.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/Walker.h"
+#include "platform/kit/WeaponBehaviour.h"
+
+namespace kit {
+
+using engine::Vec3;
+
+void IronSights::reflect(engine::TypeBuilder<IronSights>& t) {
+    t.field("bobPosX", &IronSights::bobPosX)
+        .field("bobPosY", &IronSights::bobPosY)
+        .field("bobAngX", &IronSights::bobAngX)
+        .field("bobAngY", &IronSights::bobAngY)
+        .field("bobAngZ", &IronSights::bobAngZ)
+        .field("sprintStrafeRoll", &IronSights::sprintStrafeRoll)
+        .field("walkStrafeRoll", &IronSights::walkStrafeRoll)
+        .field("lookRoll", &IronSights::lookRoll)
+        .field("slowMoLookRoll", &IronSights::slowMoLookRoll)
+        .field("swimLookRoll", &IronSights::swimLookRoll)
+        .field("rollReturnSpeed", &IronSights::rollReturnSpeed)
+        .field("rollReturnSpeedSwim", &IronSights::rollReturnSpeedSwim)
+        .field("side", &IronSights::side)
+        .field("raise", &IronSights::raise)
+        .field("jumpAmt", &IronSights::jumpAmt)
+        .field("aimTime", &IronSights::aimTime)
+        .field("weaponBobAmount", &IronSights::weaponBobAmount)
+        .field("sprintLower", &IronSights::sprintLower)
+        .field("sprintTilt", &IronSights::sprintTilt)
+        .field("defaultFov", &IronSights::defaultFov)
+        .field("fovSpeed", &IronSights::fovSpeed)
+        .field("aimBlend", &IronSights::aimBlend)
+        .field("sprintBlend", &IronSights::sprintBlend)
+        .field("bobOffset", &IronSights::bobOffset)
+        .field("bobTilt", &IronSights::bobTilt)
+        .field("fov", &IronSights::fov)
+        .executionOrder(-60);
+}
+
+void IronSights::onFirstFrame() {
+    player_ = getComponent<PlayerCharacter>();
+    input_ = getComponent<PlayerInput>();
+    walker_ = getComponent<Walker>();
+    if (auto* pc = player_.get())
+        if (auto* wo = pc->weaponObj.get()) weapons_ = wo->getComponent<PlayerWeapons>();
+    fov = defaultFov;
+}
+
+void IronSights::onFrame() {
+    float dt = runtime().time().deltaTime;
+    if (dt <= 0) return;
+    PlayerCharacter* pc = player_.get();
+    Walker* w = walker_.get();
+    bool zoomed = pc && pc->zoomed;
+    aimBlend = engine::math::moveTowards(aimBlend, zoomed ? 1.0f : 0.0f, dt / std::max(aimTime, 0.01f));
+    bool sprint = w && w->sprintActive && w->moving;
+    sprintBlend = engine::math::moveTowards(sprintBlend, sprint ? 1.0f : 0.0f, dt * 6);
+
+    // Weapon bob: a figure of eight with the steps, small in the sights.
+    float speed = w ? glm::length(Vec3(w->velocity.x, 0, w->velocity.z)) : 0;
+    float moveK = w && w->grounded ? std::clamp(speed / std::max(w->walkSpeed, 0.1f), 0.0f, 1.6f) : 0;
+    bobPhase_ += dt * (1.6f + 1.1f * moveK) * 2 * 3.14159265f;
+    if (bobPhase_ > 1000) bobPhase_ -= 2 * 3.14159265f * 100;
+    float amount = weaponBobAmount * moveK * (1 - 0.8f * aimBlend);
+    float idle = 0.0015f * (1 - aimBlend);  // breathing when still
+    bobOffset = Vec3(std::sin(bobPhase_) * amount, -std::abs(std::cos(bobPhase_)) * amount * 0.8f + std::sin(bobPhase_ * 0.3f) * idle, 0);
+    bobTilt = Vec3(0, 0, std::sin(bobPhase_) * 2.5f * moveK * (1 - aimBlend));
+
+    // The view zooms in the sights.
+    float wantFov = defaultFov;
+    if (auto* pw = weapons_.get())
+        if (auto* cur = pw->CurrentWeaponBehaviour.get())
+            if (zoomed) wantFov = cur->zoomFov;
+    fov = engine::math::lerp(fov, wantFov, dt * fovSpeed);
+    if (std::abs(fov - wantFov) < 0.05f) fov = wantFov;
+    if (engine::Camera* cam = engine::Camera::main()) cam->fieldOfView = fov;
+}
+
+}  // namespace kit

@@ -1,0 +1,119 @@
+#include "platform/kit/PlayerHud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/WeaponBehaviour.h"
+
+namespace kit {
+
+void PlayerHud::reflect(engine::TypeBuilder<PlayerHud>& t) {
+    t.field("crossTop", &PlayerHud::crossTop)
+        .field("crossBottom", &PlayerHud::crossBottom)
+        .field("crossLeft", &PlayerHud::crossLeft)
+        .field("crossRight", &PlayerHud::crossRight)
+        .field("hitMarker", &PlayerHud::hitMarker)
+        .field("damageFlash", &PlayerHud::damageFlash)
+        .field("dirTop", &PlayerHud::dirTop)
+        .field("dirBottom", &PlayerHud::dirBottom)
+        .field("dirLeft", &PlayerHud::dirLeft)
+        .field("dirRight", &PlayerHud::dirRight)
+        .field("lowHealth", &PlayerHud::lowHealth)
+        .field("healthFill", &PlayerHud::healthFill)
+        .field("ammoText", &PlayerHud::ammoText)
+        .field("grenadeText", &PlayerHud::grenadeText)
+        .field("healthText", &PlayerHud::healthText)
+        .field("crossGap", &PlayerHud::crossGap)
+        .field("crossPerDegree", &PlayerHud::crossPerDegree)
+        .field("hitMarkerTime", &PlayerHud::hitMarkerTime)
+        .field("flashTime", &PlayerHud::flashTime)
+        .field("directionTime", &PlayerHud::directionTime)
+        .field("crossOffset", &PlayerHud::crossOffset)
+        .field("hitMarkerShown", &PlayerHud::hitMarkerShown)
+        .field("lowHealthShown", &PlayerHud::lowHealthShown)
+        .field("directionShown", &PlayerHud::directionShown)
+        .executionOrder(200);
+}
+
+static void setAlpha(engine::Image* img, float a) {
+    if (img) img->color.a = std::clamp(a, 0.0f, 1.0f);
+}
+
+void PlayerHud::onFrame() {
+    PlayerCharacter* pc = PlayerCharacter::Instance.get();
+    if (!pc) return;
+    float now = float(runtime().time().time);
+    PlayerWeapons* pw = pc->weaponObj ? pc->weaponObj->getComponent<PlayerWeapons>() : nullptr;
+    WeaponBehaviour* w = pw ? pw->CurrentWeaponBehaviour.get() : nullptr;
+
+    // Crosshair: the gap shows the cone the next shot may go in; hidden in the sights.
+    float spread = w ? w->currentSpread : 0.0f;
+    crossOffset = crossGap + spread * crossPerDegree;
+    bool showCross = !pc->zoomed && w && w->kind == WeaponKind::Gun;
+    struct Arm {
+        engine::Rect* r;
+        engine::Vec2 dir;
+    } arms[] = {{crossTop.get(), {0, -1}}, {crossBottom.get(), {0, 1}}, {crossLeft.get(), {-1, 0}}, {crossRight.get(), {1, 0}}};
+    for (auto& a : arms) {
+        if (!a.r) continue;
+        a.r->position = a.dir * crossOffset;
+        if (auto* img = a.r->getComponent<engine::Image>()) setAlpha(img, showCross ? 0.9f : 0.0f);
+    }
+
+    hitMarkerShown = w && now < w->lastHitTime + hitMarkerTime;
+    setAlpha(hitMarker.get(), hitMarkerShown ? 1.0f : 0.0f);
+
+    // Hurt: a red flash, and the edge of the screen the shot came from lights up.
+    float since = now - pc->lastHitTime;
+    setAlpha(damageFlash.get(), since < flashTime ? 0.35f * (1 - since / flashTime) : 0.0f);
+    directionShown = -1;
+    if (since < directionTime) {
+        if (engine::Camera* cam = engine::Camera::main()) {
+            engine::Vec3 f = cam->transform().forward(), r = cam->transform().right();
+            engine::Vec3 d = pc->lastHitDirection;
+            float fx = f.x * d.x + f.z * d.z, rx = r.x * d.x + r.z * d.z;
+            if (std::abs(fx) >= std::abs(rx)) directionShown = fx >= 0 ? 0 : 2;
+            else directionShown = rx >= 0 ? 1 : 3;
+        }
+    }
+    float dirA = since < directionTime ? 0.8f * (1 - since / directionTime) : 0.0f;
+    setAlpha(dirTop.get(), directionShown == 0 ? dirA : 0);
+    setAlpha(dirRight.get(), directionShown == 1 ? dirA : 0);
+    setAlpha(dirBottom.get(), directionShown == 2 ? dirA : 0);
+    setAlpha(dirLeft.get(), directionShown == 3 ? dirA : 0);
+
+    lowHealthShown = pc->isLowHealth() && !pc->dead;
+    float pulse = 0.25f + 0.2f * std::sin(now * 6.0f);
+    setAlpha(lowHealth.get(), lowHealthShown ? pulse : pc->dead ? 0.5f : 0.0f);
+
+    float frac = pc->maximumHitPoints > 0 ? pc->hitPoints / pc->maximumHitPoints : 0;
+    if (auto* fill = healthFill.get()) {
+        fill->fillAmount = std::clamp(frac, 0.0f, 1.0f);
+        fill->color = lowHealthShown ? engine::Color{0.9f, 0.2f, 0.15f, 1} : engine::Color{0.35f, 0.85f, 0.4f, 1};
+    }
+    char buf[48];
+    if (auto* l = healthText.get()) {
+        std::snprintf(buf, sizeof buf, "%d", int(std::ceil(pc->hitPoints)));
+        if (l->text != buf) l->text = buf;
+    }
+    if (auto* l = ammoText.get()) {
+        if (w && w->kind == WeaponKind::Gun) std::snprintf(buf, sizeof buf, "%d / %d", w->bulletsLeft, w->ammo);
+        else buf[0] = 0;
+        if (w && w->reloading) std::snprintf(buf, sizeof buf, "RELOADING");
+        if (l->text != buf) l->text = buf;
+    }
+    if (auto* l = grenadeText.get()) {
+        WeaponBehaviour* g = pw ? pw->grenadeWeapon() : nullptr;
+        std::snprintf(buf, sizeof buf, "%d", g ? g->ammo : 0);
+        if (l->text != buf) l->text = buf;
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,67 @@
+#include "platform/kit/ThirdPersonCharacter.h"
+
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
+#include "platform/kit/CameraRig.h"
+#include "platform/kit/Layers.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/Walker.h"
+
+namespace kit {
+
+using engine::Vec3;
+
+void ThirdPersonCharacter::reflect(engine::TypeBuilder<ThirdPersonCharacter>& t) {
+    t.field("playerObj", &ThirdPersonCharacter::playerObj)
+        .field("model", &ThirdPersonCharacter::model)
+        .field("animator", &ThirdPersonCharacter::animator)
+        .field("constantLooking", &ThirdPersonCharacter::constantLooking)
+        .field("switchTime", &ThirdPersonCharacter::switchTime)
+        .field("turnSpeed", &ThirdPersonCharacter::turnSpeed)
+        .field("visible", &ThirdPersonCharacter::visible)
+        .executionOrder(80);
+}
+
+void ThirdPersonCharacter::onFirstFrame() {
+    if (auto* p = playerObj.get()) {
+        walker_ = p->getComponent<Walker>();
+        player_ = p->getComponent<PlayerCharacter>();
+    }
+    if (!animator && model) animator = model->getComponent<engine::Animator>();
+    if (CameraRig* rig = CameraRig::find()) rig->characterStarted(*this, gameObject(), constantLooking);
+}
+
+void ThirdPersonCharacter::onFrame() {
+    float dt = runtime().time().deltaTime;
+    Walker* w = walker_.get();
+    if (dt <= 0 || !w) return;
+    CameraRig* rig = CameraRig::find();
+    visible = rig && rig->thirdPersonActive();
+    // The body stays on its own layer, which first-person cameras do not draw.
+    auto& pt = w->transform();
+    Vec3 v(w->velocity.x, 0, w->velocity.z);
+    float speed = glm::length(v);
+    // Face where the player aims; when moving freely in third person, face the way it runs.
+    float targetYaw = engine::math::eulerAngles(pt.rotation()).y;
+    bool aiming = (player_ && player_->zoomed) || constantLooking;
+    if (speed > 0.5f && !aiming && w->sprintActive) targetYaw = std::atan2(v.x, v.z) * engine::math::kRad2Deg;
+    yaw_ = engine::math::moveTowardsAngle(yaw_, targetYaw, turnSpeed * 60 * dt);
+    if (auto* m = model.get()) {
+        float crouchDrop = w->prone ? -0.6f : w->crouched ? -0.35f : 0.0f;
+        m->transform().setPosition(pt.position() + Vec3(0, crouchDrop, 0));
+        m->transform().setRotation(engine::math::euler(Vec3(w->prone ? 70.0f : 0.0f, yaw_, 0)));
+    }
+    if (auto* a = animator.get()) {
+        int state = speed < 0.3f ? 0 : w->sprintActive ? 2 : 1;
+        if (state != lastState_) {
+            a->setInteger("AnimState", state);
+            lastState_ = state;
+        }
+        a->setFloat("MoveSpeed", state == 0 ? 1.0f : std::max(0.5f, speed / (state == 2 ? w->sprintSpeed : w->walkSpeed)));
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,35 @@
+#pragma once
+// The player's visible body (the soldier model): shown in third person, turned to where the
+// player moves or aims, animated from the walker's speed. Registers itself with the camera.
+#include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/anim/Animator.h"
+
+namespace kit {
+
+class Walker;
+class PlayerCharacter;
+
+class ThirdPersonCharacter : public engine::Component {
+    ENGINE_TYPE(ThirdPersonCharacter)
+    static void reflect(engine::TypeBuilder<ThirdPersonCharacter>& t);
+
+    engine::Ref<engine::GameObject> playerObj;
+    engine::Ref<engine::GameObject> model;      // the soldier; its own object so it can turn
+    engine::Ref<engine::Animator> animator;
+    bool constantLooking = false;  // the camera stays in follow mode (always faces the aim)
+    float switchTime = -10;        // when the camera last came back to first person
+    float turnSpeed = 10;
+    bool visible = false;
+
+    void onFirstFrame() override;
+    void onFrame() override;
+
+private:
+    engine::Ref<Walker> walker_;
+    engine::Ref<PlayerCharacter> player_;
+    float yaw_ = 0;
+    int lastState_ = -1;
+};
+
+}  // namespace kit

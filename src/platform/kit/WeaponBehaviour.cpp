@@ -1,0 +1,390 @@
+#include "platform/kit/WeaponBehaviour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/physics/RigidBody.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/kit/GunSway.h"
+#include "platform/kit/Hits.h"
+#include "platform/kit/HookPoints.h"
+#include "platform/kit/ImpactMarks.h"
+#include "platform/kit/IronSights.h"
+#include "platform/kit/Layers.h"
+#include "platform/kit/Look.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInput.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/Walker.h"
+
+namespace kit {
+
+using engine::Vec3;
+namespace math = engine::math;
+
+void WeaponBehaviour::reflect(engine::TypeBuilder<WeaponBehaviour>& t) {
+    t.field("weaponName", &WeaponBehaviour::weaponName)
+        .field("kind", &WeaponBehaviour::kind)
+        .field("haveWeapon", &WeaponBehaviour::haveWeapon)
+        .field("bulletsPerClip", &WeaponBehaviour::bulletsPerClip)
+        .field("bulletsLeft", &WeaponBehaviour::bulletsLeft)
+        .field("ammo", &WeaponBehaviour::ammo)
+        .field("maxAmmo", &WeaponBehaviour::maxAmmo)
+        .field("infiniteAmmo", &WeaponBehaviour::infiniteAmmo)
+        .field("damage", &WeaponBehaviour::damage)
+        .field("fireRate", &WeaponBehaviour::fireRate)
+        .field("semiAuto", &WeaponBehaviour::semiAuto)
+        .field("projectileCount", &WeaponBehaviour::projectileCount)
+        .field("range", &WeaponBehaviour::range)
+        .field("bulletMask", &WeaponBehaviour::bulletMask)
+        .field("hipSpread", &WeaponBehaviour::hipSpread)
+        .field("aimSpread", &WeaponBehaviour::aimSpread)
+        .field("moveSpread", &WeaponBehaviour::moveSpread)
+        .field("spreadPerShot", &WeaponBehaviour::spreadPerShot)
+        .field("maxSpread", &WeaponBehaviour::maxSpread)
+        .field("spreadRecovery", &WeaponBehaviour::spreadRecovery)
+        .field("recoilPitch", &WeaponBehaviour::recoilPitch)
+        .field("recoilYaw", &WeaponBehaviour::recoilYaw)
+        .field("silentShots", &WeaponBehaviour::silentShots)
+        .field("force", &WeaponBehaviour::force)
+        .field("zoomFov", &WeaponBehaviour::zoomFov)
+        .field("fpZoomForTp", &WeaponBehaviour::fpZoomForTp)
+        .field("hipPosition", &WeaponBehaviour::hipPosition)
+        .field("aimPosition", &WeaponBehaviour::aimPosition)
+        .field("sprintPosition", &WeaponBehaviour::sprintPosition)
+        .field("reloadTime", &WeaponBehaviour::reloadTime)
+        .field("readyTime", &WeaponBehaviour::readyTime)
+        .field("meleeSwingDelay", &WeaponBehaviour::meleeSwingDelay)
+        .field("meleeDamage", &WeaponBehaviour::meleeDamage)
+        .field("meleeRange", &WeaponBehaviour::meleeRange)
+        .field("meleeSwingTime", &WeaponBehaviour::meleeSwingTime)
+        .field("meleeHitDelay", &WeaponBehaviour::meleeHitDelay)
+        .field("grenadeTemplate", &WeaponBehaviour::grenadeTemplate)
+        .field("throwSpeed", &WeaponBehaviour::throwSpeed)
+        .field("throwUp", &WeaponBehaviour::throwUp)
+        .field("throwTime", &WeaponBehaviour::throwTime)
+        .field("throwReleaseDelay", &WeaponBehaviour::throwReleaseDelay)
+        .field("shootStartTime", &WeaponBehaviour::shootStartTime)
+        .field("lastShotTime", &WeaponBehaviour::lastShotTime)
+        .field("releaseTimer", &WeaponBehaviour::releaseTimer)
+        .field("reloading", &WeaponBehaviour::reloading)
+        .field("reloadStartTime", &WeaponBehaviour::reloadStartTime)
+        .field("readyAt", &WeaponBehaviour::readyAt)
+        .field("currentSpread", &WeaponBehaviour::currentSpread)
+        .field("shotsFired", &WeaponBehaviour::shotsFired)
+        .field("hitsLanded", &WeaponBehaviour::hitsLanded)
+        .field("lastHitTime", &WeaponBehaviour::lastHitTime)
+        .field("viewModel", &WeaponBehaviour::viewModel)
+        .field("muzzleFlash", &WeaponBehaviour::muzzleFlash)
+        .field("fireSound", &WeaponBehaviour::fireSound)
+        .field("reloadSound", &WeaponBehaviour::reloadSound)
+        .field("emptySound", &WeaponBehaviour::emptySound)
+        .field("readySound", &WeaponBehaviour::readySound)
+        .field("shellSound", &WeaponBehaviour::shellSound)
+        .field("meleeSound", &WeaponBehaviour::meleeSound)
+        .field("fireVolume", &WeaponBehaviour::fireVolume)
+        .field("weapons", &WeaponBehaviour::weapons)
+        .method("Reload", &WeaponBehaviour::Reload)
+        .method("Fire", &WeaponBehaviour::Fire)
+        .method("MeleeSwing", &WeaponBehaviour::MeleeSwing)
+        .method("isReady", &WeaponBehaviour::isReady)
+        .executionOrder(70);
+}
+
+void WeaponBehaviour::onCreated() {
+    bulletsLeft = std::clamp(bulletsLeft, 0, std::max(bulletsPerClip, 0));
+    ammo = std::max(ammo, 0);
+}
+
+void WeaponBehaviour::onFirstFrame() {
+    audio_ = getComponent<engine::AudioSource>();
+    if (!weapons) weapons = gameObject().getComponentInParent<PlayerWeapons>();
+    if (auto* pw = weapons.get())
+        if (auto* p = pw->playerObj.get()) {
+            input_ = p->getComponent<PlayerInput>();
+            player_ = p->getComponent<PlayerCharacter>();
+            walker_ = p->getComponent<Walker>();
+        }
+    if (engine::Camera* cam = engine::Camera::main())
+        if (engine::GameObject* pivot = cam->gameObject().parent()) look_ = pivot->getComponent<Look>();
+    hits_.reserve(16);
+}
+
+void WeaponBehaviour::onEnabled() {
+    triggerWasDown_ = false;
+    if (auto* f = muzzleFlash.get()) f->setActive(false);
+}
+
+void WeaponBehaviour::onDisabled() {
+    reloading = false;
+    meleeSwingDelay = 0;
+    meleeHitAt_ = -1;
+}
+
+uint32_t WeaponBehaviour::mask() const { return bulletMask ? uint32_t(bulletMask) : layers::kPlayerBulletMask; }
+
+bool WeaponBehaviour::isReady() const { return runtime().time().time >= readyAt; }
+
+bool WeaponBehaviour::canFire() const {
+    if (kind != WeaponKind::Gun || reloading || meleeSwingDelay > 0 || !isReady()) return false;
+    if (auto* pw = weapons.get())
+        if (pw->switching || pw->offhandThrowActive || pw->CurrentWeaponBehaviour.get() != this) return false;
+    if (player_ && player_->dead) return false;
+    return true;
+}
+
+void WeaponBehaviour::Ready(float now) {
+    readyStart_ = now;
+    readyAt = now + readyTime;
+    reloading = false;
+    meleeSwingDelay = 0;
+    playClip(readySound, 0.6f);
+}
+
+float WeaponBehaviour::readyPhase() const {
+    if (readyTime <= 0) return 1;
+    return std::clamp((float(runtime().time().time) - readyStart_) / readyTime, 0.0f, 1.0f);
+}
+
+float WeaponBehaviour::reloadPhase() const {
+    if (!reloading || reloadTime <= 0) return 0;
+    return std::clamp((float(runtime().time().time) - reloadStartTime) / reloadTime, 0.0f, 1.0f);
+}
+
+bool WeaponBehaviour::Reload() {
+    if (kind != WeaponKind::Gun || reloading || bulletsLeft >= bulletsPerClip) return false;
+    if (ammo <= 0 && !infiniteAmmo) return false;
+    if (auto* pw = weapons.get(); pw && (pw->switching || pw->offhandThrowActive)) return false;
+    reloading = true;
+    reloadStartTime = float(runtime().time().time);
+    if (player_) player_->zoomed = false;
+    playClip(reloadSound, 0.8f);
+    return true;
+}
+
+void WeaponBehaviour::playClip(const engine::AudioClipRef& clip, float volume, float pitch) {
+    auto* a = audio_.get();
+    if (!a || !clip) return;
+    a->pitch = pitch;
+    a->playOneShot(clip, volume);
+}
+
+bool WeaponBehaviour::Fire() {
+    if (!canFire() || bulletsLeft <= 0) return false;
+    float now = float(runtime().time().time);
+    if (now - lastShotTime > 1.5f / std::max(fireRate, 0.01f)) shootStartTime = now;
+    lastShotTime = now;
+    if (!infiniteAmmo) --bulletsLeft;
+    ++shotsFired;
+    fireRays();
+    bool aimed = player_ && player_->zoomed;
+    if (auto* l = look_.get()) {
+        float k = aimed ? 0.6f : 1.0f;
+        if (walker_ && (walker_->crouched || walker_->prone)) k *= 0.75f;
+        l->AddRecoil(recoilPitch * k, engine::Random::range(-recoilYaw, recoilYaw) * k);
+    }
+    currentSpread = std::min(currentSpread + spreadPerShot, maxSpread);
+    flashUntil_ = now + 0.05f;
+    if (auto* f = muzzleFlash.get()) {
+        f->setActive(true);
+        f->transform().setLocalRotation(math::euler(Vec3(0, 0, engine::Random::range(0.0f, 360.0f))));
+    }
+    playClip(fireSound, fireVolume, engine::Random::range(0.95f, 1.05f));
+    shellPending_ = true;
+    shellAt_ = now + 0.3f;
+    return true;
+}
+
+void WeaponBehaviour::fireRays() {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return;
+    const auto& ct = cam->transform();
+    Vec3 origin = ct.position(), fwd = ct.forward(), right = ct.right(), up = ct.up();
+    auto& physics = runtime().system<engine::PhysicsWorld>();
+    engine::QueryFilter filter(mask(), true);
+    if (walker_) filter.ignore = walker_->capsule.get();
+    float spread = currentSpread;
+    engine::GameObject* shooter = player_ ? player_->gameObject().root() : nullptr;
+    for (int p = 0; p < std::max(projectileCount, 1); ++p) {
+        // A uniform spot inside the cone.
+        float a = engine::Random::range(0.0f, 6.2831853f);
+        float r = std::sqrt(engine::Random::value()) * std::tan(spread * 0.5f * math::kDeg2Rad);
+        Vec3 dir = glm::normalize(fwd + right * (std::cos(a) * r) + up * (std::sin(a) * r));
+        engine::RaycastHit hit;
+        if (!physics.raycast(origin, dir, range, hit, filter)) continue;
+        engine::GameObject* obj = hit.gameObject.get();
+        if (!obj) continue;
+        DamageReceiver* receiver = findDamageReceiver(*obj);
+        bool alive = receiver && receiver->acceptsHits();
+        if (alive) {
+            DamageInfo info;
+            info.amount = damage;
+            info.point = hit.point;
+            info.direction = dir;
+            info.attacker = Attacker::Player;
+            info.source = shooter;
+            info.explosion = false;
+            receiver->takeDamage(info);
+            ++hitsLanded;
+            lastHitTime = float(runtime().time().time);
+        }
+        if (auto* col = hit.collider.get())
+            if (auto* rb = col->attachedRigidBody()) rb->addForce(dir * force, engine::ForceMode::Impulse);
+        if (auto* marks = ImpactMarks::Instance.get()) marks->Place(hit, receiver != nullptr);
+    }
+}
+
+void WeaponBehaviour::MeleeSwing() {
+    if (meleeSwingDelay > 0 || reloading || !isReady()) return;
+    if (auto* pw = weapons.get(); pw && (pw->switching || pw->offhandThrowActive)) return;
+    float now = float(runtime().time().time);
+    meleeSwingDelay = meleeSwingTime;
+    meleeHitAt_ = now + meleeHitDelay;
+    playClip(meleeSound, 0.8f);
+}
+
+void WeaponBehaviour::onFrame() {
+    // The game's hook runs first (automatic fire holds the trigger from here).
+    if (HookPoints::weaponFrameStart) HookPoints::weaponFrameStart(*this);
+    const auto& time = runtime().time();
+    float dt = time.deltaTime;
+    if (dt <= 0) return;
+    float now = float(time.time);
+    bool current = !weapons || weapons->CurrentWeaponBehaviour.get() == this;
+
+    // Spread: settles towards what stance and movement allow.
+    bool aimed = player_ && player_->zoomed;
+    float base = aimed ? aimSpread : hipSpread;
+    if (Walker* w = walker_.get()) {
+        float speed = glm::length(Vec3(w->velocity.x, 0, w->velocity.z));
+        base += moveSpread * std::clamp(speed / std::max(w->walkSpeed, 0.1f), 0.0f, 1.5f) * (aimed ? 0.35f : 1.0f);
+        if (!w->grounded && !w->swimming) base += 3;
+        if (w->crouched) base *= 0.75f;
+        if (w->prone) base *= 0.55f;
+    }
+    currentSpread = std::max(base, math::moveTowards(currentSpread, base, spreadRecovery * dt));
+
+    if (reloading && now >= reloadStartTime + reloadTime) {
+        int need = bulletsPerClip - bulletsLeft;
+        int take = infiniteAmmo ? need : std::min(need, ammo);
+        bulletsLeft += take;
+        if (!infiniteAmmo) ammo -= take;
+        reloading = false;
+    }
+    if (meleeSwingDelay > 0) {
+        meleeSwingDelay = std::max(0.0f, meleeSwingDelay - dt);
+        if (meleeHitAt_ >= 0 && now >= meleeHitAt_) {
+            meleeHitAt_ = -1;
+            if (engine::Camera* cam = engine::Camera::main()) {
+                const auto& ct = cam->transform();
+                engine::QueryFilter f(mask(), true);
+                if (walker_) f.ignore = walker_->capsule.get();
+                engine::RaycastHit hit;
+                if (runtime().system<engine::PhysicsWorld>().sphereCast(ct.position(), 0.2f, ct.forward(), meleeRange, hit, f))
+                    if (auto* obj = hit.gameObject.get())
+                        if (DamageReceiver* r = findDamageReceiver(*obj); r && r->acceptsHits()) {
+                            DamageInfo info{meleeDamage, hit.point, ct.forward(), Attacker::Player,
+                                            player_ ? player_->gameObject().root() : nullptr, false};
+                            r->takeDamage(info);
+                            ++hitsLanded;
+                            lastHitTime = now;
+                        }
+            }
+        }
+    }
+
+    PlayerInput* in = input_.get();
+    if (current && in && kind == WeaponKind::Gun) {
+        if (in->reloadPress) Reload();
+        if (in->meleePress) MeleeSwing();
+        bool trigger = in->fireHold;
+        bool pressed = trigger && !triggerWasDown_;
+        if (trigger && (!semiAuto || pressed) && canFire()) {
+            if (bulletsLeft > 0) {
+                float interval = 1.0f / std::max(fireRate, 0.01f);
+                if (now >= lastShotTime + interval - 1e-4f) Fire();
+            } else if (pressed) {
+                playClip(emptySound, 0.7f);
+            }
+        }
+        if (!trigger && triggerWasDown_) releaseTimer = now;
+        triggerWasDown_ = trigger;
+        // An empty magazine reloads itself at once.
+        if (bulletsLeft == 0 && !reloading && canFire()) Reload();
+    }
+    if (shellPending_ && now >= shellAt_) {
+        shellPending_ = false;
+        playClip(shellSound, 0.35f, engine::Random::range(0.9f, 1.1f));
+    }
+    if (now >= flashUntil_)
+        if (auto* f = muzzleFlash.get(); f && f->activeSelf()) f->setActive(false);
+    updateView(dt);
+}
+
+void WeaponBehaviour::updateView(float dt) {
+    (void)dt;
+    engine::GameObject* model = viewModel.get();
+    if (!model) return;
+    float now = float(runtime().time().time);
+    IronSights* sights = walker_ ? walker_->getComponent<IronSights>() : nullptr;
+    float aim = sights ? sights->aimBlend : 0.0f;
+    float sprint = sights ? sights->sprintBlend : 0.0f;
+    Vec3 pos = math::lerp(hipPosition, aimPosition, aim);
+    pos = math::lerp(pos, sprintPosition, sprint * (1 - aim));
+    Vec3 tilt(0);
+    tilt.y -= sprint * (sights ? sights->sprintTilt : 25.0f) * (1 - aim);
+    tilt.x += sprint * 8 * (1 - aim);
+    if (sights) {
+        pos += sights->bobOffset;
+        tilt += sights->bobTilt;
+        pos.y += sights->jumpAmt;
+    }
+    if (auto* pw = weapons.get())
+        if (auto* sway = pw->getComponent<GunSway>(); sway && sway->enabled()) {
+            pos.x += sway->localSide;
+            pos.y += sway->localRaise;
+        }
+    auto ease = [](float x) { return x * x * (3 - 2 * x); };
+    // Switching: the weapon drops out of view, the next one rises in.
+    float down = 1 - ease(readyPhase());
+    if (auto* pw = weapons.get()) {
+        if (pw->switching && pw->CurrentWeaponBehaviour.get() == this)
+            down = std::max(down, ease(std::clamp((now - pw->switchTime) / std::max(pw->switchDuration, 0.01f), 0.0f, 1.0f)));
+        if (pw->offhandThrowActive) {
+            float k = std::clamp((now - pw->offhandThrowStart) / 0.8f, 0.0f, 1.0f);
+            down = std::max(down, std::sin(k * 3.14159265f) * 0.6f);
+        }
+    }
+    pos.y -= down * 0.32f;
+    tilt.x += down * 35;
+    // Reload: the weapon tips down and rolls over to take the fresh magazine.
+    if (reloading) {
+        float r = std::sin(reloadPhase() * 3.14159265f);
+        pos.y -= r * 0.07f;
+        pos.z -= r * 0.03f;
+        tilt.z += r * 40;
+        tilt.x += r * 14;
+    }
+    // Kick of the last shot.
+    float since = now - lastShotTime;
+    if (since < 0.09f) {
+        float k = 1 - since / 0.09f;
+        pos.z -= 0.035f * k * (aim > 0.5f ? 0.5f : 1.0f);
+        tilt.x -= 2.5f * k;
+    }
+    if (meleeSwingDelay > 0) {
+        float k = std::sin((1 - meleeSwingDelay / std::max(meleeSwingTime, 0.01f)) * 3.14159265f);
+        pos.z += 0.18f * k;
+        pos.x -= 0.08f * k;
+        tilt.y += 30 * k;
+    }
+    model->transform().setLocalPose(pos, math::euler(tilt));
+}
+
+}  // namespace kit

@@ -1,0 +1,182 @@
+// The game's hooks in the player and weapons: health packs, grenade stock, the starting
+// weapon, the weapon rig, automatic fire and the look sensitivity.
+#include <cmath>
+
+#include "KitFixture.h"
+#include "core/GlobalValue.h"
+#include "menu/Setting.h"
+#include "mission/PlayerHooks.h"
+
+using sortie::GlobalValue;
+
+TEST_F(KitScene, HealthPackHealsBelowTheCapAndSpendsOnePack) {
+    struct Case {
+        int packs;
+        float hp;
+        float wantHp;
+        int wantPacks;
+    } cases[] = {
+        {1, 50, 50 + 8 + 10, 0},  // one pack below the cap: rate + 10, none left
+        {3, 95, 100, 2},          // heals up to the maximum, never past it
+        {2, 100, 100, 2},         // at the cap: nothing spent
+        {0, 40, 40, 0},           // no packs: nothing happens
+        {-3, 40, 40, -3},         // a damaged negative stock spends nothing
+    };
+    ground();
+    player();
+    frames(2);
+    for (const auto& c : cases) {
+        GlobalValue::TotalHealth(c.packs);
+        pc->hitPoints = c.hp;
+        pc->lastHitTime = float(rt->time().time);  // no regeneration in between
+        pc->UseHealthPack();
+        EXPECT_FLOAT_EQ(pc->hitPoints, c.wantHp) << c.packs << " packs at " << c.hp;
+        EXPECT_EQ(GlobalValue::TotalHealth(), c.wantPacks) << c.packs << " packs at " << c.hp;
+    }
+}
+
+TEST_F(KitScene, AGrenadeThrowSpendsExactlyOneStoredGrenadeAndNeverGoesBelowZero) {
+    ground();
+    player();
+    frames(2);
+    kit::WeaponBehaviour* g = weapons->grenadeWeapon();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(weapons->grenadeSlot, 16);
+
+    g->ammo = 2;
+    GlobalValue::TotalGernades(2);
+    ASSERT_TRUE(weapons->ThrowGrenade());
+    EXPECT_EQ(GlobalValue::TotalGernades(), 1);
+    EXPECT_EQ(g->ammo, 1);
+    EXPECT_FALSE(weapons->ThrowGrenade()) << "one throw at a time";
+    seconds(1.0);
+    EXPECT_FALSE(weapons->offhandThrowActive);
+
+    // The store already says 0 while the weapon still holds one: the throw happens, the store stays at 0.
+    GlobalValue::TotalGernades(0);
+    ASSERT_TRUE(weapons->ThrowGrenade());
+    EXPECT_EQ(GlobalValue::TotalGernades(), 0);
+    EXPECT_EQ(g->ammo, 0);
+    seconds(1.0);
+
+    // Nothing loaded: no throw, nothing stored.
+    GlobalValue::TotalGernades(5);
+    EXPECT_FALSE(weapons->ThrowGrenade());
+    in().setAction("grenade", true);
+    frames(2);
+    in().setAction("grenade", false);
+    frames(2);
+    EXPECT_FALSE(weapons->offhandThrowActive);
+    EXPECT_EQ(GlobalValue::TotalGernades(), 5);
+}
+
+TEST_F(KitScene, StartingWeaponFollowsTheModeAndABadStoredIndexFallsBackToEntryZero) {
+    struct Case {
+        bool assault, sniper;
+        int assaultWeapon, sniperWeapon;
+        int want;
+        bool warns;
+    } cases[] = {
+        {true, false, 2, 4, 2, false},   // assault mission: the equipped assault weapon
+        {false, true, 2, 4, 4, false},   // sniper mission: the sniper weapon
+        {true, true, 3, 1, 3, false},    // isAssault left set: not a sniper mission
+        {false, false, 5, 1, 5, false},  // match (no flags): the assault weapon
+        {true, false, 40, 0, 0, true},   // outside the weapon order
+        {true, false, -1, 0, 0, true},
+        {true, false, 9, 0, 0, true},    // inside the order but an empty slot
+        {true, false, 16, 0, 0, true},   // the grenade slot is not a weapon to hold
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        GlobalValue::AssaultPlayerWeapon(c.assaultWeapon);
+        GlobalValue::SniperPlayerWeapon(c.sniperWeapon);
+        gameManager(c.assault, c.sniper);
+        ground();
+        player();
+        frames(2);
+        EXPECT_EQ(weapons->currentWeapon, c.want) << c.assaultWeapon << "/" << c.sniperWeapon;
+        ASSERT_TRUE(weapons->CurrentWeaponBehaviour);
+        EXPECT_EQ(weapons->CurrentWeaponBehaviour.get(), weapons->weaponAt(c.want));
+        EXPECT_EQ(logged("is not a weapon of the player's weapon order"), c.warns ? 1 : 0) << c.assaultWeapon;
+        // Only the weapon in hand is out.
+        for (int i = 0; i < weapons->weaponCount(); ++i) {
+            if (auto& o = weapons->weaponOrder[size_t(i)]) {
+                EXPECT_EQ(o->activeSelf(), i == c.want) << i;
+            }
+        }
+    }
+}
+
+TEST_F(KitScene, WeaponRigFollowsTheCameraAfterEveryUpdate) {
+    ground();
+    player();
+    frames(2);
+    in().setAxis("moveY", 1);
+    in().setAxis("lookX", 3);
+    for (int i = 0; i < 40; ++i) {
+        frames(1);
+        EXPECT_NEAR(glm::length(weapons->transform().position() - camera().position()), 0.0f, 1e-4f) << i;
+    }
+    EXPECT_GT(camera().position().z, 0.5f);
+}
+
+TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
+    struct Case {
+        int layer;
+        bool autoFire;
+        float distance;
+        bool fires;
+    } cases[] = {
+        {kit::layers::kEnemy, true, 8, true},
+        {kit::layers::kEnemy, false, 8, false},     // the setting is off
+        {kit::layers::kDefault, true, 8, false},    // a wall
+        {kit::layers::kAlly, true, 8, false},       // a friend
+        {kit::layers::kEnemy, true, 200, false},    // beyond the weapon's range
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        ground();
+        auto* setting = rt->createObject("Settings").addComponent<sortie::Setting>();
+        player();
+        box("Target", {0, 1.5f, c.distance}, {2, 3, 0.3f}, c.layer);
+        frames(3);
+        setting->isAutoFire = c.autoFire;
+        auto* gun = weapons->CurrentWeaponBehaviour.get();
+        ASSERT_NE(gun, nullptr);
+        seconds(gun->readyTime + 0.5);
+        EXPECT_EQ(gun->shotsFired > 0, c.fires) << "layer " << c.layer << " at " << c.distance;
+    }
+}
+
+TEST_F(KitScene, StoredSensitivityScalesTheLook) {
+    struct Case {
+        bool stored;
+        float value;
+        float wantScale;
+    } cases[] = {{false, 0, 1}, {true, 2, 2}, {true, 0.5f, 0.5f}, {true, 0, 1}, {true, NAN, 1}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        if (c.stored) GlobalValue::Sensitivityvalue(c.value);
+        ground();
+        player();
+        frames(2);
+        float before = look->yaw;
+        in().setAxis("lookX", 1);  // one frame of mouse movement
+        frames(1);
+        in().setAxis("lookX", 0);
+        frames(1);
+        float turned = look->yaw - before;
+        EXPECT_NEAR(turned, look->mouseDegrees * c.wantScale, 1e-3f) << c.stored << " " << c.value;
+        EXPECT_FLOAT_EQ(look->sensitivity, c.wantScale);
+    }
+    // Touch drags and the pad take the same sensitivity.
+    GlobalValue::Sensitivityvalue(2);
+    frames(1);
+    float before = look->yaw;
+    input->addTouchLook(10, 0);
+    frames(1);
+    EXPECT_NEAR(look->yaw - before, 10 * look->touchDegrees * 2, 1e-3f);
+}
