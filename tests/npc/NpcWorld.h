@@ -81,7 +81,9 @@ struct NpcWorld {
         GameObject& w = rt.createObject("Weapons");
         GameObject& rifle = rt.createObject("Rifle", &w);
         gun = rifle.addComponent<kit::WeaponBehaviour>();
+        gun->haveWeapon = true;
         weapons = w.addComponent<kit::PlayerWeapons>();
+        weapons->weaponOrder.push_back(Ref<GameObject>(rifle));
         weapons->CurrentWeaponBehaviour = Ref<kit::WeaponBehaviour>(gun);
     }
     void movePlayer(Vec3 p) {
