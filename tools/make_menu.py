@@ -98,28 +98,43 @@ def text(name, r, value, size=28, color=TEXT, align="MiddleCenter", bold=False, 
 
 
 MENU = "Menu"
+# Dialogs, toasts and the loading screen: a canvas above the banners (and below a full-screen ad).
+DIALOGS = "Dialogs"
 
 
 def menu_action(method, argument=None, component="MainMenuUI"):
     return action(MENU, component, method, argument)
 
 
+# The standard banner sits at the top centre over every panel: 640 x 100 canvas units on a
+# 16:9 screen, about 715 x 112 on 20:9. Header content keeps to the two sides of it, within
+# SIDE units of either edge, so the name, level, experience and diamonds all show.
+SIDE = 300
+HEADER_H = 104
+
+
 def header(panel, title, back_actions, diamonds):
-    """A title bar with a back button and the diamond balance (one of the Daimonds labels)."""
+    """A title bar with a back button, the title left of the banner and the diamond balance
+    with its way to the free rewards right of it (one of the Daimonds labels)."""
     diamonds.append("Canvas/%s/Header/Balance/Amount" % panel)
-    return obj("Header", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 96)), image(PANEL, raycast=True)], [
-        button("Back", rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(112, 64)), "Back", GREY, back_actions),
-        # The title keeps left of the centre, where the menu's banner sits.
-        text("Title", rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(164, 70)), title, 34, TEXT, "MiddleLeft", True),
-        balance(),
-    ])
+    return obj("Header", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, HEADER_H)), image(PANEL, raycast=True)], [
+        button("Back", rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(92, 60)), "Back", GREY, back_actions, 26),
+        text("Title", rect((0, 0.5), pivot=(0, 0.5), pos=(124, 0), size=(SIDE - 124, 60)), title, 30, TEXT, "MiddleLeft",
+             True, wrap=False),
+    ] + balance())
 
 
 def balance():
-    return obj("Balance", [rect((1, 0.5), pivot=(1, 0.5), pos=(-24, 0), size=(230, 62)), image(CARD, PANEL_SPRITE)], [
-        obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(12, 0), size=(44, 44)), picture("textures/icons/diamond.png")]),
-        text("Amount", rect((0, 0), (1, 1), (0, 0.5), (66, 0), (-80, 0)), "0", 32, ACCENT, "MiddleLeft", True),
-    ])
+    """The balance pill and its "+" (the free rewards), right of the banner."""
+    return [
+        obj("Balance", [rect((1, 0.5), pivot=(1, 0.5), pos=(-84, 0), size=(196, 60)), image(CARD, PANEL_SPRITE)], [
+            obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(40, 40)), picture("textures/icons/diamond.png")]),
+            text("Amount", rect((0, 0), (1, 1), (0, 0.5), (58, 0), (-68, 0)), "0", 30, ACCENT, "MiddleLeft", True,
+                 wrap=False),
+        ]),
+        button("AddDiamonds", rect((1, 0.5), pivot=(1, 0.5), pos=(-20, 0), size=(56, 56)), "+", GREEN,
+               [menu_action("StoreRewards")], 36),
+    ]
 
 
 def stat_rows(prefix, x, y, width):
@@ -161,7 +176,7 @@ def mission_button():
         obj("Selected", [full(), image(ACCENT, BUTTON_SPRITE, raycast=False)], [
             obj("Inner", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-8, -8)), image(CARD_HI, BUTTON_SPRITE, raycast=False)])],
             active=False),
-        text("Name", rect((0, 0), (1, 1), (0, 0.5), (24, 0), (-150, 0)), "Mission", 28, TEXT, "MiddleLeft", True),
+        text("Name", rect((0, 0), (1, 1), (0, 0.5), (24, 0), (-170, 0)), "Mission", 28, TEXT, "MiddleLeft", True, wrap=False),
         obj("Lock", [rect((1, 0.5), pivot=(1, 0.5), pos=(-14, 0), size=(120, 44)), image("#0b0f15", BUTTON_SPRITE, raycast=False)],
             [text("Label", full(), "LOCKED", 22, MUTED, bold=True)]),
     ])
@@ -181,7 +196,7 @@ def store_weapon_row():
             text("Hint", rect((1, 1), pivot=(1, 1), pos=(-10, -6), size=(110, 28)), "Details", 20, MUTED, "LowerRight"),
         ]),
         text("Number", rect((0, 0), pivot=(0, 0), pos=(20, 18), size=(60, 28)), "0", 20, MUTED, "UpperLeft"),
-        text("Name", rect((0, 0), (1, 0), (0.5, 0), (0, 244), (-32, 44)), "Weapon", 30, TEXT, bold=True),
+        text("Name", rect((0, 0), (1, 0), (0.5, 0), (0, 244), (-32, 44)), "Weapon", 30, TEXT, bold=True, wrap=False),
         text("Class", rect((0, 0), (1, 0), (0.5, 0), (0, 288), (-32, 32)), "Class", 22, MUTED),
         button("Buy", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(250, 72)), "0", GREEN, size=30,
                extra=[obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(18, 0), size=(38, 38)), picture("textures/icons/diamond.png")])]),
@@ -216,7 +231,7 @@ def loadout_row():
                        "weaponname": R + "/Name", "weaponimage": R + "/Picture", "Equiped": R + "/Equip",
                        "EquipedText": R + "/Status", "BUy": R + "/Buy", "Price": R + "/Buy/Label"}}], [
         obj("Picture", [rect((0, 0.5), pivot=(0, 0.5), pos=(12, 0), size=(170, 80)), picture("textures/weapons/ranger_m4.png")]),
-        text("Name", rect((0, 0), pivot=(0, 0), pos=(192, 10), size=(130, 84)), "Weapon", 24, TEXT, "MiddleLeft", True),
+        text("Name", rect((0, 0), pivot=(0, 0), pos=(192, 10), size=(124, 84)), "Weapon", 24, TEXT, "MiddleLeft", True, wrap=False),
         text("Status", rect((0, 1), pivot=(0, 1), pos=(192, -6), size=(120, 24)), "", 18, MUTED, "LowerLeft"),
         button("Equip", rect((1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(130, 60)), "Equip", BLUE, size=24),
         button("Buy", rect((1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(130, 60)), "0", GREEN, size=24,
@@ -234,46 +249,52 @@ def main_screen(diamonds):
             ("Free Diamonds", None, "StoreRewards", GREEN, TEXT), ("Settings", 1, "ChangePanel", GREY, TEXT)]
     side_buttons = []
     for i, (title, arg, method, color, tc) in enumerate(side):
-        side_buttons.append(button(title.replace(" ", ""), rect((1, 0), pivot=(1, 0), pos=(-40, 130 + i * 92), size=(330, 76)),
-                                   title, color, [menu_action(method, arg)], 30, tc))
+        side_buttons.append(button(title.replace(" ", ""), rect((1, 0), pivot=(1, 0), pos=(-40, 132 + i * 114), size=(340, 96)),
+                                   title, color, [menu_action(method, arg)], 32, tc))
     small = [("About", "ChangePanel", 2), ("How to Play", "ChangePanel", 3), ("Rate Us", "RateUS", None),
              ("More Games", "Gameads", "https://example.com/sortie/more-games"), ("Exit", "Exit", None)]
     small_buttons = []
     for i, (title, method, arg) in enumerate(small):
-        small_buttons.append(button(title.replace(" ", ""), rect((0.5, 1), pivot=(0.5, 1), pos=(-440 + i * 220, -24), size=(200, 60)),
+        small_buttons.append(button(title.replace(" ", ""), rect((0.5, 1), pivot=(0.5, 1), pos=(-440 + i * 220, -22), size=(200, 62)),
                                     title, CARD_HI, [menu_action(method, arg)], 24))
     featured = catalogue()["assault"][4]
     return obj("MainScreen", [full()], [
-        obj("TopBar", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 104)), image(PANEL)], [
-            obj("Profile", [rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(470, 84)), image(CARD, PANEL_SPRITE)], [
-                obj("Badge", [rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(64, 64)), image(ACCENT, PANEL_SPRITE, raycast=False)], [
-                    text("Level", full(), "1", 32, "#1a1200", bold=True)]),
-                text("Name", rect((0, 0), pivot=(0, 0), pos=(88, 6), size=(370, 38)), "", 28, TEXT, "MiddleLeft", True),
-                obj("Score", [rect((0, 0), pivot=(0, 0), pos=(88, 50), size=(230, 14)), image("#0b0f15", PANEL_SPRITE),
+        # The profile keeps left of the banner: name on top, level badge, experience below.
+        obj("TopBar", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, HEADER_H)), image(PANEL)], [
+            obj("Profile", [rect((0, 0.5), pivot=(0, 0.5), pos=(16, 0), size=(SIDE - 16, 88)), image(CARD, PANEL_SPRITE)], [
+                obj("Badge", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(60, 60)), image(ACCENT, PANEL_SPRITE, raycast=False)], [
+                    text("Level", full(), "1", 30, "#1a1200", bold=True, wrap=False)]),
+                text("Name", rect((0, 0), pivot=(0, 0), pos=(78, 8), size=(196, 36)), "", 26, TEXT, "MiddleLeft", True, wrap=False),
+                obj("Score", [rect((0, 0), pivot=(0, 0), pos=(78, 56), size=(92, 12)), image("#0b0f15", PANEL_SPRITE),
                               {"type": "Slider", "fields": {"minValue": 0, "maxValue": 500, "interactable": False,
                                                             "fillRect": P + "/TopBar/Profile/Score/Fill"}}],
                     [obj("Fill", [rect((0, 0), (1, 1), (0, 0.5), (0, 0), (0, 0)), image(GREEN, PANEL_SPRITE, raycast=False)])]),
-                text("NumofScore", rect((0, 0), pivot=(0, 0), pos=(326, 42), size=(64, 30)), "0", 22, TEXT, "MiddleRight"),
-                text("Slash", rect((0, 0), pivot=(0, 0), pos=(390, 42), size=(14, 30)), "/", 22, MUTED),
-                text("RequiredScore", rect((0, 0), pivot=(0, 0), pos=(404, 42), size=(60, 30)), "0", 22, MUTED, "MiddleLeft"),
+                text("NumofScore", rect((0, 0), pivot=(0, 0), pos=(174, 46), size=(48, 32)), "0", 20, TEXT, "MiddleRight", wrap=False),
+                text("Slash", rect((0, 0), pivot=(0, 0), pos=(222, 46), size=(10, 32)), "/", 20, MUTED, wrap=False),
+                text("RequiredScore", rect((0, 0), pivot=(0, 0), pos=(232, 46), size=(48, 32)), "0", 20, MUTED, "MiddleLeft",
+                     wrap=False),
             ]),
-            balance(),
-            button("AddDiamonds", rect((1, 0.5), pivot=(1, 0.5), pos=(-262, 0), size=(62, 62)), "+", GREEN,
-                   [menu_action("StoreRewards")], 40),
-        ]),
-        text("Title", rect((0, 0), pivot=(0, 0), pos=(60, 150), size=(560, 110)), "SORTIE", 96, TEXT, "MiddleLeft", True),
-        text("Tagline", rect((0, 0), pivot=(0, 0), pos=(64, 256), size=(560, 40)), "Take the ladder. Hold the line.", 28, MUTED,
+        ] + balance()),
+        text("Title", rect((0, 0), pivot=(0, 0), pos=(60, 146), size=(560, 120)), "SORTIE", 104, TEXT, "MiddleLeft", True),
+        text("Tagline", rect((0, 0), pivot=(0, 0), pos=(64, 266), size=(560, 40)), "Take the ladder. Hold the line.", 28, MUTED,
              "MiddleLeft"),
-        button("Play", rect((0, 0), pivot=(0, 0), pos=(60, 330), size=(380, 110)), "PLAY", ACCENT,
-               [menu_action("ChangePanel", 4)], 52, "#1a1200"),
-        obj("Featured", [rect((0.5, 0), pivot=(0.5, 0), pos=(20, 130), size=(300, 330)), image(CARD, PANEL_SPRITE),
+        button("Play", rect((0, 0), pivot=(0, 0), pos=(60, 346), size=(400, 150)), "PLAY", ACCENT,
+               [menu_action("ChangePanel", 4)], 60, "#1a1200"),
+        text("PlayHint", rect((0, 0), pivot=(0, 0), pos=(64, 506), size=(400, 36)), "Missions, then your loadout", 22, MUTED,
+             "MiddleLeft"),
+        obj("Featured", [rect((0.5, 0), pivot=(0.5, 0), pos=(20, 132), size=(320, 438)), image(CARD, PANEL_SPRITE),
                          {"type": "Button", "fields": {"onClick": [menu_action("SubStoreWeapons", 4)]}}], [
-            text("Tag", rect((0, 0), (1, 0), (0.5, 0), (0, 10), (-24, 36)), "FEATURED", 24, ACCENT, bold=True),
-            obj("Picture", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(270, 130)), picture(featured["picture"])]),
-            text("Name", rect((0, 0), (1, 0), (0.5, 0), (0, 200), (-24, 44)), featured["name"], 30, TEXT, bold=True),
-            text("Class", rect((0, 0), (1, 0), (0.5, 0), (0, 244), (-24, 30)), featured["label"], 22, MUTED),
-            text("See", rect((0, 0), (1, 0), (0.5, 0), (0, 280), (-24, 34)), "Tap to see it in the store", 20, MUTED),
+            text("Tag", rect((0, 0), (1, 0), (0.5, 0), (0, 14), (-24, 36)), "FEATURED", 24, ACCENT, bold=True),
+            obj("Picture", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(290, 170)), picture(featured["picture"])]),
+            text("Name", rect((0, 0), (1, 0), (0.5, 0), (0, 262), (-24, 48)), featured["name"], 32, TEXT, bold=True, wrap=False),
+            text("Class", rect((0, 0), (1, 0), (0.5, 0), (0, 312), (-24, 32)), featured["label"], 22, MUTED, wrap=False),
+            obj("Price", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 358), size=(200, 56)), image(GREEN, BUTTON_SPRITE, raycast=False)], [
+                obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(34, 34)), picture("textures/icons/diamond.png")]),
+                text("Label", rect((0, 0), (1, 1), (0, 0.5), (54, 0), (-66, 0)), str(featured["price"]), 28, TEXT, bold=True,
+                     wrap=False)]),
         ]),
+        # The footer band holds the small links.
+        obj("Footer", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 106)), image(PANEL, raycast=False)]),
     ] + side_buttons + small_buttons)
 
 
@@ -281,14 +302,16 @@ def settings_panel(diamonds):
     P = "Canvas/Settings"
     def slider_row(name, title, y, method, top=1.0, bottom=0.0):
         return obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(0, y), size=(820, 84)), image(CARD, PANEL_SPRITE)], [
-            text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(28, 0), size=(260, 60)), title, 30, TEXT, "MiddleLeft", True),
+            text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(28, 0), size=(260, 60)), title, 30, TEXT, "MiddleLeft", True,
+                 wrap=False),
             obj("Slider", [rect((0, 0.5), pivot=(0, 0.5), pos=(300, 0), size=(400, 20)), image("#0b0f15", PANEL_SPRITE),
                            {"type": "Slider", "fields": {"minValue": bottom, "maxValue": top,
                                                          "fillRect": "%s/Body/%s/Slider/Fill" % (P, name),
                                                          "handleRect": "%s/Body/%s/Slider/Handle" % (P, name),
                                                          "onValueChanged": [action(MENU, "Setting", method, dynamic=True)]}}], [
                 obj("Fill", [rect((0, 0), (1, 1), (0, 0.5), (0, 0), (0, 0)), image(ACCENT, PANEL_SPRITE, raycast=False)]),
-                obj("Handle", [rect((0, 0.5), size=(44, 44)), image(TEXT, {"sprite": "textures/knob.png"}, raycast=False)]),
+                # The slider centres the knob on the value and keeps it inside the track.
+                obj("Handle", [rect((0, 0.5), size=(40, 40)), image(TEXT, {"sprite": "textures/knob.png"}, raycast=False)]),
             ]),
         ])
     return obj("Settings", [full()], [
@@ -298,13 +321,15 @@ def settings_panel(diamonds):
             slider_row("Effects", "Effects", 140, "ChangeSound"),
             slider_row("Sensitivity", "Look speed", 240, "ChangeSensitivity", 2.0, 0.1),
             text("SensitivityValue", rect((0.5, 0), pivot=(0.5, 0), pos=(370, 252), size=(70, 60)), "0", 30, ACCENT, bold=True),
-            obj("Autofire", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 340), size=(820, 84)), image(CARD, PANEL_SPRITE)], [
-                text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(28, 0), size=(400, 60)), "Automatic fire", 30, TEXT, "MiddleLeft", True),
-                text("Hint", rect((0, 0.5), pivot=(0, 0.5), pos=(300, 0), size=(380, 60)), "Shoots when an enemy is in your sights",
+            # The whole row is the switch: a tap on its name flips it as well as one on the box.
+            obj("Autofire", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 340), size=(820, 84)), image(CARD, PANEL_SPRITE),
+                             {"type": "Toggle", "fields": {"graphic": P + "/Body/Autofire/Box/Check",
+                                                           "onValueChanged": [action(MENU, "Setting", "AutoFireBtn")]}}], [
+                text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(28, 0), size=(260, 60)), "Automatic fire", 30, TEXT, "MiddleLeft",
+                     True, wrap=False),
+                text("Hint", rect((0, 0.5), pivot=(0, 0.5), pos=(300, 0), size=(400, 60)), "Shoots when an enemy is in your sights",
                      20, MUTED, "MiddleLeft"),
-                obj("Toggle", [rect((1, 0.5), pivot=(1, 0.5), pos=(-28, 0), size=(60, 60)), image("#0b0f15", PANEL_SPRITE),
-                               {"type": "Toggle", "fields": {"graphic": P + "/Body/Autofire/Toggle/Check",
-                                                             "onValueChanged": [action(MENU, "Setting", "AutoFireBtn")]}}], [
+                obj("Box", [rect((1, 0.5), pivot=(1, 0.5), pos=(-28, 0), size=(60, 60)), image("#0b0f15", PANEL_SPRITE, raycast=False)], [
                     obj("Check", [rect((0.5, 0.5), size=(52, 52)), image(ACCENT, {"sprite": "textures/check.png"}, raycast=False)])]),
             ]),
         ]),
@@ -344,7 +369,8 @@ def mode_panel(diamonds):
             text("Sub", rect((0, 0), (1, 0), (0.5, 0), (0, 54), (-30, 30)), sub, 22, MUTED),
         ]))
     assault = obj("AssaultPanel", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
-        obj("List", [rect((0, 0), (0, 1), (0, 0), (370, 116), (560, -140), clip=True), image(PANEL, PANEL_SPRITE),
+        # The list takes the room between the mode buttons and the details (wider on 20:9).
+        obj("List", [rect((0, 0), (1, 1), (0, 0), (370, 116), (-370 - 350, -140), clip=True), image(PANEL, PANEL_SPRITE),
                      {"type": "ScrollView", "fields": {"content": P + "/AssaultPanel/List/Content",
                                                        "verticalScrollbar": P + "/AssaultPanel/List/Bar"}}], [
             obj("Content", [rect((0, 0), (1, 0), (0, 0), (0, 0), (-30, 0)),
@@ -390,7 +416,7 @@ def loadout_panel(diamonds):
                                                                   "controlChildWidth": True, "fitContent": True}}])]),
         obj("Selected", [rect((0, 0), (1, 1), (0, 0), (550, 116), (-580, -136)), image(CARD, PANEL_SPRITE)], [
             obj("Picture", [rect((0, 0), pivot=(0, 0), pos=(24, 20), size=(330, 150)), picture("textures/weapons/ranger_m4.png")]),
-            text("Name", rect((0, 0), pivot=(0, 0), pos=(24, 178), size=(470, 48)), "", 34, TEXT, "MiddleLeft", True),
+            text("Name", rect((0, 0), pivot=(0, 0), pos=(24, 178), size=(470, 48)), "", 34, TEXT, "MiddleLeft", True, wrap=False),
             obj("Grenades", [rect((1, 0), pivot=(1, 0), pos=(-24, 24), size=(150, 64)), image(CARD_HI, PANEL_SPRITE)], [
                 obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(44, 44)), picture("textures/icons/grenade.png")]),
                 text("Count", rect((0, 0.5), pivot=(0, 0.5), pos=(56, 0), size=(50, 50)), "0", 28, TEXT, "MiddleLeft", True),
@@ -432,13 +458,13 @@ def store_panel(diamonds):
                           {"type": "HorizontalLayout", "fields": {"padding": [0, 0, 0, 0], "spacing": 18,
                                                                   "childAlignment": "UpperLeft", "fitContent": True}}])],
             active)
-    stats, refs = stat_rows(P + "/Detail/Card", 600, 150, 520)
-    detail = obj("Detail", [full()], [
+    stats, refs = stat_rows(DIALOGS + "/StoreDetail/Card", 600, 150, 520)
+    detail = obj("StoreDetail", [full()], [
         obj("Card", [rect((0.5, 0.5), pos=(0, 40), size=(1180, 560)), image(PANEL, PANEL_SPRITE)], [
             obj("View", [rect((0, 0), pivot=(0, 0), pos=(30, 30), size=(540, 420)), image(CARD, PANEL_SPRITE),
                          {"type": "ModelView", "fields": {"rotation": [8, 20, 0], "spinSpeed": 30, "zoom": 1.0}}],
                 [obj("Model", [])]),
-            text("Name", rect((0, 0), pivot=(0, 0), pos=(600, 30), size=(540, 56)), "", 42, TEXT, "MiddleLeft", True),
+            text("Name", rect((0, 0), pivot=(0, 0), pos=(600, 30), size=(540, 56)), "", 42, TEXT, "MiddleLeft", True, wrap=False),
             text("Class", rect((0, 0), pivot=(0, 0), pos=(600, 88), size=(540, 40)), "", 26, MUTED, "MiddleLeft"),
             button("Buy", rect((1, 1), pivot=(1, 1), pos=(-30, -30), size=(280, 80)), "0", GREEN, [], 32,
                    extra=[obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(42, 42)), picture("textures/icons/diamond.png")])]),
@@ -447,8 +473,8 @@ def store_panel(diamonds):
             button("Back", rect((0, 1), pivot=(0, 1), pos=(30, -30), size=(200, 64)), "Back", GREY,
                    [action(MENU, "StoreScript", "BackBtn")], 28),
         ] + stats)], active=False)
-    detail_bg = obj("DetailBG", [full(), image(DIM)], active=False)
-    confirm = overlay("Confirm", (620, 300), [
+    detail_bg = obj("StoreDetailBG", [full(), image(DIM)], active=False)
+    confirm = overlay("StoreConfirm", (620, 300), [
         text("Title", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(560, 60)), "Confirm purchase", 38, TEXT, bold=True),
         text("Body", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 96), size=(560, 60)), "Spend your diamonds on this item?", 26, MUTED),
         button("Yes", rect((0.5, 1), pivot=(1, 1), pos=(-14, -30), size=(240, 76)), "Buy", GREEN, [], 32),
@@ -462,16 +488,16 @@ def store_panel(diamonds):
         count_pill("HealthCount", "textures/icons/health.png"),
         strip("Weapons", "Rows", True),
         strip("Items", "Rows", False),
-        detail_bg, detail, confirm,
     ])
-    return panel, refs
+    # The detail view and the confirmation dim everything, the banner included.
+    return panel, refs, [detail_bg, detail, confirm]
 
 
 def main():
     cat = catalogue()
     diamonds = []
     loadout, loadout_refs = loadout_panel(diamonds)
-    store, store_refs = store_panel(diamonds)
+    store, store_refs, store_dialogs = store_panel(diamonds)
     panels = [
         ("Main Screen", "Canvas/MainScreen", "mainScreen", main_screen(diamonds)),
         ("Settings", "Canvas/Settings", "Setting", settings_panel(diamonds)),
@@ -487,9 +513,10 @@ def main():
 
     name_entry = overlay("EnterName", (680, 330), [
         text("Title", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(600, 56)), "Choose your call sign", 38, TEXT, bold=True),
+        # Enter confirms the name as OK does.
         obj("Field", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 110), size=(560, 76)), image(TEXT, BUTTON_SPRITE),
                       {"type": "TextInput", "fields": {"placeholder": "Tap to type a name", "characterLimit": 16,
-                                                       "fontSize": 32}}]),
+                                                       "fontSize": 32, "onSubmit": [menu_action("EnterName")]}}]),
         button("OK", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -26), size=(260, 76)), "OK", ACCENT,
                [menu_action("EnterName")], 34, "#1a1200"),
     ])
@@ -515,10 +542,14 @@ def main():
         text("Hint", rect((0.5, 0.5), pos=(0, 70), size=(800, 50)), "Clear the area. Watch your corners.", 26, MUTED)],
         active=False)
 
+    gain = obj("Gain", [rect((0, 0), pivot=(0.5, 0), size=(200, 48)),
+                        label("+0", 34, "#5ee08a", "MiddleCenter", bold=True, wrap=False)], active=False)
     canvas = obj("Canvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
                                                           "matchWidthOrHeight": 1}}],
-                 [obj("Background", [full(), image(BG, raycast=False)])] + [p[3] for p in panels] +
-                 [name_entry, privacy, exit_panel, toast, loading])
+                 [obj("Background", [full(), image(BG, raycast=False)])] + [p[3] for p in panels])
+    dialogs = obj(DIALOGS, [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
+                                                          "matchWidthOrHeight": 1, "sortOrder": 950}}],
+                  store_dialogs + [name_entry, privacy, exit_panel, toast, gain, loading])
 
     def weapon(e, kind):
         return {"WeaponName": e["name"], "WeaponID": e["id"], "TextureID": e["id"], "Enum": kind,
@@ -533,20 +564,21 @@ def main():
     G, H, D, C = ("textures/icons/%s.png" % k for k in ("grenade", "health", "diamond", "coin"))
     V = "textures/icons/video.png"
     loadout_fields = {"Weaponimage": "Canvas/Loadout/Selected/Picture", "weaponname": "Canvas/Loadout/Selected/Name",
-                      "Loadding": "Canvas/Loading", "NoOfGernade": "Canvas/Loadout/Selected/Grenades/Count",
+                      "Loadding": DIALOGS + "/Loading", "NoOfGernade": "Canvas/Loadout/Selected/Grenades/Count",
                       "NoOFHealth": "Canvas/Loadout/Selected/Health/Count", "StartBtn": "Canvas/Loadout/Selected/Start",
                       "Assaultweapons": [weapon(e, "Assault") for e in cat["assault"]],
                       "Sniperweapons": [weapon(e, "Sniper") for e in cat["sniper"]]}
     loadout_fields.update(loadout_refs)
     S = "Canvas/Store"
+    SD = DIALOGS + "/StoreDetail"
     store_fields = {
         "StoreWeaponBtn": "templates/menu/StoreWeaponRow.json", "ButtonsScrollviewLocation": S + "/Weapons/Rows",
         "weaponScrollview": S + "/Weapons", "GEneralScrollview": S + "/Items", "GrenadeText": S + "/GrenadeCount",
         "healthText": S + "/HealthCount", "SelectedImage": ["%s/Tab%d/Selected" % (S, i) for i in range(5)],
-        "SubStorepanel": S + "/Detail", "SubStoreBG": S + "/DetailBG", "Weaponname": S + "/Detail/Card/Name",
-        "WeaponTypeTExt": S + "/Detail/Card/Class", "BUyByCoinBtn": S + "/Detail/Card/Buy", "ownedBtn": S + "/Detail/Card/Owned",
-        "WeaponSpawnloc": S + "/Detail/Card/View/Model", "scaleChange": [0.7, 0.7, 0.7],
-        "Conformpanel": S + "/Confirm", "yesBuy": S + "/Confirm/Card/Yes",
+        "SubStorepanel": SD, "SubStoreBG": SD + "BG", "Weaponname": SD + "/Card/Name",
+        "WeaponTypeTExt": SD + "/Card/Class", "BUyByCoinBtn": SD + "/Card/Buy", "ownedBtn": SD + "/Card/Owned",
+        "WeaponSpawnloc": SD + "/Card/View/Model", "scaleChange": [0.7, 0.7, 0.7],
+        "Conformpanel": DIALOGS + "/StoreConfirm", "yesBuy": DIALOGS + "/StoreConfirm/Card/Yes",
         "StoreObjectBtn": "templates/menu/StoreItemRow.json", "ObjectButtonsScrollviewLocation": S + "/Items/Rows",
         "Grenade": [item("Frag Pair", "Gernade", G, 60, 3), item("Frag Belt", "Gernade", G, 140, 8),
                     item("Demolition Crate", "Gernade", G, 300, 20)],
@@ -563,15 +595,16 @@ def main():
     M = "Canvas/MainScreen/TopBar/Profile"
     menu_fields = {
         "Name": M + "/Name", "Level": M + "/Badge/Level", "RequiredScore": M + "/RequiredScore",
-        "NumofScore": M + "/NumofScore", "Scoreslider": M + "/Score", "playername": "Canvas/EnterName/Card/Field",
+        "NumofScore": M + "/NumofScore", "Scoreslider": M + "/Score", "playername": DIALOGS + "/EnterName/Card/Field",
         "MissionButtons": "templates/menu/MissionButton.json",
         "AssultMissionButtonsLocation": "Canvas/Mode/AssaultPanel/List/Content",
         "AssaultmissionScrollview": "Canvas/Mode/AssaultPanel/List",
-        "MsgTExt": "Canvas/Message/Text", "MsgPanel": "Canvas/Message", "EnterPlayerNAme": "Canvas/EnterName",
+        "MsgTExt": DIALOGS + "/Message/Text", "MsgPanel": DIALOGS + "/Message", "EnterPlayerNAme": DIALOGS + "/EnterName",
+        "GainPop": DIALOGS + "/Gain",
         "Daimonds": diamonds,
         "modesPanel": ["Canvas/Mode/AssaultPanel", "Canvas/Mode/SniperPanel", "Canvas/Mode/MatchPanel"],
         "modesBtnBorder": ["Canvas/Mode/Mode%d/Border" % i for i in range(3)],
-        "Exitpanel": "Canvas/Exit", "PrivacyPolicy": "Canvas/Privacy",
+        "Exitpanel": DIALOGS + "/Exit", "PrivacyPolicy": DIALOGS + "/Privacy",
         "assualtObjective": "Canvas/Mode/AssaultPanel/Details/Objective",
         "assualtCoinsText": "Canvas/Mode/AssaultPanel/Details/Coins",
         "assualtXPText": "Canvas/Mode/AssaultPanel/Details/XP",
@@ -580,7 +613,7 @@ def main():
     }
     setting_fields = {"MusicSlider": "Canvas/Settings/Body/Music/Slider", "SoundsSlider": "Canvas/Settings/Body/Effects/Slider",
                       "ControlSlider": "Canvas/Settings/Body/Sensitivity/Slider",
-                      "AutofireToggle": "Canvas/Settings/Body/Autofire/Toggle",
+                      "AutofireToggle": "Canvas/Settings/Body/Autofire",
                       "SencitivityText": "Canvas/Settings/Body/SensitivityValue"}
     clicks = ["confirm.wav", "click.wav", "purchase.wav", "page.wav", "error.wav"]
     sound_fields = {"audiosource": MENU + "/Clicks", "Music": MENU + "/Music",
@@ -597,7 +630,7 @@ def main():
     light = {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]}
     scene = {"name": "MainMenu", "objects": [
         {"template": "templates/GameManager.json"}, {"template": "templates/AdsManager.json"},
-        camera, light, menu, canvas]}
+        camera, light, menu, canvas, dialogs]}
 
     os.makedirs(os.path.join(ROOT, "templates", "menu"), exist_ok=True)
     for t in (mission_button(), store_weapon_row(), store_item_row(), loadout_row()):

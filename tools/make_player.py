@@ -23,6 +23,7 @@ L_WEAPON_VIEW, L_BODY, L_GROUND, L_PLAYER, L_ENEMY, L_PROJECTILE = 8, 9, 10, 11,
 FIRST_PERSON_CULLING = ~((1 << L_WEAPON_VIEW) | (1 << L_BODY)) & 0xFFFFFFFF
 GRENADE_SLOT = 16
 SOUNDS = "sounds/weapons/"
+VIEW_SCALE = 0.72  # view models a little under life size read better on a phone's screen
 
 # Per weapon: magazine, zoom, the shot's sound, and what the catalogue's stats leave open.
 HANDLING = {
@@ -61,8 +62,8 @@ def weapon_entry(index, entry):
         "spreadPerShot": round(0.25 + damage / 140.0, 3), "maxSpread": round(hip * 2.6, 2),
         "recoilPitch": round(0.35 + damage / 70.0, 3), "recoilYaw": round(0.15 + damage / 220.0, 3),
         "zoomFov": h["fov"], "fpZoomForTp": h["fov"] < 40,
-        "hipPosition": [0.17, -0.19, 0.36], "aimPosition": [0.0, -round(top + 0.012, 3), 0.3],
-        "sprintPosition": [0.12, -0.25, 0.28],
+        "hipPosition": [0.13, -0.145, 0.3], "aimPosition": [0.0, -round((top + 0.012) * VIEW_SCALE, 3), 0.24],
+        "sprintPosition": [0.1, -0.2, 0.24],
         "reloadTime": reload_s, "readyTime": round(0.3 + weight * 0.04, 2), "meleeDamage": 45,
         "viewModel": "Player/Weapons/%s/View" % s, "muzzleFlash": "Player/Weapons/%s/View/Muzzle" % s,
         "fireSound": SOUNDS + h["sound"] + ".wav", "reloadSound": SOUNDS + "reload.wav",
@@ -72,7 +73,8 @@ def weapon_entry(index, entry):
     return {"name": s, "components": [
         {"type": "WeaponBehaviour", "fields": fields},
         {"type": "AudioSource", "fields": {"playOnEnable": False, "spatialBlend": 0}}],
-        "children": [{"name": "View", "layer": L_WEAPON_VIEW, "position": [0.17, -0.19, 0.36], "children": [
+        "children": [{"name": "View", "layer": L_WEAPON_VIEW, "position": [0.13, -0.145, 0.3],
+                      "scale": [VIEW_SCALE] * 3, "children": [
             # The catalogue's models point their barrels along +X; the view looks along +Z.
             {"name": "Model", "layer": L_WEAPON_VIEW, "rotation": [0, -90, 0],
              "components": [{"type": "ModelRenderer", "fields": {"model": "models/weapons/%s.gltf" % s}}]},

@@ -200,6 +200,8 @@ void AdsManager::RequestRewarded() {
     }
 }
 
+bool AdsManager::BackKeyTakenByAd() { return adnet::AdNetworks::of(runtime()).backKey(); }
+
 void AdsManager::ShowRewardedAD(int index) {
     ishealth = index == 0;
     isGrenade = index == 1;

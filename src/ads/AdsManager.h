@@ -50,6 +50,9 @@ class AdsManager : public engine::Component, public adnet::VideoAdListener {
     void ShowfullScreenADVideo();
     void RequestRewarded();
     void ShowRewardedAD(int index);
+    // The back key while a full-screen ad is up belongs to the ad (closes it when it may be
+    // closed); true when the ad took it and the screen below must not see it.
+    bool BackKeyTakenByAd();
 
     // Ad events.
     void HandlefullScreenAdClosed();

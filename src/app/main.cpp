@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
             // Lets a desktop run take a phone's shape (2400 x 1080 is 20:9).
             w.width = int(engine::Settings::getNumber("windowWidth", w.width));
             w.height = int(engine::Settings::getNumber("windowHeight", w.height));
+            // The splash's backdrop, up at once while the rest loads behind it.
+            w.firstColor = {0x14 / 255.0f, 0x1a / 255.0f, 0x22 / 255.0f, 1};
             window = &runtime.system<engine::Window>();
             if (!window->open(runtime, w, &error)) {
                 std::cerr << "sortie: cannot open the window: " << error << "\n";
@@ -119,6 +122,17 @@ int main(int argc, char** argv) {
         } else if (window) {
             while (!runtime.quitRequested() && !window->closeRequested() && (runFor <= 0 || runtime.time().time < runFor))
                 window->runFrame(runtime);
+            // A player who quits is done once the progress is safe (every change is committed
+            // as it is made; anything a failed write left waiting goes now). The rest of the way
+            // out is the system's: a sound driver draining its device, input and windowing
+            // threads being joined. None of it may keep a closed game alive for seconds.
+            window->close();
+            prefs.retryUnsaved();
+            prefs.close();
+            Log::info("Quit");
+            std::cout.flush();
+            std::cerr.flush();
+            std::_Exit(0);
         } else {
             const auto frame = std::chrono::microseconds(16667);
             auto next = std::chrono::steady_clock::now();

@@ -16,6 +16,7 @@
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "store/LoadOut.h"
+#include "store/Purchase.h"
 #include "store/StoreScript.h"
 #include "store/weaponbtnlistprefebScript.h"
 
@@ -30,16 +31,6 @@ void MainMenuUI::ActiveCanvases::reflect(engine::TypeBuilder<ActiveCanvases>& t)
     t.field("panelname", &ActiveCanvases::panelname)
         .field("Panels", &ActiveCanvases::Panels)
         .field("Pname", &ActiveCanvases::Pname);
-}
-
-void MainMenuUI::GamesMission::reflect(engine::TypeBuilder<GamesMission>& t) {
-    t.field("MissionName", &GamesMission::MissionName)
-        .field("missionnum", &GamesMission::missionnum)
-        .field("modes", &GamesMission::modes)
-        .field("Xp", &GamesMission::Xp)
-        .field("Coins", &GamesMission::Coins)
-        .field("isLock", &GamesMission::isLock)
-        .field("Objective", &GamesMission::Objective);
 }
 
 void MainMenuUI::reflect(engine::TypeBuilder<MainMenuUI>& t) {
@@ -75,6 +66,8 @@ void MainMenuUI::reflect(engine::TypeBuilder<MainMenuUI>& t) {
         .field("Spawnbtn", &MainMenuUI::Spawnbtn)
         .field("WeaponSpawnbtn", &MainMenuUI::WeaponSpawnbtn)
         .field("activeCanvases", &MainMenuUI::activeCanvases)
+        .field("GainPop", &MainMenuUI::GainPop)
+        .property("shownBalance", &MainMenuUI::shownBalance)
         .property("isChange", &MainMenuUI::changing)
         .method("ProfileData", &MainMenuUI::ProfileData)
         .method("AssignedCurrency", &MainMenuUI::AssignedCurrency)
@@ -108,21 +101,8 @@ void MainMenuUI::onFirstFrame() {
         ProfileData();
     } else {
         show(EnterPlayerNAme, true);
-        GlobalValue::TotalDaimonds(500);
-        GlobalValue::Onetime(1);
-        GlobalValue::totalscore(500);
         isChange = true;
-        GlobalValue::Autofire(1);
-        LoadOut* loadout = LoadOut::Instence.get();
-        if (loadout && !loadout->Assaultweapons.empty()) {
-            GlobalValue::AssaultPlayerWeapon(loadout->Assaultweapons.front().WeaponID);
-            GlobalValue::TempAssaultWeapon(loadout->Assaultweapons.front().TextureID);
-        } else {
-            engine::Log::warning("Main menu: no assault weapon to start with");
-        }
-        if (loadout && !loadout->Sniperweapons.empty())
-            GlobalValue::SniperPlayerWeapon(loadout->Sniperweapons.front().WeaponID);
-        else engine::Log::warning("Main menu: no sniper weapon to start with");
+        seedFirstRun();
     }
     // A damaged store must not send play to a mission that does not exist.
     if (levelsManager) {
@@ -139,9 +119,34 @@ void MainMenuUI::onFirstFrame() {
     }
 }
 
+// The starting profile of a new install, in one commit with its "done" flag: a launch
+// killed half way finds no flag and seeds again, never a profile half set up.
+void MainMenuUI::seedFirstRun() {
+    engine::Prefs::Transaction tx(engine::Prefs::active());
+    GlobalValue::TotalDaimonds(500);
+    GlobalValue::Onetime(1);
+    GlobalValue::totalscore(500);
+    GlobalValue::Autofire(1);
+    LoadOut* loadout = LoadOut::Instence.get();
+    if (loadout && !loadout->Assaultweapons.empty()) {
+        GlobalValue::AssaultPlayerWeapon(loadout->Assaultweapons.front().WeaponID);
+        GlobalValue::TempAssaultWeapon(loadout->Assaultweapons.front().TextureID);
+    } else {
+        engine::Log::warning("Main menu: no assault weapon to start with");
+    }
+    if (loadout && !loadout->Sniperweapons.empty())
+        GlobalValue::SniperPlayerWeapon(loadout->Sniperweapons.front().WeaponID);
+    else engine::Log::warning("Main menu: no sniper weapon to start with");
+    if (!tx.commit()) engine::Log::warning("Main menu: the starting profile could not be saved; it is set up again next time");
+}
+
 void MainMenuUI::onFrame() {
     if (isChange && GlobalValue::TotalDaimonds() != shownDiamonds_) AssignedCurrency();
-    if (auto* input = runtime().findSystem<engine::Input>(); input && input->backPressed()) show(Exitpanel, true);
+    if (auto* input = runtime().findSystem<engine::Input>(); input && input->backPressed()) {
+        // A full-screen ad on top takes the key; the leave dialog must not open beneath it.
+        if (AdsManager::Instence && AdsManager::Instence->BackKeyTakenByAd()) return;
+        show(Exitpanel, true);
+    }
 }
 
 void MainMenuUI::ProfileData() {
@@ -155,28 +160,122 @@ void MainMenuUI::ProfileData() {
     setText(NumofScore, std::to_string(GlobalValue::playerscore()));
 }
 
-void MainMenuUI::AssignedCurrency() {
-    shownDiamonds_ = GlobalValue::TotalDaimonds();
-    diamondText_ = std::to_string(shownDiamonds_);
+void MainMenuUI::writeBalance(int value) {
+    displayed_ = value;
+    diamondText_ = std::to_string(value);
     for (auto& label : Daimonds) setText(label, diamondText_);
+}
+
+// Spending shows at once; diamonds that come in count up and show their gain.
+void MainMenuUI::AssignedCurrency() {
+    const int balance = GlobalValue::TotalDaimonds();
+    const int from = displayed_;
+    shownDiamonds_ = balance;
+    if (count_) stopRoutine(count_);
+    count_ = {};
+    if (from < 0 || balance <= from) {
+        writeBalance(balance);
+        return;
+    }
+    ShowGain(balance - from, visibleBalance());
+    count_ = startRoutine(countUp(from, balance));
+}
+
+engine::Ref<engine::Label> MainMenuUI::visibleBalance() const {
+    for (auto& label : Daimonds)
+        if (label && label->gameObject().activeInHierarchy()) return label;
+    return {};
+}
+
+engine::Routine MainMenuUI::countUp(int from, int to) {
+    for (float t = 0; t < kTickSeconds;) {
+        co_await engine::NextFrame{};
+        t += runtime().time().deltaTime;
+        float k = std::min(1.0f, t / kTickSeconds);
+        k = 1 - (1 - k) * (1 - k);  // quick at first, settling on the value
+        int value = from + int(float(to - from) * k);
+        if (value != displayed_) writeBalance(value);
+    }
+    writeBalance(to);
+    count_ = {};
+}
+
+void MainMenuUI::ShowGain(int amount, const engine::Ref<engine::Label>& near) {
+    if (!GainPop || amount == 0) return;
+    engine::Rect* pop = GainPop->rect();
+    if (!pop) return;
+    GainPop->text = (amount > 0 ? "+" : "") + std::to_string(amount);
+    if (near && near->rect()) {
+        const engine::ScreenRect& r = near->rect()->screenRect();
+        float s = near->rect()->scale() > 0 ? near->rect()->scale() : 1;
+        pop->anchorMin = pop->anchorMax = {0, 0};
+        pop->pivot = {0.5f, 0};
+        pop->position = {(r.x + r.w * 0.5f) / s, (r.y + r.h) / s + 6};
+    }
+    GainPop->gameObject().setActive(true);
+    if (gain_) stopRoutine(gain_);
+    gain_ = startRoutine(riseAndFade());
+}
+
+engine::Routine MainMenuUI::riseAndFade() {
+    engine::Rect* pop = GainPop ? GainPop->rect() : nullptr;
+    if (!pop) co_return;
+    const float y0 = pop->position.y;
+    for (float t = 0; t < kGainSeconds;) {
+        pop->alpha = t < kGainSeconds * 0.6f ? 1.0f : 1 - (t - kGainSeconds * 0.6f) / (kGainSeconds * 0.4f);
+        pop->position.y = y0 + 24 * (t / kGainSeconds);
+        co_await engine::NextFrame{};
+        if (!GainPop) co_return;
+        t += runtime().time().deltaTime;
+    }
+    pop->alpha = 1;
+    pop->position.y = y0;
+    GainPop->gameObject().setActive(false);
+    gain_ = {};
+}
+
+engine::Routine MainMenuUI::fadeIn(engine::Ref<engine::GameObject> panel) {
+    engine::Rect* r = panel ? panel->getComponent<engine::Rect>() : nullptr;
+    if (!r) co_return;
+    for (float t = 0; t < kPanelFadeSeconds;) {
+        float k = t / kPanelFadeSeconds;
+        r->alpha = k;
+        r->position.y = kPanelSlide * (1 - k) * (1 - k);
+        co_await engine::NextFrame{};
+        if (!panel) co_return;
+        t += runtime().time().deltaTime;
+    }
+    r->alpha = 1;
+    r->position.y = 0;
+    fade_ = {};
 }
 
 void MainMenuUI::ChangePanel(int id) {
     if (!inRange(id, activeCanvases.size(), "Menu panel")) return;
     isChange = true;
-    for (auto& c : activeCanvases) show(c.Panels, false);
-    show(activeCanvases[size_t(id)].Panels, true);
+    // A panel still fading in when the next one is asked for settles at once.
+    if (fade_) stopRoutine(fade_);
+    fade_ = {};
+    if (StoreScript::Instence) StoreScript::Instence->closeDialogs();
+    for (auto& c : activeCanvases) {
+        show(c.Panels, false);
+        if (auto* r = c.Panels ? c.Panels->getComponent<engine::Rect>() : nullptr) r->alpha = 1, r->position.y = 0;
+    }
+    const auto& shownPanel = activeCanvases[size_t(id)].Panels;
+    show(shownPanel, true);
+    fade_ = startRoutine(fadeIn(shownPanel));
     playClick(Audio::Sound2);
-    switch (id) {
-        case 0:
+    using Mode = GamesManeger::Modestype;
+    switch (Panel(id)) {
+        case Panel::MainScreen:
             DestroySpawnBtn();
             if (StoreScript::Instence) StoreScript::Instence->DestroySpawnbtn();
             break;
-        case 4:
-            ModesSelect(isAssaulttrue ? 0 : isSnipertrue ? 1 : 2);
+        case Panel::Mode:
+            ModesSelect(int(isAssaulttrue ? Mode::AssultsMission : isSnipertrue ? Mode::SniperMission : Mode::Multiplayer));
             DestoryweaponBtn();
             break;
-        case 6:
+        case Panel::Store:
             if (StoreScript::Instence) StoreScript::Instence->AssaultBtn();
             break;
         default: break;
@@ -295,7 +394,7 @@ void MainMenuUI::AssultsMissionSelect(int index) {
 
 void MainMenuUI::LoadoutWeaponBtn() {
     if (!isAssaulttrue) return;
-    ChangePanel(5);
+    openPanel(Panel::Loadout);
     if (AdsManager::Instence) AdsManager::Instence->ShowfullScreenADMob();
     // Opening twice without the mode panel in between must not stack a second set.
     DestoryweaponBtn();
@@ -347,11 +446,13 @@ void MainMenuUI::BuyAssaultWeapons(int index) {
     LoadOut* loadout = LoadOut::Instence.get();
     if (!loadout || !inRange(index, loadout->Assaultweapons.size(), "Loadout weapon")) return;
     auto& w = loadout->Assaultweapons[size_t(index)];
-    if (LoadOut::ownedInStore(w, false)) return;
-    if (GlobalValue::TotalDaimonds() < w.Price) return;
-    engine::Prefs::active().setInt(GlobalValue::compositeKey(GlobalValue::unlockAssaultweapon, w.WeaponID), 1);
-    w.isLock = false;
-    GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - w.Price);
+    switch (Purchase::weapon(w, false)) {
+        case Purchase::Result::AlreadyOwned: return;
+        // As in the store: say why, and the balance's "+" to the free rewards is one tap away.
+        case Purchase::Result::TooFewDiamonds: ShowMsg(std::string(StoreScript::kAssaultShortage)); return;
+        case Purchase::Result::NotSaved: ShowMsg(std::string(Purchase::kNotSaved)); return;
+        case Purchase::Result::Bought: break;
+    }
     AssignedCurrency();
     loadout->Eqiupedweapon(index);
     if (size_t(index) < WeaponSpawnbtn.size() && WeaponSpawnbtn[size_t(index)])
@@ -365,12 +466,12 @@ void MainMenuUI::BuyAssaultWeapons(int index) {
 }
 
 void MainMenuUI::SubStoreWeapons(int index) {
-    ChangePanel(6);
+    openPanel(Panel::Store);
     if (StoreScript::Instence) StoreScript::Instence->OpenAssaultWeapon(index);
 }
 
 void MainMenuUI::StoreRewards() {
-    ChangePanel(6);
+    openPanel(Panel::Store);
     if (StoreScript::Instence) StoreScript::Instence->RewardsBtn();
 }
 

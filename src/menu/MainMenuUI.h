@@ -22,7 +22,8 @@ class MainMenuUI : public engine::Component {
     static void reflect(engine::TypeBuilder<MainMenuUI>& t);
 
     enum class PanelName { mainScreen = 0, Setting = 1, Aboutus = 2, Loadout = 3, Store = 4, Mode = 5, Playername = 6, Exit = 7 };
-    enum class Modestype { AssultsMission = 0, SniperMission = 1, Multiplayer = 2 };
+    // Positions in `activeCanvases` the menu gives a meaning; other positions are plain panels.
+    enum class Panel { MainScreen = 0, Settings = 1, Mode = 4, Loadout = 5, Store = 6 };
 
     struct ActiveCanvases {
         static constexpr std::string_view kTypeName = "ActiveCanvases";
@@ -30,19 +31,6 @@ class MainMenuUI : public engine::Component {
         std::string panelname;
         engine::Ref<engine::GameObject> Panels;
         PanelName Pname = PanelName::mainScreen;
-    };
-
-    // Declared for the menu's own records; the picker works on the game manager's.
-    struct GamesMission {
-        static constexpr std::string_view kTypeName = "MenuGamesMission";
-        static void reflect(engine::TypeBuilder<GamesMission>& t);
-        std::string MissionName;
-        int missionnum = 0;
-        Modestype modes = Modestype::AssultsMission;
-        int Xp = 0;
-        int Coins = 0;
-        bool isLock = false;
-        std::string Objective;
     };
 
     engine::Ref<engine::Label> Name;
@@ -77,6 +65,8 @@ class MainMenuUI : public engine::Component {
     std::vector<engine::Ref<engine::GameObject>> Spawnbtn;
     std::vector<engine::Ref<engine::GameObject>> WeaponSpawnbtn;
     std::vector<ActiveCanvases> activeCanvases;
+    // Our own: the "+50" that rises beside the balance when diamonds come in.
+    engine::Ref<engine::Label> GainPop;
 
     static engine::Ref<MainMenuUI> Instence;
 
@@ -87,6 +77,7 @@ class MainMenuUI : public engine::Component {
     void ProfileData();
     void AssignedCurrency();
     void ChangePanel(int id);
+    void openPanel(Panel panel) { ChangePanel(int(panel)); }
     void EnterName();
     void ShowMsg(const std::string& Msg);
     engine::Routine HideMsg();
@@ -114,12 +105,32 @@ class MainMenuUI : public engine::Component {
     bool changing() const { return isChange; }
 
     static constexpr float kToastSeconds = 1.0f;
+    // A panel fades and slides in this fast (game time, so a driven step covers it).
+    static constexpr float kPanelFadeSeconds = 0.12f;
+    static constexpr float kPanelSlide = 18.0f;
+    // A balance that grows counts up to its new value; the gain rises and fades beside it.
+    static constexpr float kTickSeconds = 0.6f;
+    static constexpr float kGainSeconds = 0.9f;
+
+    // Shows "+amount" rising from just under `near` (a label on screen).
+    void ShowGain(int amount, const engine::Ref<engine::Label>& near);
+    // What the balance labels read right now (mid-count while a gain ticks up).
+    int shownBalance() const { return displayed_; }
 
 private:
+    void writeBalance(int value);
+    engine::Ref<engine::Label> visibleBalance() const;
+    engine::Routine fadeIn(engine::Ref<engine::GameObject> panel);
+    engine::Routine countUp(int from, int to);
+    engine::Routine riseAndFade();
+    void seedFirstRun();
+
     bool isChange = false;
     engine::Ref<GamesManeger> levelsManager;
     int shownDiamonds_ = -1;
+    int displayed_ = -1;
     std::string diamondText_;
+    engine::RoutineHandle fade_, count_, gain_;
 };
 
 }  // namespace sortie
@@ -128,8 +139,4 @@ template <>
 struct engine::EnumNames<sortie::MainMenuUI::PanelName> {
     static constexpr std::array<std::string_view, 8> names{"mainScreen", "Setting", "Aboutus", "Loadout",
                                                            "Store", "Mode", "Playername", "Exit"};
-};
-template <>
-struct engine::EnumNames<sortie::MainMenuUI::Modestype> {
-    static constexpr std::array<std::string_view, 3> names{"AssultsMission", "SniperMission", "Multiplayer"};
 };

@@ -4,6 +4,8 @@
 
 #include "core/GlobalValue.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/UISystem.h"
 
 namespace sortie {
 
@@ -36,6 +38,22 @@ void SoundManager::onFirstFrame() {
     }
 }
 
+// Every button answers with a click: one whose action plays none of its own gets the
+// plain one (closing a dialog, the exit panel's buttons, an ad's close button).
+void SoundManager::onEnabled() {
+    engine::Ref<SoundManager> self(this);
+    runtime().system<engine::UISystem>().clickListener = [self](bool done) {
+        SoundManager* s = self.get();
+        if (!s) return;
+        if (!done) s->clicksBeforePress_ = s->clicks_;
+        else if (s->clicks_ == s->clicksBeforePress_) s->Audioclick(Audio::Sound2);
+    };
+}
+
+void SoundManager::onDisabled() {
+    if (auto* ui = runtime().findSystem<engine::UISystem>()) ui->clickListener = nullptr;
+}
+
 void SoundManager::Audioclick(Audio voice) {
     size_t k = size_t(voice);
     lastClick_ = int(voice);
@@ -45,9 +63,11 @@ void SoundManager::Audioclick(Audio voice) {
         return;
     }
     if (!audiosource) return;
+    // The volume goes on before the sound starts: a click must never sound at the
+    // previous (or authored) level for the first moments.
     audiosource->clip = ButtonSounds[k].audio;
-    audiosource->play();
     audiosource->volume = GlobalValue::SoundVolume();
+    audiosource->play();
 }
 
 void SoundManager::Background(Audio voice) {
@@ -58,8 +78,8 @@ void SoundManager::Background(Audio voice) {
     }
     if (!Music) return;
     Music->clip = BackGroundSounds[k].audio;
-    Music->play();
     Music->volume = GlobalValue::BgVolume();
+    Music->play();
 }
 
 void playClick(SoundManager::Audio voice) {

@@ -32,6 +32,8 @@ class SoundManager : public engine::Component {
 
     void onCreated() override;
     void onFirstFrame() override;
+    void onEnabled() override;
+    void onDisabled() override;
 
     void Audioclick(Audio voice);
     void Background(Audio voice);
@@ -47,6 +49,7 @@ class SoundManager : public engine::Component {
 private:
     int lastClick_ = -1;
     int clicks_ = 0;
+    int clicksBeforePress_ = 0;
 };
 
 // Plays a click when the manager exists (the gameplay scenes have none).

@@ -10,7 +10,9 @@
 #include "menu/SoundManager.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
+#include "store/Purchase.h"
 #include "store/StoreweaponsBtnprefebs.h"
+#include "store/WeaponStats.h"
 #include "store/weaponbtnlistprefebScript.h"
 
 namespace sortie {
@@ -67,11 +69,6 @@ void LoadOut::reflect(engine::TypeBuilder<LoadOut>& t) {
 }
 
 namespace {
-std::string unlockKey(const LoadOut::WeaponType& w, bool sniper) {
-    return GlobalValue::compositeKey(sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon,
-                                     w.WeaponID);
-}
-
 engine::Ref<engine::GameObject> rowEquip(const engine::Ref<engine::GameObject>& row) {
     if (!row) return {};
     auto* r = row->getComponent<weaponbtnlistprefebScript>();
@@ -79,19 +76,14 @@ engine::Ref<engine::GameObject> rowEquip(const engine::Ref<engine::GameObject>& 
 }
 }  // namespace
 
-bool LoadOut::ownedInStore(const WeaponType& w, bool sniper) {
-    return engine::Prefs::active().getInt(unlockKey(w, sniper)) != 0;
-}
-
 void LoadOut::onCreated() { Instence = this; }
 
-// Owned weapons come back from their unlock keys; only the value 1 counts, as in play.
+// Owned weapons come back from their unlock keys, by the same rule as the purchase and play.
 void LoadOut::onFirstFrame() {
-    auto& prefs = engine::Prefs::active();
     for (auto& w : Assaultweapons)
-        if (prefs.getInt(unlockKey(w, false)) == 1) w.isLock = false;
+        if (Purchase::owned(w, false)) w.isLock = false;
     for (auto& w : Sniperweapons)
-        if (prefs.getInt(unlockKey(w, true)) == 1) w.isLock = false;
+        if (Purchase::owned(w, true)) w.isLock = false;
 }
 
 void LoadOut::onFrame() {
@@ -131,12 +123,7 @@ void LoadOut::AssaultWeaponSelectBtn(int index) {
     const WeaponType& w = Assaultweapons[size_t(index)];
     setText(weaponname, w.WeaponName);
     if (Weaponimage) Weaponimage->sprite = w.WeaponsImage;
-    setStat(damageslider, damagetext, w.Damage);
-    setStat(accuracyslider, accuracytext, w.Accuracy);
-    setStat(firerateslider, fireratetext, w.FireRate);
-    setStat(rangeslider, rangetext, w.Range);
-    setStat(weightlider, weigthtext, w.Weight);
-    setStat(reloadslider, reloadtext, w.ReloadTime);
+    WeaponStats::of(*this).show(w);
     if (auto* b = button(StartBtn)) b->onClick.removeAllListeners();
     if (w.isLock) {
         startBuys(index);
@@ -168,7 +155,7 @@ void LoadOut::Eqiupedweapon(int index) {
         return;
     }
     // Equipping in the loadout makes a starting weapon owned in the store too, so play carries it.
-    engine::Prefs::active().setInt(unlockKey(w, false), 1);
+    engine::Prefs::active().setInt(Purchase::unlockKey(w, false), 1);
     startPlays(false);
 }
 

@@ -73,9 +73,6 @@ class LoadOut : public engine::Component {
     void StoreEqiupedweapon(int index);
     void LoadLevel();
 
-    // Ownership as the purchase guards see it: any non-zero value under the key.
-    static bool ownedInStore(const WeaponType& w, bool sniper);
-
     static constexpr std::string_view kEquip = "Equip";
     static constexpr std::string_view kEquiped = "Equiped";
     static constexpr std::string_view kStart = "Start";

@@ -11,8 +11,10 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "store/LoadOut.h"
+#include "store/Purchase.h"
 #include "store/StoreGeneralBtnScript.h"
 #include "store/StoreweaponsBtnprefebs.h"
+#include "store/WeaponStats.h"
 
 namespace sortie {
 
@@ -128,12 +130,14 @@ void StoreScript::DestroySpawnbtn() {
 
 void StoreScript::AssaultBtn() {
     playClick(Audio::Sound4);
-    SeletedImage(0);
+    highlight(Tab::Assault);
     weaponPage(false);
 }
 
+// The sniper tab lights like every other tab: the page shown is the page highlighted.
 void StoreScript::SniperBtn() {
     playClick(Audio::Sound4);
+    highlight(Tab::Sniper);
     weaponPage(true);
 }
 
@@ -227,12 +231,7 @@ void StoreScript::openWeapon(int index, bool sniper) {
         show(BUyByCoinBtn, false);
         show(ownedBtn, true);
     }
-    setStat(damageslider, damagetext, w.Damage);
-    setStat(accuracyslider, accuracytext, w.Accuracy);
-    setStat(firerateslider, fireratetext, w.FireRate);
-    setStat(rangeslider, rangetext, w.Range);
-    setStat(weightlider, weigthtext, w.Weight);
-    setStat(reloadslider, reloadtext, w.ReloadTime);
+    WeaponStats::of(*this).show(w);
 }
 
 void StoreScript::Confirm(int index, Storepanels type) {
@@ -252,6 +251,14 @@ void StoreScript::Confirm(int index, Storepanels type) {
 
 void StoreScript::CloseConform() { show(Conformpanel, false); }
 
+void StoreScript::closeDialogs() {
+    show(Conformpanel, false);
+    if (!isSubStore) return;
+    show(SubStoreBG, false);
+    show(SubStorepanel, false);
+    isSubStore = false;
+}
+
 void StoreScript::BuyAssaultWeapons(int index) { buyWeapon(index, false); }
 void StoreScript::BuySniperWeapons(int index) { buyWeapon(index, true); }
 
@@ -260,18 +267,13 @@ void StoreScript::buyWeapon(int index, bool sniper) {
     auto* list = catalogue(sniper);
     if (list && inRange(index, list->size(), sniper ? "Store sniper weapon" : "Store assault weapon")) {
         LoadOut::WeaponType& w = (*list)[size_t(index)];
-        if (LoadOut::ownedInStore(w, sniper)) {
-            // Already owned: nothing charged, nothing said.
-        } else if (GlobalValue::TotalDaimonds() < w.Price) {
+        const Purchase::Result result = Purchase::weapon(w, sniper);
+        if (result == Purchase::Result::TooFewDiamonds) {
             if (MainMenuUI::Instence)
                 MainMenuUI::Instence->ShowMsg(std::string(sniper ? kSniperShortage : kAssaultShortage));
-        } else {
-            engine::Prefs::active().setInt(
-                GlobalValue::compositeKey(sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon,
-                                          w.WeaponID),
-                1);
-            w.isLock = false;
-            GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - w.Price);
+        } else if (result == Purchase::Result::NotSaved) {
+            if (MainMenuUI::Instence) MainMenuUI::Instence->ShowMsg(std::string(Purchase::kNotSaved));
+        } else if (result == Purchase::Result::Bought) {
             if (MainMenuUI::Instence) MainMenuUI::Instence->AssignedCurrency();
             if (isSubStore) {
                 show(BUyByCoinBtn, false);
@@ -309,7 +311,7 @@ void StoreScript::HealthBtn() { generalPage(false); }
 
 void StoreScript::generalPage(bool grenades) {
     playClick(Audio::Sound4);
-    SeletedImage(grenades ? 2 : 3);
+    highlight(grenades ? Tab::Grenades : Tab::Health);
     DestroySpawnbtn();
     show(GEneralScrollview, true);
     show(weaponScrollview, false);
@@ -343,12 +345,12 @@ void StoreScript::generalPage(bool grenades) {
 }
 
 void StoreScript::LoadOutGrenadeBtn() {
-    if (MainMenuUI::Instence) MainMenuUI::Instence->ChangePanel(6);
+    if (MainMenuUI::Instence) MainMenuUI::Instence->openPanel(MainMenuUI::Panel::Store);
     GrenadeBtn();
 }
 
 void StoreScript::LoadOutHealthBtn() {
-    if (MainMenuUI::Instence) MainMenuUI::Instence->ChangePanel(6);
+    if (MainMenuUI::Instence) MainMenuUI::Instence->openPanel(MainMenuUI::Panel::Store);
     HealthBtn();
 }
 
@@ -360,23 +362,23 @@ void StoreScript::buyPack(int index, bool grenades) {
     const auto& list = grenades ? Grenade : Health;
     if (inRange(index, list.size(), grenades ? "Grenade pack" : "Health pack")) {
         const GeneralStoreitem& item = list[size_t(index)];
-        if (GlobalValue::TotalDaimonds() >= item.Price) {
-            if (grenades) {
-                GlobalValue::TotalGernades(GlobalValue::TotalGernades() + item.NoOfItem);
-            } else {
-                GlobalValue::TotalHealth(GlobalValue::TotalHealth() + item.NoOfItem);
-            }
-            GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() - item.Price);
+        const Purchase::Result result = Purchase::pack(item, grenades);
+        if (result == Purchase::Result::Bought) {
             if (MainMenuUI::Instence) MainMenuUI::Instence->AssignedCurrency();
-            if (grenades) showCount(GrenadeText, GlobalValue::TotalGernades());
-            else showCount(healthText, GlobalValue::TotalHealth());
+            const auto& holder = grenades ? GrenadeText : healthText;
+            showCount(holder, grenades ? GlobalValue::TotalGernades() : GlobalValue::TotalHealth());
+            // The pack's gain rises from the count it went to.
+            if (MainMenuUI::Instence)
+                if (auto* label = childLabel(holder)) MainMenuUI::Instence->ShowGain(item.NoOfItem, engine::Ref<engine::Label>(label));
+        } else if (result == Purchase::Result::NotSaved && MainMenuUI::Instence) {
+            MainMenuUI::Instence->ShowMsg(std::string(Purchase::kNotSaved));
         }
     }
     show(Conformpanel, false);
 }
 
 void StoreScript::RewardsBtn() {
-    SeletedImage(4);
+    highlight(Tab::Rewards);
     DestroySpawnbtn();
     show(GEneralScrollview, true);
     show(weaponScrollview, false);
@@ -392,8 +394,11 @@ void StoreScript::RewardsBtn() {
         auto* row = rowObject.getComponent<StoreGeneralBtnScript>();
         if (!row) continue;
         // The offer code follows the list an item sits in, not the group's label.
-        const std::pair<const std::vector<GeneralStoreitem>*, int> lists[] = {
-            {&group.Health, 0}, {&group.Grenade, 1}, {&group.Daimonds, 2}, {&group.Coins, 3}};
+        const std::pair<const std::vector<GeneralStoreitem>*, RewardOffer> lists[] = {
+            {&group.Health, RewardOffer::HealthPacks},
+            {&group.Grenade, RewardOffer::Grenades},
+            {&group.Daimonds, RewardOffer::Diamonds},
+            {&group.Coins, RewardOffer::Coins}};
         for (auto& [items, code] : lists) {
             for (const GeneralStoreitem& item : *items) {
                 setText(row->ItemName, item.WeaponName);
@@ -403,7 +408,7 @@ void StoreScript::RewardsBtn() {
                 setText(row->ItemPrice, std::string(kWatchVideo));
                 setText(row->ItemDiscount, "");
                 setText(row->ExtraItem, "");
-                int offer = code;
+                int offer = int(code);
                 addAction(rowRef, [offer] {
                     if (AdsManager::Instence) AdsManager::Instence->ShowRewardedAD(offer);
                 });

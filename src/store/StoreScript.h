@@ -21,6 +21,10 @@ class StoreScript : public engine::Component {
 
     enum class Storepanels { Assault = 0, Sniper = 1, Bullets = 2, Coins = 3, Gold = 4, Health = 5, Gernade = 6, Passes = 7, Rewards = 8 };
     enum class RewardsType { Grenade = 0, Health = 1, Daimonds = 2, Coins = 3 };
+    // Positions in `SelectedImage`: one highlight per tab.
+    enum class Tab { Assault = 0, Sniper = 1, Grenades = 2, Health = 3, Rewards = 4 };
+    // The offer codes the ads manager pays by.
+    enum class RewardOffer { HealthPacks = 0, Grenades = 1, Diamonds = 2, Coins = 3 };
 
     struct GeneralStoreitem {
         static constexpr std::string_view kTypeName = "GeneralStoreitem";
@@ -104,7 +108,11 @@ class StoreScript : public engine::Component {
     void BackBtn();
     void DestroySpawnbtn();
     void SeletedImage(int index);
+    void highlight(Tab tab) { SeletedImage(int(tab)); }
     void CloseConform();
+    // The detail view and the confirmation are dialogs over the whole menu: leaving the
+    // store panel closes them.
+    void closeDialogs();
 
     void GrenadeBtn();
     void HealthBtn();

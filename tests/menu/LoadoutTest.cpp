@@ -64,11 +64,18 @@ TEST_F(Loadout, SelectingForSaleShowsBuyAndSelectingOwnedEquips) {
     EXPECT_FLOAT_EQ(loadout().weightlider->value(), w.Weight);
     EXPECT_EQ(startLabel(), "BUY");
     EXPECT_EQ(GlobalValue::AssaultPlayerWeapon(), 0);
-    // Pressing BUY without the diamonds changes nothing and says nothing.
+    // Pressing BUY without the diamonds changes nothing but says why, as the store does;
+    // the balance's "+" beside it leads to the free rewards.
     ASSERT_TRUE(press(loadout().StartBtn));
     EXPECT_EQ(startLabel(), "BUY");
     EXPECT_TRUE(loadout().Assaultweapons[3].isLock);
-    EXPECT_FALSE(shown(menu().MsgPanel));
+    EXPECT_EQ(GlobalValue::TotalDaimonds(), 0);
+    EXPECT_TRUE(shown(menu().MsgPanel));
+    EXPECT_EQ(menu().MsgTExt->text, "You Dont Have Enough CP");
+    ASSERT_TRUE(press("Canvas/Loadout/Header/AddDiamonds"));
+    EXPECT_TRUE(shown(store().GEneralScrollview));
+    EXPECT_TRUE(shown(store().SelectedImage[4]));
+    menu().LoadoutWeaponBtn();
     ASSERT_TRUE(press(menu().WeaponSpawnbtn[0]));
     EXPECT_EQ(startLabel(), "Start");
     EXPECT_EQ(GlobalValue::AssaultPlayerWeapon(), 0);

@@ -49,26 +49,26 @@ protected:
 TEST_F(MenuDriven, ANewPlayerGoesFromTheSplashToAMission) {
     step(5.1);
     ASSERT_EQ(sceneName(), "MainMenu");
-    EXPECT_TRUE(active("Canvas/EnterName"));
-    EXPECT_TRUE(active("Canvas/Privacy"));
+    EXPECT_TRUE(active("Dialogs/EnterName"));
+    EXPECT_TRUE(active("Dialogs/Privacy"));
     EXPECT_EQ(text("Canvas/MainScreen/TopBar/Balance/Amount"), "500");
     EXPECT_EQ(pref("Total_Score"), 500);
     EXPECT_EQ(pref("autofire_"), 1);
     EXPECT_EQ(pref("_volume", "float"), 1.0);
     EXPECT_EQ(pref("BgVolume", "float"), 1.0);
 
-    click("Canvas/Privacy/Card/Accept");
-    click("Canvas/EnterName/Card/OK");  // nothing typed: a guest name
+    click("Dialogs/Privacy/Card/Accept");
+    click("Dialogs/EnterName/Card/OK");  // nothing typed: a guest name
     EXPECT_TRUE(std::regex_match(prefText("Player_Name"), std::regex("Guest[1-9][0-9]{2}"))) << prefText("Player_Name");
     EXPECT_EQ(text("Canvas/MainScreen/TopBar/Profile/Name"), prefText("Player_Name"));
 
     // A toast from the settings, gone a second later.
     click("Canvas/MainScreen/Settings");
-    ok(R"({"cmd":"set","path":"Canvas/Settings/Body/Autofire/Toggle","component":"Toggle","field":"isOn","value":false})");
-    EXPECT_EQ(text("Canvas/Message/Text"), " Autofire is Off");
-    EXPECT_TRUE(active("Canvas/Message"));
+    ok(R"({"cmd":"set","path":"Canvas/Settings/Body/Autofire","component":"Toggle","field":"isOn","value":false})");
+    EXPECT_EQ(text("Dialogs/Message/Text"), " Autofire is Off");
+    EXPECT_TRUE(active("Dialogs/Message"));
     step(1.05);
-    EXPECT_FALSE(active("Canvas/Message"));
+    EXPECT_FALSE(active("Dialogs/Message"));
     EXPECT_EQ(pref("autofire_"), 0);
     click("Canvas/Settings/Header/Back");
 
@@ -84,7 +84,7 @@ TEST_F(MenuDriven, ANewPlayerGoesFromTheSplashToAMission) {
     // Buy the second assault weapon in the store.
     click("Canvas/Store/Tab0");
     click("Canvas/Store/Weapons/Rows/StoreWeaponRow[1]/Buy");
-    click("Canvas/Store/Confirm/Card/Yes");
+    click("Dialogs/StoreConfirm/Card/Yes");
     EXPECT_EQ(pref("unlockAssault_weapon1"), 1);
     EXPECT_EQ(pref("Total_Daimonds"), 250);
     EXPECT_EQ(text("Canvas/Store/Weapons/Rows/StoreWeaponRow[1]/Equip/Label"), "Equip");

@@ -53,7 +53,7 @@ TEST_F(MenuScene, ConfirmingTheNameStoresItOrMakesAGuest) {
         SCOPED_TRACE(c.typed);
         menu().EnterPlayerNAme->setActive(true);
         menu().playername->typeText(c.typed);
-        ASSERT_TRUE(press("Canvas/EnterName/Card/OK"));
+        ASSERT_TRUE(press("Dialogs/EnterName/Card/OK"));
         EXPECT_FALSE(shown(menu().EnterPlayerNAme));
         EXPECT_TRUE(std::regex_match(GlobalValue::playername(), std::regex(c.pattern))) << GlobalValue::playername();
         EXPECT_EQ(sounds().lastClick(), int(c.click));
@@ -87,7 +87,7 @@ TEST_F(MenuScene, ALaterLaunchShowsTheProfileAndKeepsAskingForPrivacyUntilAccept
     EXPECT_EQ(menu().NumofScore->text, "120");
     EXPECT_FLOAT_EQ(menu().Scoreslider->value(), 120.0f);
     EXPECT_FALSE(menu().changing());
-    ASSERT_TRUE(press("Canvas/Privacy/Card/Accept"));
+    ASSERT_TRUE(press("Dialogs/Privacy/Card/Accept"));
     EXPECT_EQ(GlobalValue::Privacy(), 1);
     relaunch();
     EXPECT_FALSE(shown(menu().PrivacyPolicy));
@@ -96,7 +96,7 @@ TEST_F(MenuScene, ALaterLaunchShowsTheProfileAndKeepsAskingForPrivacyUntilAccept
     frames();
     EXPECT_EQ(menu().Daimonds[0]->text, "500");
     menu().ChangePanel(1);
-    frames();
+    seconds(1);  // a gain counts up
     EXPECT_EQ(menu().Daimonds[0]->text, "777");
 }
 
@@ -168,10 +168,10 @@ TEST_F(MenuScene, TheBackKeyOnlyOpensTheExitPanel) {
     input.setAction("back", false);
     EXPECT_TRUE(shown(menu().Exitpanel));
     EXPECT_FALSE(rt->quitRequested());
-    ASSERT_TRUE(press("Canvas/Exit/Card/No"));
+    ASSERT_TRUE(press("Dialogs/Exit/Card/No"));
     EXPECT_FALSE(shown(menu().Exitpanel));
     menu().Exit();
-    ASSERT_TRUE(press("Canvas/Exit/Card/Yes"));
+    ASSERT_TRUE(press("Dialogs/Exit/Card/Yes"));
     EXPECT_TRUE(rt->quitRequested());
 }
 

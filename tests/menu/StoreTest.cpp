@@ -65,18 +65,42 @@ TEST_F(Store, ShortageMessagesNameTheirPage) {
     }
 }
 
-TEST_F(Store, AWeaponWhoseKeyHoldsAnyValueIsNotSoldAgain) {
-    setPref(assaultKey(2), 2);  // not owned for the list, refused by the purchase
-    openStore(5000);
-    EXPECT_TRUE(loadout().Assaultweapons[2].isLock);
-    int clicks = sounds().clickCount();
-    store().Confirm(2, Panels::Assault);
-    confirmBuy();
-    EXPECT_EQ(GlobalValue::TotalDaimonds(), 5000);
-    EXPECT_FALSE(shown(store().Conformpanel));
-    EXPECT_FALSE(shown(menu().MsgPanel));
-    EXPECT_EQ(sounds().clickCount(), clicks + 2);  // the confirmation, then the purchase click
-    EXPECT_EQ(sounds().lastClick(), int(Audio::Sound3));
+// One ownership rule everywhere: a weapon is owned when its unlock key holds 1, the only
+// value a purchase writes. The list, the purchase in the store and the one in the loadout
+// agree (and so does play), so a damaged key neither blocks a weapon forever nor gives it away.
+TEST_F(Store, AWeaponIsOwnedExactlyWhenItsKeyHoldsOne) {
+    struct Case {
+        int stored;
+        bool owned;
+    };
+    openStore(0);
+    for (Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{-1, false}}) {
+        for (bool inLoadout : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stored " << c.stored << (inLoadout ? " loadout" : " store"));
+            setPref(assaultKey(2), c.stored);
+            GlobalValue::TotalDaimonds(5000);
+            relaunch();  // the catalogue as authored, ownership restored from the key
+            menu().ChangePanel(6);
+            const int price = loadout().Assaultweapons[2].Price;
+            EXPECT_EQ(loadout().Assaultweapons[2].isLock, !c.owned);
+            EXPECT_EQ(shown(storeRow(2).BuyBtn), !c.owned);
+            int clicks = sounds().clickCount();
+            if (inLoadout) {
+                menu().LoadoutWeaponBtn();
+                menu().BuyAssaultWeapons(2);
+            } else {
+                store().Confirm(2, Panels::Assault);
+                confirmBuy();
+                EXPECT_FALSE(shown(store().Conformpanel));
+                EXPECT_EQ(sounds().clickCount(), clicks + 2);  // the confirmation, then the purchase click
+            }
+            EXPECT_EQ(sounds().lastClick(), int(Audio::Sound3));
+            EXPECT_FALSE(shown(menu().MsgPanel));
+            EXPECT_EQ(GlobalValue::TotalDaimonds(), c.owned ? 5000 : 5000 - price);
+            EXPECT_EQ(prefInt(assaultKey(2)), 1);
+            EXPECT_FALSE(loadout().Assaultweapons[2].isLock);
+        }
+    }
 }
 
 TEST_F(Store, BuyingFromTheListOwnsButDoesNotEquip) {
@@ -123,7 +147,7 @@ TEST_F(Store, BuyingFromTheDetailViewShowsOwnedAndBackReturnsToTheAssaultPage) {
     EXPECT_FALSE(shown(store().BUyByCoinBtn));
     EXPECT_TRUE(shown(store().ownedBtn));
     EXPECT_EQ(GlobalValue::AssaultPlayerWeapon(), 0);
-    ASSERT_TRUE(press("Canvas/Store/Detail/Card/Back"));
+    ASSERT_TRUE(press("Dialogs/StoreDetail/Card/Back"));
     EXPECT_FALSE(shown(store().SubStorepanel));
     EXPECT_TRUE(store().isAssault);
     ASSERT_EQ(store().destroybtn.size(), loadout().Assaultweapons.size());
@@ -141,7 +165,8 @@ TEST_F(Store, OwnedSniperWeaponsComeBackAndTheirEquipButtonEquipsThem) {
     EXPECT_FALSE(loadout().Sniperweapons[2].isLock);
     EXPECT_TRUE(loadout().Sniperweapons[1].isLock);
     store().SniperBtn();
-    EXPECT_TRUE(shown(store().SelectedImage[0]));  // the sniper tab keeps the highlight
+    // The tab of the page shown is the one lit.
+    for (size_t i = 0; i < store().SelectedImage.size(); ++i) EXPECT_EQ(shown(store().SelectedImage[i]), i == 1) << i;
     EXPECT_FALSE(shown(storeRow(2).BuyBtn));
     EXPECT_EQ(textOf(storeRow(0).Equipedbtn), "Equiped");
     EXPECT_EQ(textOf(storeRow(2).Equipedbtn), "Equip");

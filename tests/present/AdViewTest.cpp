@@ -103,7 +103,7 @@ TEST_F(AdView, BannersShowAtTheirPositionsAndGoWhenHidden) {
     rt.stepSeconds(0.5);
     rt.system<UISystem>().layout();
     std::vector<ScreenRect> seen;
-    GameObject* canvas = at("OfflineAds/AdCanvas");
+    GameObject* canvas = at("OfflineAds/BannerCanvas");
     for (auto& c : canvas->children())
         if (c->name() == "Banner" && c->activeSelf()) seen.push_back(c->getComponent<Rect>()->screenRect());
     ASSERT_EQ(seen.size(), 2u);

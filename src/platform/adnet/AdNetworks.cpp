@@ -129,6 +129,17 @@ bool AdNetworks::close() {
     return true;
 }
 
+bool AdNetworks::closable() const {
+    return showingAd() &&
+           (screen_.kind == AdScreenState::Kind::Interstitial || screen_.elapsed + 1e-9 >= screen_.duration);
+}
+
+bool AdNetworks::backKey() {
+    if (!showingAd()) return false;
+    if (closable()) close();
+    return true;
+}
+
 bool AdNetworks::skip() {
     if (!showingAd()) return false;
     end(ShowResult::Skipped);

@@ -60,6 +60,11 @@ public:
     bool showingAd() const { return screen_.kind != AdScreenState::Kind::None; }
     bool close();  // a video closed after its end counts as finished, before it as skipped
     bool skip();
+    // Whether the ad on screen shows its close button (a still ad at once, a video once watched).
+    bool closable() const;
+    // A full-screen ad takes the back key, as on a phone: it closes the ad when the close
+    // button shows and is swallowed otherwise. False when no ad is on screen.
+    bool backKey();
     std::vector<std::shared_ptr<BannerView>> banners() const;
     void banners(std::vector<std::shared_ptr<BannerView>>& out) const;
 

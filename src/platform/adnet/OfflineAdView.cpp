@@ -55,11 +55,15 @@ void OfflineAdView::onCreated() { build(); }
 
 void OfflineAdView::build() {
     Runtime& rt = runtime();
+    // Banners sit over the game's screens but under its dialogs, which dim them too; a
+    // full-screen ad covers everything.
+    GameObject& bannerCanvas = rt.createObject("BannerCanvas", &gameObject());
+    bannerCanvas.addComponent<Canvas>()->sortOrder = kBannerSortOrder;
     GameObject& canvasObject = rt.createObject("AdCanvas", &gameObject());
-    canvasObject.addComponent<Canvas>()->sortOrder = 1000;  // above every menu and HUD
+    canvasObject.addComponent<Canvas>()->sortOrder = kScreenSortOrder;
 
     for (int i = 0; i < kBannerSlots; ++i) {
-        GameObject& b = node(rt, canvasObject, "Banner", {0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 100});
+        GameObject& b = node(rt, bannerCanvas, "Banner", {0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 100});
         paint(b, {0.96f, 0.96f, 0.97f, 1}, "textures/panel.png", 12);
         Label& l = text(rt, b, "Text", "", 28, {0.15f, 0.18f, 0.25f, 1});
         b.setActive(false);
@@ -154,7 +158,7 @@ void OfflineAdView::refreshScreen() {
         return;
     }
     bool video = st.kind != AdScreenState::Kind::Interstitial;
-    bool ended = !video || st.elapsed + 1e-9 >= st.duration;
+    bool ended = ads.closable();
     int seconds = video ? int(std::ceil(std::max(0.0, st.duration - st.elapsed))) : 0;
     if (shownKind_ != int(st.kind)) {
         shownKind_ = int(st.kind);

@@ -26,6 +26,11 @@ class OfflineAdView : public engine::Component {
     void onCreated() override;
     void onLateFrame() override;
 
+    // Canvas orders: game screens below the banners, the game's dialogs (which dim the
+    // banners) between the banners and the full-screen ads.
+    static constexpr int kBannerSortOrder = 900;
+    static constexpr int kScreenSortOrder = 1000;
+
 private:
     struct Slot {
         engine::Ref<engine::GameObject> object;

@@ -15,6 +15,7 @@
 #include "platform/engine/ui/HorizontalLayout.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Label.h"
+#include "platform/engine/ui/LinearLayout.h"
 #include "platform/engine/ui/ModelView.h"
 #include "platform/engine/ui/Rect.h"
 #include "platform/engine/ui/ScrollView.h"
@@ -28,7 +29,8 @@ namespace engine {
 
 void registerEngineTypes() {
     registerTypes<Transform, SceneLink, Button, Label, TextInput, Slider, Toggle>();
-    registerTypes<Rect, Canvas, Image, Scrollbar, ScrollView, VerticalLayout, HorizontalLayout, GridLayout, ModelView>();
+    registerTypes<Rect, Canvas, Image, Scrollbar, ScrollView, LinearLayout, VerticalLayout, HorizontalLayout, GridLayout,
+                  ModelView>();
     registerTypes<Camera, MeshRenderer, ModelRenderer, Light, RenderSettings, AudioSource, AudioListener>();
 }
 

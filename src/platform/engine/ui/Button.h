@@ -16,6 +16,9 @@ class Button : public Selectable {
     bool canPress() const { return canInteract(); }
 
     void click(const PointerEvent&) override { press(); }
+    // While held down the button dips a little (its picture and label together).
+    void layout(Rect& self, UISystem& ui) override;
+    static constexpr float kPressedScale = 0.94f;
 };
 
 }  // namespace engine

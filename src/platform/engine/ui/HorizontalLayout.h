@@ -1,16 +1,13 @@
 #pragma once
-#include "platform/engine/ui/LayoutGroup.h"
+#include "platform/engine/ui/LinearLayout.h"
 
 namespace engine {
 
-// Children left to right, each keeping its own width.
-class HorizontalLayout : public LayoutGroup {
+// The linear layout running left to right, under the name content uses for it.
+class HorizontalLayout : public LinearLayout {
     ENGINE_TYPE(HorizontalLayout)
-    static void reflect(TypeBuilder<HorizontalLayout>& t) { t.base<LayoutGroup>(); }
-
-protected:
-    Vec2 arrange(Rect& self, Vec2 own, bool place) override;
-    bool fitsWidth() const override { return true; }
+    static void reflect(TypeBuilder<HorizontalLayout>& t) { t.base<LinearLayout>(); }
+    HorizontalLayout() { axis = LayoutAxis::Horizontal; }
 };
 
 }  // namespace engine

@@ -20,7 +20,8 @@ class Label : public Widget {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool richText = true;
     bool wrap = true;
-    bool shrinkToFit = false;
+    // Text too long for the box gets smaller (to half its size), then ends in an ellipsis.
+    bool shrinkToFit = true;
     float lineSpacing = 1;
     bool raycastTarget = false;
 
@@ -28,6 +29,8 @@ class Label : public Widget {
     void draw(UIDrawList& out, const Rect& self, UISystem& ui) override;
     // Size the text takes in pixels at the last draw.
     Vec2 textSize() const { return cache_.size(); }
+    float drawnScale() const { return cache_.fit(); }
+    bool cutShort() const { return cache_.cut(); }
 
 private:
     TextCache cache_;

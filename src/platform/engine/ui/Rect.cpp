@@ -18,7 +18,8 @@ void Rect::reflect(TypeBuilder<Rect>& t) {
         .field("pivot", &Rect::pivot)
         .field("position", &Rect::position)
         .field("size", &Rect::size)
-        .field("clipChildren", &Rect::clipChildren);
+        .field("clipChildren", &Rect::clipChildren)
+        .field("alpha", &Rect::alpha);
 }
 
 void Rect::compute(const ScreenRect& p, float s) {
@@ -30,6 +31,11 @@ void Rect::compute(const ScreenRect& p, float s) {
     float px = ax0 + (ax1 - ax0) * pivot.x + position.x * s;
     float py = ay0 + (ay1 - ay0) * pivot.y + position.y * s;
     screen_ = {px - pivot.x * w, py - pivot.y * h, w, h};
+}
+
+void Rect::scaleScreen(float k) {
+    float w = screen_.w * k, h = screen_.h * k;
+    screen_ = {screen_.x + (screen_.w - w) / 2, screen_.y + (screen_.h - h) / 2, w, h};
 }
 
 Vec2 Rect::sizeIn(Vec2 parent) const {

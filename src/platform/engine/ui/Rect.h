@@ -26,6 +26,7 @@ class Rect : public Component {
     Vec2 position{0, 0};
     Vec2 size{100, 100};
     bool clipChildren = false;  // children are cut to this rect (lists, masks)
+    float alpha = 1;            // fades this rect and everything under it (0 invisible)
 
     // Convenience for code-built rows.
     void setAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
@@ -39,6 +40,8 @@ class Rect : public Component {
     // Canvas-unit size this rect has inside `parentSize` (canvas units).
     Vec2 sizeIn(Vec2 parentSize) const;
     void moveScreen(Vec2 delta) { screen_.x += delta.x, screen_.y += delta.y; }
+    // Grows or shrinks the placed rect about its centre (a pressed button dips).
+    void scaleScreen(float k);
 
 private:
     ScreenRect screen_;

@@ -36,6 +36,13 @@ class Slider : public Selectable {
     void beginDrag(const PointerEvent& e) override { follow(e); }
     void drag(const PointerEvent& e) override { follow(e); }
 
+    // Where the knob's centre can go along the track, in canvas units: from `start`
+    // over `room`, on a track `length` long.
+    struct Travel {
+        float start, room, length;
+    };
+    Travel travel(const Rect& track) const;
+
 private:
     float constrain(float v) const;
     void follow(const PointerEvent& e);

@@ -107,16 +107,46 @@ void TextCache::update(const Font& font, std::string_view text, const TextStyle&
     scale_ = scale;
     parse(text_, style.fontSize);
     float fit = 1;
+    fit_ = 1;
+    cut_ = false;
     lay(font, width, height, fit);
-    // Shrink-to-fit: a few steps down is enough for names and prices.
-    for (int k = 0; style.shrinkToFit && k < 12 && (size_.y > height + 0.5f || (!style.wrap && size_.x > width + 0.5f)); ++k) {
+    if (!style.shrinkToFit) return;
+    // Too long for its box: first smaller (down to half size), then cut with an ellipsis.
+    // A word split across lines counts as not fitting: "Miss-ion" reads worse than smaller text.
+    auto overflows = [&] {
+        return size_.y > height + 0.5f || (!style.wrap && size_.x > width + 0.5f) || splitWord_;
+    };
+    while (overflows() && fit * 0.9f >= kMinFit) {
         fit *= 0.9f;
         lay(font, width, height, fit);
     }
+    fit_ = fit;
+    auto tooBig = [&] { return size_.y > height + 0.5f || (!style.wrap && size_.x > width + 0.5f); };
+    if (!tooBig() || chars_.empty()) return;
+    const std::vector<Char> full = chars_;
+    auto layPrefix = [&](size_t n) {
+        chars_.assign(full.begin(), full.begin() + long(n));
+        while (!chars_.empty() && (chars_.back().cp == ' ' || chars_.back().cp == '\n')) chars_.pop_back();
+        Char dots = n > 0 ? full[n - 1] : full.front();
+        dots.cp = 0x2026;
+        chars_.push_back(dots);
+        lay(font, width, height, fit);
+    };
+    // The longest start of the text that fits with the ellipsis after it.
+    size_t lo = 0, hi = full.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        layPrefix(mid);
+        if (tooBig()) hi = mid - 1;
+        else lo = mid;
+    }
+    layPrefix(lo);
+    cut_ = true;
 }
 
 void TextCache::lay(const Font& font, float width, float height, float fit) {
     quads_.clear();
+    splitWord_ = false;
     const Font* boldFace = nullptr;
     bool boldWanted = false;
     for (auto& c : chars_) boldWanted = boldWanted || c.bold;
@@ -154,6 +184,7 @@ void TextCache::lay(const Font& font, float width, float height, float fit) {
             } else {
                 push(start, i);
                 start = i;
+                splitWord_ = true;
             }
             x = 0;
             for (size_t k = start; k < i; ++k) x += advance(chars_[k]);

@@ -39,6 +39,11 @@ public:
     void update(const Font& font, std::string_view text, const TextStyle& style, float width, float height, float scale);
     void draw(UIDrawList& out, float x, float y, Color color) const;
     Vec2 size() const { return size_; }
+    // Of the size asked for, what the text was drawn at (1 unless shrunk to fit).
+    float fit() const { return fit_; }
+    // Whether the text was cut short with an ellipsis.
+    bool cut() const { return cut_; }
+    static constexpr float kMinFit = 0.5f;
     size_t glyphCount() const { return quads_.size(); }
     void invalidate() { font_ = nullptr; }
 
@@ -67,6 +72,9 @@ private:
     float width_ = -1, height_ = -1, scale_ = 0;
     const Font* font_ = nullptr;
     Vec2 size_{0};
+    float fit_ = 1;
+    bool cut_ = false;
+    bool splitWord_ = false;
 };
 
 }  // namespace engine

@@ -15,13 +15,15 @@ void TextInput::reflect(TypeBuilder<TextInput>& t) {
         .field("characterLimit", &TextInput::characterLimit)
         .field("onValueChanged", &TextInput::onValueChanged)
         .field("onEndEdit", &TextInput::onEndEdit)
+        .field("onSubmit", &TextInput::onSubmit)
         .field("fontSize", &TextInput::fontSize)
         .field("textColor", &TextInput::textColor)
         .field("placeholderColor", &TextInput::placeholderColor)
         .field("alignment", &TextInput::alignment)
         .field("textPadding", &TextInput::textPadding)
         .userSetter("text", &TextInput::typeText)
-        .method("TypeText", &TextInput::typeText);
+        .method("TypeText", &TextInput::typeText)
+        .method("Submit", &TextInput::submit);
 }
 
 namespace {
@@ -80,6 +82,12 @@ void TextInput::endEdit() {
         return;
     }
     onEndEdit.invoke(text);
+}
+
+void TextInput::submit() {
+    if (!canInteract()) return;
+    endEdit();
+    onSubmit.invoke();
 }
 
 bool TextInput::isFocused() const { return runtime().system<UISystem>().focused() == this; }

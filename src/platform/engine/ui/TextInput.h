@@ -19,6 +19,7 @@ class TextInput : public Selectable {
     int characterLimit = 0;  // 0: no limit
     Event<std::string> onValueChanged;
     Event<std::string> onEndEdit;
+    Event<> onSubmit;  // Enter (or the keyboard's Done) confirms what was typed
     float fontSize = 32;
     Color textColor{0.1f, 0.1f, 0.12f, 1};
     Color placeholderColor{0.45f, 0.45f, 0.5f, 1};
@@ -31,6 +32,8 @@ class TextInput : public Selectable {
     void append(std::string_view typed);
     void backspace();
     void endEdit();
+    // Enter: the edit ends and the field's submit actions run (a form's OK, without the tap).
+    void submit();
     bool isFocused() const;
 
     void click(const PointerEvent&) override;

@@ -14,6 +14,10 @@ void UIDrawList::quad(const Texture* texture, const ScreenRect& r, Vec4 uv, Colo
 }
 
 void UIDrawList::quad(const Texture* texture, float x0, float y0, float x1, float y1, Vec4 uv, uint32_t rgba) {
+    if (alpha_ < 1) {
+        uint32_t a = uint32_t(float(rgba >> 24) * std::max(0.0f, alpha_) + 0.5f);
+        rgba = (rgba & 0x00FFFFFFu) | a << 24;
+    }
     if ((rgba >> 24) == 0) return;
     if (!texture && solid_) {
         texture = solid_;

@@ -32,6 +32,8 @@ public:
         batches.clear();
     }
     void setClip(const ScreenRect& clip) { clip_ = clip; }
+    // Every quad until the next call is faded by this (a panel fading in).
+    void setAlpha(float alpha) { alpha_ = alpha; }
     // Plain colour quads sample this white texel, so they batch with the text beside them.
     void setSolid(const Texture* texture, Vec2 uv) { solid_ = texture, solidUv_ = uv; }
     const ScreenRect& clip() const { return clip_; }
@@ -47,6 +49,7 @@ public:
 
 private:
     ScreenRect clip_{0, 0, 1e9f, 1e9f};
+    float alpha_ = 1;
     const Texture* solid_ = nullptr;
     Vec2 solidUv_{0};
 };

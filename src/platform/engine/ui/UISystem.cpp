@@ -77,7 +77,7 @@ void UISystem::layout() {
         r->anchorMax = {1, 1};
         r->size = {0, 0};
         r->position = {0, 0};
-        visit(root, -1, screen, screen, s);
+        visit(root, -1, screen, screen, s, std::clamp(r->alpha, 0.0f, 1.0f));
     }
     for (auto& n : nodes_)
         for (uint32_t i = 0; i < n.widgetCount; ++i) widgets_[n.firstWidget + i]->afterLayout(*n.rect, *this);
@@ -85,7 +85,8 @@ void UISystem::layout() {
     layoutFrame_ = frame_;
 }
 
-void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, const ScreenRect& clip, float scale) {
+void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, const ScreenRect& clip, float scale,
+                     float alpha) {
     if (!o.activeInHierarchy()) return;
     Rect* r = nullptr;
     uint32_t first = uint32_t(widgets_.size());
@@ -108,12 +109,13 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
     }
     r->compute(parentRect, scale);
     int index = int(nodes_.size());
-    nodes_.push_back({&o, r, clip, first, uint32_t(widgets_.size()) - first, parent, 0, blocks});
+    if (parent >= 0) alpha *= std::clamp(r->alpha, 0.0f, 1.0f);
+    nodes_.push_back({&o, r, clip, first, uint32_t(widgets_.size()) - first, parent, 0, blocks, alpha});
     parentRect_ = parentRect;
     for (uint32_t i = first; i < first + nodes_[index].widgetCount; ++i) widgets_[i]->layout(*r, *this);
     ScreenRect childClip = r->clipChildren ? clip.intersect(r->screenRect()) : clip;
     ScreenRect own = r->screenRect();
-    for (auto& child : o.children()) visit(*child, index, own, childClip, scale);
+    for (auto& child : o.children()) visit(*child, index, own, childClip, scale, alpha);
     nodes_[index].end = uint32_t(nodes_.size());
 }
 
@@ -124,8 +126,10 @@ const UIDrawList& UISystem::build() {
     if (const Font* f = defaultFont().get()) draw_.setSolid(f->atlas.get(), f->solidUv);
     for (auto& n : nodes_) {
         draw_.setClip(n.clip);
+        draw_.setAlpha(n.alpha);
         for (uint32_t i = 0; i < n.widgetCount; ++i) widgets_[n.firstWidget + i]->draw(draw_, *n.rect, *this);
     }
+    draw_.setAlpha(1);
     const FrameProfiler* profiler = FrameProfiler::current();
     if (profiler && profiler->overlayVisible())
         if (const Font* f = defaultFont().get()) ProfilerOverlay::draw(*profiler, draw_, *f, screen_.x, screen_.y);
@@ -226,7 +230,9 @@ void UISystem::pointerUp(int id, Vec2 position) {
     if (Widget* d = p.drag.get(); d && p.dragging) d->endDrag(e);
     if (Widget* w = p.press.get()) {
         w->pointerUp(e);
-        // A click needs the release over the same widget it went down on.
+        // A click needs the release over the same widget it went down on, at its full
+        // size (a pressed button is drawn a little smaller).
+        fresh_ = false;
         int hit = hitNode(position);
         bool same = false;
         for (int j = hit; j >= 0 && !same; j = nodes_[j].parent) {
@@ -290,7 +296,7 @@ void UISystem::backspace() {
     if (TextInput* t = focused()) t->backspace();
 }
 void UISystem::submit() {
-    if (focused()) focus(nullptr);
+    if (TextInput* t = focused()) t->submit();
 }
 
 std::shared_ptr<const Font> UISystem::defaultFont() {

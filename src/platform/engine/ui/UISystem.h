@@ -57,6 +57,10 @@ public:
     void submit();
     std::function<void(bool on, const ScreenRect& area)> onTextFocus;
 
+    // Told around every button click (before the actions run, then after), so the game
+    // can give a press without a sound of its own the standard click.
+    std::function<void(bool done)> clickListener;
+
     std::shared_ptr<const Font> defaultFont();
     float unscaledTime() const { return float(time_); }
     float unscaledDelta() const { return dt_; }
@@ -78,6 +82,7 @@ private:
         int parent;
         uint32_t end;  // one past the last node of this subtree
         bool blocks;
+        float alpha;
     };
     struct Pointer {
         bool down = false;
@@ -85,7 +90,7 @@ private:
         Vec2 position{0}, pressPosition{0};
         Ref<Widget> press, drag;
     };
-    void visit(GameObject& o, int parent, const ScreenRect& parentRect, const ScreenRect& clip, float scale);
+    void visit(GameObject& o, int parent, const ScreenRect& parentRect, const ScreenRect& clip, float scale, float alpha);
     void ensureLayout();
     int hitNode(Vec2 position);
     Pointer& pointer(int id);

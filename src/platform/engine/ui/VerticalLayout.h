@@ -1,16 +1,13 @@
 #pragma once
-#include "platform/engine/ui/LayoutGroup.h"
+#include "platform/engine/ui/LinearLayout.h"
 
 namespace engine {
 
-// Children top to bottom, each keeping its own height.
-class VerticalLayout : public LayoutGroup {
+// The linear layout running top to bottom, under the name content uses for it.
+class VerticalLayout : public LinearLayout {
     ENGINE_TYPE(VerticalLayout)
-    static void reflect(TypeBuilder<VerticalLayout>& t) { t.base<LayoutGroup>(); }
-
-protected:
-    Vec2 arrange(Rect& self, Vec2 own, bool place) override;
-    bool fitsWidth() const override { return false; }
+    static void reflect(TypeBuilder<VerticalLayout>& t) { t.base<LinearLayout>(); }
+    VerticalLayout() { axis = LayoutAxis::Vertical; }
 };
 
 }  // namespace engine

@@ -111,6 +111,9 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
     SDL_GL_MakeCurrent(m.window, m.context);
     if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) Log::info("Window: no vsync; the frame cap paces frames");
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    glClearColor(options.firstColor.r, options.firstColor.g, options.firstColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(m.window);
     std::string why;
     if (!m.renderer.init(gles, &why)) return fail("renderer: " + why);
     m.refreshSize(rt);

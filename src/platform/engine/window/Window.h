@@ -20,6 +20,9 @@ struct WindowOptions {
     bool hidden = false;  // tests: a context without showing anything
     bool audio = true;    // open the sound device too
     bool gles = false;    // ask for OpenGL ES 3.0 (as phones have)
+    // Shown the moment the window opens, before shaders, fonts and the first scene are
+    // ready (the launch screen's backdrop), so a launch never starts on a black window.
+    Color firstColor{0, 0, 0, 1};
 };
 
 // The game's window: an SDL window with an OpenGL context. Pumps events into input and
