@@ -4,6 +4,7 @@
 
 #include "core/GlobalValue.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/UISystem.h"
 
@@ -33,8 +34,10 @@ void SoundManager::onCreated() { Instence = this; }
 
 void SoundManager::onFirstFrame() {
     if (GlobalValue::Onetime() != 1) {
+        engine::Prefs::Transaction tx(engine::Prefs::active());
         GlobalValue::BgVolume(1.0f);
         GlobalValue::SoundVolume(1.0f);
+        tx.commit();  // if it fails, the next launch is still a first run and tries again
     }
 }
 

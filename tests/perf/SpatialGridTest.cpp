@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/engine/physics/SpatialGrid.h"
@@ -85,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SpatialGridAgrees,
                                            GridCase{5, 3, 40, 400},   // short range: most queries find none
                                            GridCase{2, 100, 20, 60},  // range far past the cells
                                            GridCase{8, 30, 400, 50},  // sparse, far apart
-                                           GridCase{5, 30, 0.5f, 40}));  // all in one cell
+                                           GridCase{5, 30, 0.5f, 40}),  // all in one cell
+                         [](const ::testing::TestParamInfo<GridCase>& i) {
+                             return "Cell" + std::to_string(int(i.param.cell)) + "Range" +
+                                    std::to_string(int(i.param.range)) + "Count" + std::to_string(i.param.count) +
+                                    "_" + std::to_string(i.index);
+                         });
 
 TEST(SpatialGrid, TiesGoToTheEarlierAndTheRangeIsStrict) {
     SpatialGrid grid(5);

@@ -346,6 +346,89 @@ struct PhysicsWorld::Impl {
         syncedEpoch = Transform::changeEpoch();
     }
 
+    // -----------------------------------------------------------------------
+    // Character moves: what a move could touch is found once, with one walk of
+    // the tree; upright capsules (other characters) are met in closed form.
+
+    std::vector<Body*> moveCandidates;
+
+    struct Gather : btBroadphaseAabbCallback {
+        const Impl& impl;
+        const Body& self;
+        std::vector<Body*>& out;
+        Gather(const Impl& i, const Body& s, std::vector<Body*>& o) : impl(i), self(s), out(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            Body* b = bodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (b && b != &self && !b->collider->isTrigger() && impl.pairAllowed(self, *b)) out.push_back(b);
+            return true;
+        }
+    };
+
+    // An upright capsule's radius and half the length of its inner segment.
+    static bool upright(const btCollisionObject* o, float& radius, float& half) {
+        const btCollisionShape* s = o->getCollisionShape();
+        if (s->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+        auto* c = static_cast<const btCapsuleShape*>(s);
+        if (c->getUpAxis() != 1) return false;
+        const btMatrix3x3& m = o->getWorldTransform().getBasis();
+        if (std::abs(m[1][1]) < 0.9999f) return false;  // tilted
+        radius = c->getRadius();
+        half = c->getHalfHeight();
+        return true;
+    }
+
+    // Sweeps an upright capsule (p, r1, h1) by d against another (q, r2, h2) when the
+    // motion is straight across or straight up or down. False when it does not apply
+    // (`handled` false) or nothing is met.
+    static bool sweepUpright(Vec3 p, float r1, float h1, Vec3 d, Vec3 q, float r2, float h2, float& t, Vec3& normal,
+                             Vec3& point, bool& handled) {
+        handled = true;
+        const float R = r1 + r2, span = h1 + h2;
+        Vec3 off = p - q;
+        Vec2 h0(off.x, off.z);
+        if (d.y == 0) {
+            float g = std::max(std::abs(off.y) - span, 0.f);
+            if (g >= R) return false;
+            float rh2 = R * R - g * g;
+            Vec2 dh(d.x, d.z);
+            float a = glm::dot(dh, dh), b = glm::dot(h0, dh), c = glm::dot(h0, h0) - rh2;
+            if (a < 1e-12f || b >= 0) return false;  // still, or moving apart
+            if (c <= 0) {
+                t = 0;  // already touching and pressing on
+            } else {
+                float disc = b * b - a * c;
+                if (disc < 0) return false;
+                t = (-b - std::sqrt(disc)) / a;
+                if (t > 1) return false;
+            }
+            Vec2 hc = h0 + dh * t;
+            float sign = off.y >= 0 ? 1.f : -1.f;
+            Vec3 n(hc.x, g * sign, hc.y);
+            float len = glm::length(n);
+            normal = len > 1e-6f ? n / len : Vec3(-d.x, 0, -d.z) / std::sqrt(a);
+            float cy = std::clamp(p.y, q.y - h2, q.y + h2);
+            point = Vec3(q.x, cy, q.z) + normal * r2;
+            return true;
+        }
+        if (d.x == 0 && d.z == 0) {
+            float hh = glm::length(h0);
+            if (hh >= R) return false;
+            float gap = std::sqrt(R * R - hh * hh);
+            float L = span + gap;
+            if (off.y * d.y >= 0) return false;  // moving apart (or level with it)
+            float dist = std::abs(off.y);
+            t = dist <= L ? 0.f : (dist - L) / std::abs(d.y);
+            if (t > 1) return false;
+            float sign = off.y >= 0 ? 1.f : -1.f;
+            Vec3 n(h0.x, sign * gap, h0.y);
+            normal = n / R;
+            point = Vec3(q.x, q.y + sign * h2, q.z) + normal * r2;
+            return true;
+        }
+        handled = false;
+        return false;
+    }
+
     // Re-reads the colliders of one object and its descendants (skip: already placed).
     void syncSubtree(const GameObject& o, const Body* skip) {
         for (auto& comp : o.components()) {
@@ -1055,22 +1138,63 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
         self->setWorldTransform(btTransform(rot, bt(p)));
         m.world.updateSingleAabb(self);
     };
+    // Everything within reach of this move: one walk of the broadphase tree.
+    float selfRadius = 0, selfHalf = 0;
+    const bool selfUpright = Impl::upright(self, selfRadius, selfHalf);
+    std::vector<Body*>& near = m.moveCandidates;
+    Vec3 gatheredAt = pos;
+    const float reach = glm::length(Vec3(motion.x, 0, motion.z)) + std::abs(motion.y) + 2 * std::max(mv.stepOffset(), 0.05f) +
+                        2 * skin + capsuleRadius + 0.05f;
+    auto gather = [&](Vec3 at) {
+        near.clear();
+        place(at);
+        btVector3 mn, mx;
+        shape->getAabb(self->getWorldTransform(), mn, mx);
+        btVector3 grow(reach, reach, reach);
+        Impl::Gather cb(m, *b, near);
+        m.broadphase.aabbTest(mn - grow, mx + grow, cb);
+        gatheredAt = at;
+    };
+    gather(pos);
+
     // Out of anything it was pushed into (a door closed on it, a body landed on it).
     for (int i = 0; i < 4; ++i) {
         place(pos);
         float deepest = 0;
         Vec3 push{0};
-        m.overlaps(
-            self, [&](const Body& o) { return !o.collider->isTrigger() && m.pairAllowed(*b, o); },
-            [&](const Body&, float depth, Vec3 n) {
-                if (depth > deepest) {
+        btVector3 mn, mx;
+        shape->getAabb(self->getWorldTransform(), mn, mx);
+        for (Body* o : near) {
+            const btBroadphaseProxy* h = o->object->getBroadphaseHandle();
+            if (!h || !TestAabbAgainstAabb2(mn, mx, h->m_aabbMin, h->m_aabbMax)) continue;
+            float r2, h2;
+            if (selfUpright && Impl::upright(o->object.get(), r2, h2)) {
+                Vec3 q = gl(o->object->getWorldTransform().getOrigin());
+                Vec3 off = pos - q;
+                float g = std::max(std::abs(off.y) - (selfHalf + h2), 0.f);
+                Vec3 n(off.x, off.y >= 0 ? g : -g, off.z);
+                float dist = glm::length(n);
+                float depth = selfRadius + r2 - dist;
+                if (depth >= -1e-4f && depth > deepest) {
                     deepest = depth;
-                    push = n;
+                    push = dist > 1e-6f ? n / dist : Vec3(1, 0, 0);
                 }
-            });
+                continue;
+            }
+            Impl::Overlaps cb(
+                self, [](const Body&) { return true; },
+                [&](const Body&, float depth, Vec3 n) {
+                    if (depth > deepest) {
+                        deepest = depth;
+                        push = n;
+                    }
+                });
+            m.world.contactPairTest(self, o->object.get(), cb);
+        }
         if (deepest <= 1e-4f) break;
         pos += push * (deepest + 1e-3f);
     }
+    if (glm::length(pos - gatheredAt) > capsuleRadius) gather(pos);  // pushed far: look again from here
 
     // Sweeps the capsule from p by d; distance to contact and the contact normal.
     Vec3 hitPoint{0};
@@ -1080,7 +1204,43 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
         btVector3 from = bt(p), to = bt(p + d);
         Impl::ClosestSweep cb(m, from, to);
         cb.mover = b;
-        m.world.convexSweepTest(shape, btTransform(rot, from), btTransform(rot, to), cb, 0.f);
+        // The swept capsule's bounds, to pass over candidates it cannot reach.
+        btVector3 amn, amx, bmn, bmx;
+        shape->getAabb(btTransform(rot, from), amn, amx);
+        shape->getAabb(btTransform(rot, to), bmn, bmx);
+        amn.setMin(bmn);
+        amx.setMax(bmx);
+        float best = 1;
+        Vec3 bestNormal{0}, bestPoint{0};
+        bool analyticHit = false;
+        const btTransform fromT(rot, from), toT(rot, to);
+        for (Body* o : near) {
+            const btBroadphaseProxy* h = o->object->getBroadphaseHandle();
+            if (!h || !TestAabbAgainstAabb2(amn, amx, h->m_aabbMin, h->m_aabbMax)) continue;
+            float r2, h2;
+            if (selfUpright && Impl::upright(o->object.get(), r2, h2)) {
+                float t;
+                Vec3 n, point;
+                bool handled;
+                bool hit = Impl::sweepUpright(p, selfRadius, selfHalf, d, gl(o->object->getWorldTransform().getOrigin()),
+                                              r2, h2, t, n, point, handled);
+                if (handled) {
+                    if (hit && t < best && t < cb.m_closestHitFraction) {
+                        best = t, bestNormal = n, bestPoint = point;
+                        analyticHit = true;
+                    }
+                    continue;
+                }
+            }
+            btCollisionWorld::objectQuerySingle(shape, fromT, toT, o->object.get(), o->object->getCollisionShape(),
+                                                o->object->getWorldTransform(), cb, 0.f);
+        }
+        if (analyticHit && best <= cb.m_closestHitFraction) {
+            dist = best * len;
+            normal = bestNormal;
+            hitPoint = bestPoint;
+            return true;
+        }
         if (!cb.hasHit()) return false;
         dist = cb.m_closestHitFraction * len;
         normal = glm::normalize(gl(cb.m_hitNormalWorld));
