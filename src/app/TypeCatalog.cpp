@@ -5,6 +5,7 @@
 #include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
+#include "level/LevelTypes.h"
 #include "menu/MainMenuUI.h"
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/Setting.h"
@@ -40,6 +41,7 @@ void registerAllTypes() {
     registerAiTypes();
     registerMissionTypes();
     registerCameraTypes();
+    registerLevelTypes();
 }
 
 }  // namespace sortie

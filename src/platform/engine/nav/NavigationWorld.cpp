@@ -39,6 +39,10 @@ struct CacheHeader {
     uint64_t checksum;
 };
 
+// A point on the edge two polygons share is over neither by Detour's test, yet it is
+// on the mesh: the nearest point is right under it.
+bool onEdge(Vec3 p, const float* nearest) { return std::hypot(p.x - nearest[0], p.z - nearest[2]) < 0.01f; }
+
 uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
     auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
@@ -137,14 +141,14 @@ struct LevelGeometry {
 
 void gather(const GameObject& o, ColliderGeometry& out) {
     if (!o.activeInHierarchy()) return;
-    bool moving = o.getComponent<RigidBody>() || o.getComponent<NavAgent>();
-    if (!moving)
-        for (auto& c : o.components()) {
-            auto* col = dynamic_cast<Collider*>(c.get());
-            if (!col || !col->isActiveAndEnabled() || col->isTrigger() || !col->affectsNavigation()) continue;
-            if (dynamic_cast<CharacterMover*>(col)) continue;
-            col->appendGeometry(out);
-        }
+    // What moves carries its children along (a soldier's hit boxes): none of it is level.
+    if (o.getComponent<RigidBody>() || o.getComponent<NavAgent>()) return;
+    for (auto& c : o.components()) {
+        auto* col = dynamic_cast<Collider*>(c.get());
+        if (!col || !col->isActiveAndEnabled() || col->isTrigger() || !col->affectsNavigation()) continue;
+        if (dynamic_cast<CharacterMover*>(col)) continue;
+        col->appendGeometry(out);
+    }
     for (auto& ch : o.children()) gather(*ch, out);
 }
 
@@ -346,6 +350,7 @@ bool NavigationWorld::bake() {
         for (auto& root : rt->activeScene().roots()) gather(*root, geo);
     m.bakedFor = rt ? &rt->activeScene() : nullptr;
     m.baked = true;
+    dirty_ = false;
     hash_ = hashGeometry(geo, settings_);
 
     int size = 0;
@@ -384,7 +389,7 @@ bool NavigationWorld::bake() {
     if (m.mesh) {
         m.query = dtAllocNavMeshQuery();
         m.crowd = dtAllocCrowd();
-        if (!m.query || dtStatusFailed(m.query->init(m.mesh, 4096)) || !m.crowd ||
+        if (!m.query || dtStatusFailed(m.query->init(m.mesh, 16384)) || !m.crowd ||
             !m.crowd->init(settings_.maxAgents, std::max(2.f, settings_.agentRadius * 4), m.mesh)) {
             Log::error("Navmesh: could not set up queries or the crowd");
             m.clear();
@@ -414,6 +419,22 @@ bool NavigationWorld::bake() {
     return m.mesh != nullptr;
 }
 
+bool NavigationWorld::refresh() {
+    if (!dirty_) return hasNavMesh();
+    Runtime* rt = runtime_ ? runtime_ : (Runtime::hasCurrent() ? &Runtime::current() : nullptr);
+    ColliderGeometry geo;
+    if (rt)
+        for (auto& root : rt->activeScene().roots()) gather(*root, geo);
+    if (impl_->baked && rt && impl_->bakedFor == &rt->activeScene() && hashGeometry(geo, settings_) == hash_) {
+        // Same level as before (a wall toggled and back): keep the mesh, seat the waiting.
+        dirty_ = false;
+        for (auto& a : impl_->agents)
+            if (a && a->pending_ && a->isActiveAndEnabled()) placeAgent(*a, a->transform().position());
+        return hasNavMesh();
+    }
+    return bake();
+}
+
 // ---------------------------------------------------------------------------
 // Queries
 
@@ -438,7 +459,7 @@ bool NavigationWorld::isOnNavMesh(Vec3 point, float height) const {
     float nearest[3];
     bool over = false;
     impl_->query->findNearestPoly(&point.x, ext, &impl_->filter, &ref, nearest, &over);
-    return ref != 0 && over;
+    return ref != 0 && (over || onEdge(point, nearest));
 }
 
 NavPathStatus NavigationWorld::calculatePath(Vec3 from, Vec3 to, std::vector<Vec3>* corners) const {
@@ -452,7 +473,7 @@ NavPathStatus NavigationWorld::calculatePath(Vec3 from, Vec3 to, std::vector<Vec
     m.query->findNearestPoly(&from.x, ext, &m.filter, &a, pa);
     m.query->findNearestPoly(&to.x, ext, &m.filter, &b, pb);
     if (!a || !b) return NavPathStatus::Invalid;
-    constexpr int kMax = 256;
+    constexpr int kMax = 2048;  // long enough to cross the widest sniper field
     dtPolyRef path[kMax];
     int n = 0;
     dtStatus st = m.query->findPath(a, b, pa, pb, &m.filter, path, &n, kMax);
@@ -478,7 +499,7 @@ void NavigationWorld::addAgent(NavAgent& a) {
     if (std::find(m.agents.begin(), m.agents.end(), Ref<NavAgent>(a)) == m.agents.end()) m.agents.push_back(Ref<NavAgent>(a));
     Runtime& rt = a.runtime();
     runtime_ = &rt;
-    if (m.mesh && m.bakedFor == &rt.activeScene()) {
+    if (m.mesh && m.bakedFor == &rt.activeScene() && !dirty_) {
         placeAgent(a, a.transform().position());
     } else {
         // No mesh for this scene yet: placed when it is baked (at load or the next frame).
@@ -532,7 +553,7 @@ bool NavigationWorld::placeAgent(NavAgent& a, Vec3 at) {
     float nearest[3];
     bool over = false;
     m.query->findNearestPoly(&at.x, ext, &m.filter, &ref, nearest, &over);
-    if (!ref || !over) {
+    if (!ref || !(over || onEdge(at, nearest))) {
         Log::warning("NavAgent on '" + a.gameObject().name() + "' is not on the navmesh");
         return false;
     }
@@ -638,6 +659,7 @@ void NavigationWorld::update(float dt) {
     bool anyPending = false;
     for (auto& a : m.agents) anyPending |= a && a->pending_;
     if (anyPending && rt && (!m.baked || m.bakedFor != &rt->activeScene())) bake();
+    else if (dirty_) refresh();
     if (!m.crowd) return;
     const float tick = 1.f / std::max(settings_.crowdRate, 1.f);
 

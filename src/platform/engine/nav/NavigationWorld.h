@@ -42,6 +42,14 @@ public:
     // Bakes (or loads from the cache) the mesh of the active scene and places
     // every enabled agent on it. False when the scene has nothing walkable.
     bool bake();
+    // Static geometry came or went (a level switched on, a wall enabled): the mesh is
+    // rebaked before the next frame if the geometry's hash changed. Agents enabled
+    // meanwhile wait for that mesh instead of landing on the old one.
+    void geometryChanged() { dirty_ = true; }
+    bool geometryDirty() const { return dirty_; }
+    // Rebakes (or loads from the cache) now if the geometry changed since the last bake;
+    // true when a mesh is there afterwards.
+    bool refresh();
     bool hasNavMesh() const;
     bool lastBakeFromCache() const { return fromCache_; }
     double lastBakeMilliseconds() const { return bakeMs_; }
@@ -84,6 +92,7 @@ private:
     std::string cacheDir_;
     Runtime* runtime_ = nullptr;  // the one it serves, once a hook or an agent told it
     bool fromCache_ = false;
+    bool dirty_ = false;
     double bakeMs_ = 0;
     uint64_t hash_ = 0;
 };

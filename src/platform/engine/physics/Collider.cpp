@@ -4,6 +4,9 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/nav/NavAgent.h"
+#include "platform/engine/nav/NavigationWorld.h"
+#include "platform/engine/physics/CharacterMover.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/RigidBody.h"
 
@@ -24,10 +27,25 @@ Collider::~Collider() {
             if (auto* w = rt->findSystem<PhysicsWorld>()) w->destroyed(*this);
 }
 
-void Collider::onEnabled() { runtime().system<PhysicsWorld>().add(*this); }
+void Collider::onEnabled() {
+    runtime().system<PhysicsWorld>().add(*this);
+    navigationChanged();
+}
 
 void Collider::onDisabled() {
     if (auto* w = runtime().findSystem<PhysicsWorld>()) w->remove(*this);
+    navigationChanged();
+}
+
+void Collider::navigationChanged() {
+    // A wall that comes or goes may change where agents can walk: the mesh checks.
+    if (isTrigger_ || !affectsNavigation_ || dynamic_cast<CharacterMover*>(this)) return;
+    auto* nav = runtime().findSystem<NavigationWorld>();
+    if (!nav) return;
+    // What moves (a soldier's hit boxes, a thrown grenade) is never part of the mesh.
+    for (GameObject* o = &gameObject(); o; o = o->parent())
+        if (o->getComponent<RigidBody>() || o->getComponent<NavAgent>()) return;
+    nav->geometryChanged();
 }
 
 void Collider::onDestroyed() {

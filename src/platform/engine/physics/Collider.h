@@ -59,6 +59,7 @@ class Collider : public Component {
 protected:
     // A size or shape changed: the world rebuilds its shape.
     void shapeChanged();
+    void navigationChanged();
     Vec3 worldCenter() const;
 
 private:

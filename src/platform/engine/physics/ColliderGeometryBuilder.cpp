@@ -59,7 +59,10 @@ void appendBox(ColliderGeometry& out, const Transform& t, Vec3 center, Vec3 half
         if (mirrored) std::swap(b, d);
         out.triangles.insert(out.triangles.end(), {a, b, c, a, c, d});
     }
-    addSolid(out, corners, 8);
+    // Only an upright box has an inside to mark out: a tilted one (a ramp) has its top
+    // above its footprint's floor, and marking would wipe the slope off the mesh.
+    Vec3 up = glm::normalize(t.transformDirection({0, 1, 0}));
+    if (std::abs(up.y) > 0.999f) addSolid(out, corners, 8);
 }
 
 void appendPrism(ColliderGeometry& out, Vec3 center, float radius, float halfHeight) {

@@ -5,7 +5,13 @@
 
 namespace engine {
 
-void Light::reflect(TypeBuilder<Light>& t) { t.field("color", &Light::color).field("intensity", &Light::intensity); }
+void Light::reflect(TypeBuilder<Light>& t) {
+    t.field("type", &Light::type)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range)
+        .field("shadows", &Light::shadows);
+}
 
 void Light::onEnabled() { runtime().system<RenderWorld>().add(this); }
 void Light::onDisabled() { runtime().system<RenderWorld>().remove(this); }

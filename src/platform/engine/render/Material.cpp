@@ -6,7 +6,10 @@ void Material::reflect(TypeBuilder<Material>& t) {
     t.field("color", &Material::color)
         .field("texture", &Material::texture)
         .field("unlit", &Material::unlit)
-        .field("transparent", &Material::transparent);
+        .field("transparent", &Material::transparent)
+        .field("additive", &Material::additive)
+        .field("tiling", &Material::tiling)
+        .field("castShadows", &Material::castShadows);
 }
 
 }  // namespace engine

@@ -14,6 +14,11 @@ struct Material {
     TextureRef texture;
     bool unlit = false;        // ignores the light (muzzle flashes, sky props)
     bool transparent = false;  // blended, drawn after the solid ones
+    bool additive = false;     // adds its light (muzzle flashes, sparks): drawn last, unsorted
+    // > 0: the texture is laid on in world space, one repeat every `tiling` metres,
+    // whatever the object's scale (walls, ground); 0: the mesh's own coordinates.
+    float tiling = 0;
+    bool castShadows = true;
 };
 
 }  // namespace engine

@@ -49,6 +49,12 @@ void RenderWorld::sortCameras() {
     std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 }
 
+Light* RenderWorld::light() const {
+    for (auto it = lights_.rbegin(); it != lights_.rend(); ++it)
+        if ((*it)->type == LightType::Directional) return *it;
+    return nullptr;
+}
+
 Camera* RenderWorld::mainCamera() const {
     for (Camera* c : cameras_)
         if (c->gameObject().compareTag("MainCamera")) return c;

@@ -37,7 +37,10 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_; }  // by depth
     const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
     const std::vector<ModelRenderer*>& modelRenderers() const { return models_; }
-    Light* light() const { return lights_.empty() ? nullptr : lights_.back(); }
+    // The sun: the last enabled directional light.
+    Light* light() const;
+    // Point lights, in the order they were enabled.
+    const std::vector<Light*>& lights() const { return lights_; }
     RenderSettings* settings() const { return settings_.empty() ? nullptr : settings_.back(); }
     Camera* mainCamera() const;
 

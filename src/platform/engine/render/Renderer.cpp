@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Light.h"
 #include "platform/engine/render/MeshRenderer.h"
@@ -39,16 +40,20 @@ layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 out vec4 vColor;
+out vec4 vShadow;
 void main() {
     vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv;
     vColor = iColor;
+    // Pushed out along the normal a little: no acne on the lit side.
+    vShadow = uShadowMatrix * vec4(w.xyz + normalize(vNormal) * 0.06, 1.0);
     gl_Position = uViewProj * w;
 }
 )";
@@ -58,7 +63,11 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 in vec4 vColor;
+in vec4 vShadow;
 uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform vec2 uShadowTexel;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -66,12 +75,44 @@ uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
 uniform float uUnlit;
+uniform float uTiling;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec3 uPointColor[8];
 out vec4 oColor;
+
+float sunShadow() {
+    if (uShadowOn < 0.5) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four taps of the hardware comparison: soft edges at little cost.
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
+    return s * 0.25;
+}
+
 void main() {
-    vec4 base = vColor * texture(uTex, vUv);
     vec3 n = normalize(vNormal);
+    vec2 uv = vUv;
+    if (uTiling > 0.0) {
+        // Laid on in world space, along the face's main axis.
+        vec3 a = abs(n);
+        uv = (a.y >= a.x && a.y >= a.z ? vWorld.xz : a.x >= a.z ? vWorld.zy : vWorld.xy) / uTiling;
+        uv.y = -uv.y;
+    }
+    vec4 base = vColor * texture(uTex, uv);
     float ndl = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = mix(base.rgb * (uAmbient + uLightColor * ndl), base.rgb, uUnlit);
+    vec3 light = uAmbient + uLightColor * ndl * sunShadow();
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorld;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        float wrap = max(dot(n, d / max(dist, 0.001)) * 0.8 + 0.2, 0.0);
+        light += uPointColor[i] * fall * fall * wrap;
+    }
+    vec3 lit = mix(base.rgb * light, base.rgb, uUnlit);
     if (uFog.z > 0.5) {
         float d = distance(vWorld, uCamPos);
         float f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -79,6 +120,21 @@ void main() {
     }
     oColor = vec4(lit, base.a);
 }
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(
+out vec4 oColor;
+void main() { oColor = vec4(1.0); }
 )";
 
 const char* kSkyVs = R"(
@@ -238,9 +294,24 @@ struct Renderer::Impl {
     bool ready = false;
     bool gles = false;
     uint32_t generation = 0;
-    Program lit, sky, line, ui;
+    Program lit, sky, line, ui, depth;
     GLint uiSdf = -1;
     GLint litViewProj, litTex, litLightDir, litLightColor, litAmbient, litCamPos, litFogColor, litFog, litUnlit;
+    GLint litTiling, litShadowMap, litShadowOn, litShadowMatrix, litShadowTexel, litPointCount, litPointPos, litPointColor;
+    GLint depthViewProj = -1;
+    // The sun's shadow map: one depth pass a frame, for the main camera's surroundings.
+    bool shadowsWanted = true;
+    int shadowSize = 2048;
+    float shadowExtent = 45;  // half the side of the square the map covers, metres
+    GLuint shadowTex = 0, shadowFbo = 0;
+    bool shadowReady = false;  // drawn this frame
+    Mat4 shadowMatrix{1};
+    GLuint repeatSampler = 0, repeatNearest = 0;  // world-laid textures, smooth or crisp
+    // Point lights picked for the camera being drawn.
+    static constexpr int kMaxPoints = 8;
+    int pointCount = 0;
+    float pointPos[kMaxPoints * 4];
+    float pointColor[kMaxPoints * 3];
     GLuint emptyVao = 0, lineVao = 0, lineVbo = 0, uiVao = 0, uiVbo = 0, uiEbo = 0, white = 0;
     size_t uiEboQuads = 0;
     std::vector<LineVertex> lines;
@@ -250,11 +321,12 @@ struct Renderer::Impl {
         const Mesh* mesh;
         const Texture* texture;
         bool unlit;
+        float tiling;
         Mat4 model;
         Color color;
         float distance;
     };
-    std::vector<Item> opaque, blended;
+    std::vector<Item> opaque, blended, additive;
     std::vector<Instance> instances;
     GLuint instanceVbo = 0;
     RenderStats stats;
@@ -326,11 +398,129 @@ struct Renderer::Impl {
             glUniform3f(litFog, 0, 1, 0);
         }
         glUniform1i(litTex, 0);
+        glUniform1i(litShadowMap, 1);
+        glUniform1f(litShadowOn, shadowReady ? 1.0f : 0.0f);
+        glUniformMatrix4fv(litShadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+        glUniform2f(litShadowTexel, 1.0f / float(shadowSize), 1.0f / float(shadowSize));
+        pickPoints(world, camPos);
+        glUniform1i(litPointCount, pointCount);
+        if (pointCount > 0) {
+            glUniform4fv(litPointPos, pointCount, pointPos);
+            glUniform3fv(litPointColor, pointCount, pointColor);
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
         glActiveTexture(GL_TEXTURE0);
     }
 
+    // The point lights that reach furthest into the camera's surroundings, nearest first.
+    void pickPoints(const RenderWorld& world, Vec3 camPos) {
+        pointCount = 0;
+        float score[kMaxPoints];
+        for (Light* l : world.lights()) {
+            if (l->type != LightType::Point || l->range <= 0 || l->intensity <= 0) continue;
+            Vec3 p = l->transform().position();
+            float s = glm::length(p - camPos) - l->range;
+            int at = pointCount < kMaxPoints ? pointCount : -1;
+            if (at < 0) {  // full: replace the worst if this one is better
+                int worst = 0;
+                for (int i = 1; i < kMaxPoints; ++i)
+                    if (score[i] > score[worst]) worst = i;
+                if (score[worst] <= s) continue;
+                at = worst;
+            } else {
+                ++pointCount;
+            }
+            score[at] = s;
+            pointPos[at * 4] = p.x, pointPos[at * 4 + 1] = p.y, pointPos[at * 4 + 2] = p.z, pointPos[at * 4 + 3] = l->range;
+            pointColor[at * 3] = l->color.r * l->intensity;
+            pointColor[at * 3 + 1] = l->color.g * l->intensity;
+            pointColor[at * 3 + 2] = l->color.b * l->intensity;
+        }
+    }
+
+    // One depth pass from the sun over a square around the main camera's view.
+    void shadowPass(const RenderWorld& world) {
+        shadowReady = false;
+        Light* sun = world.light();
+        Camera* cam = world.mainCamera();
+        if (!shadowsWanted || !shadowFbo || !sun || !sun->shadows || sun->intensity <= 0 || !cam ||
+            !cam->isActiveAndEnabled())
+            return;
+        Vec3 dir = glm::normalize(sun->transform().forward());
+        Vec3 camPos = cam->transform().position();
+        Vec3 fwd = cam->transform().forward();
+        fwd.y = 0;
+        float fl = glm::length(fwd);
+        fwd = fl > 1e-3f ? fwd / fl : Vec3(0, 0, 1);
+        Vec3 centre = camPos + fwd * (shadowExtent * 0.6f);
+        Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        Mat4 view = glm::lookAtLH(centre - dir * 150.0f, centre, up);
+        // Whole texels only, so the edges do not crawl as the camera moves.
+        float texel = 2 * shadowExtent / float(shadowSize);
+        Vec4 o = view * Vec4(0, 0, 0, 1);
+        view = glm::translate(Mat4(1), Vec3(std::round(o.x / texel) * texel - o.x, std::round(o.y / texel) * texel - o.y, 0)) *
+               view;
+        Mat4 proj = glm::orthoLH_NO(-shadowExtent, shadowExtent, -shadowExtent, shadowExtent, 1.0f, 300.0f);
+        Mat4 viewProj = proj * view;
+        Vec4 planes[6];
+        frustum(viewProj, planes);
+        for (MeshRenderer* r : world.meshRenderers()) {
+            if (!r->mesh || r->inInterface || !r->material.castShadows || r->material.transparent || r->material.additive ||
+                r->material.unlit)
+                continue;
+            if ((cam->cullingMask & (1 << r->gameObject().layer())) == 0) continue;
+            shadowItem(*r->mesh, r->transform().localToWorld(), planes);
+        }
+        for (ModelRenderer* r : world.modelRenderers()) {
+            if (!r->model || r->partsBuilt() || r->inInterface) continue;
+            if ((cam->cullingMask & (1 << r->gameObject().layer())) == 0) continue;
+            const Mat4& base = r->transform().localToWorld();
+            for (auto& node : r->model->nodes)
+                for (auto& part : node.parts) shadowItem(*part.mesh, base * node.world, planes);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Back faces into the map: thin walls still shadow, lit faces keep clear of acne.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_FRONT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depth.id);
+        glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &viewProj[0][0]);
+        instances.clear();
+        std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+        for (size_t i = 0; i < opaque.size();) {
+            size_t j = i + 1;
+            while (j < opaque.size() && opaque[j].mesh == opaque[i].mesh) ++j;
+            drawRun(opaque, i, j, true);
+            i = j;
+        }
+        opaque.clear();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // From clip space to the map's 0..1 texture and depth range.
+        Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+        shadowMatrix = bias * viewProj;
+        shadowReady = true;
+    }
+
+    void shadowItem(const Mesh& m, const Mat4& model, const Vec4* planes) {
+        Vec3 c = Vec3(model * Vec4(m.boundsCenter(), 1));
+        if (!sphereVisible(planes, c, m.boundsRadius() * maxScale(model))) return;
+        stats.shadowCasters++;
+        opaque.push_back({&m, nullptr, false, 0, model, {1, 1, 1, 1}, 0});
+    }
+
     // Sends items[first, last) (one mesh, one texture) as one instanced call.
-    void drawRun(const std::vector<Item>& items, size_t first, size_t last) {
+    void drawRun(const std::vector<Item>& items, size_t first, size_t last, bool depthOnly = false) {
         const Item& head = items[first];
         if (!mesh(*head.mesh)) return;
         size_t base = instances.size();
@@ -353,16 +543,22 @@ struct Renderer::Impl {
         for (GLuint c = 0; c < 3; ++c)
             glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(offsetof(Instance, normal) + c * 16));
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, color));
-        glUniform1f(litUnlit, head.unlit ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, texture(head.texture));
+        if (!depthOnly) {
+            glUniform1f(litUnlit, head.unlit ? 1.0f : 0.0f);
+            glUniform1f(litTiling, head.tiling);
+            glBindTexture(GL_TEXTURE_2D, texture(head.texture));
+            GLuint sampler = head.texture && !head.texture->filter ? repeatNearest : repeatSampler;
+            glBindSampler(0, head.tiling > 0 ? sampler : 0);
+        }
         GLsizei count = GLsizei(last - first);
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(head.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, count);
         stats.drawCalls++;
+        if (depthOnly) stats.shadowDrawCalls++;
         stats.triangles += int(head.mesh->indices.size() / 3) * count;
     }
 
     static bool sameRun(const Item& a, const Item& b) {
-        return a.mesh == b.mesh && a.texture == b.texture && a.unlit == b.unlit;
+        return a.mesh == b.mesh && a.texture == b.texture && a.unlit == b.unlit && a.tiling == b.tiling;
     }
 
     void flush() {
@@ -370,6 +566,7 @@ struct Renderer::Impl {
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.texture != b.texture) return a.texture < b.texture;
+            if (a.tiling != b.tiling) return a.tiling < b.tiling;
             return a.unlit < b.unlit;
         });
         for (size_t i = 0; i < opaque.size();) {
@@ -393,8 +590,28 @@ struct Renderer::Impl {
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        if (!additive.empty()) {
+            // Flashes and sparks add light: order does not matter, so like ones share a call.
+            std::sort(additive.begin(), additive.end(), [](const Item& a, const Item& b) {
+                if (a.mesh != b.mesh) return a.mesh < b.mesh;
+                return a.texture < b.texture;
+            });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glDepthMask(GL_FALSE);
+            for (size_t i = 0; i < additive.size();) {
+                size_t j = i + 1;
+                while (j < additive.size() && sameRun(additive[i], additive[j])) ++j;
+                drawRun(additive, i, j);
+                i = j;
+            }
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        glBindSampler(0, 0);
         opaque.clear();
         blended.clear();
+        additive.clear();
     }
 
     // Everything a camera (or a model view) sees; `root` limits it to one UI subtree.
@@ -420,8 +637,10 @@ struct Renderer::Impl {
                 }
             }
             Color c{mat.color.r * tint.r, mat.color.g * tint.g, mat.color.b * tint.b, mat.color.a * tint.a};
-            Item item{&m, mat.texture.get(), mat.unlit, model, c, 0};
-            if (mat.transparent || c.a < 1) {
+            Item item{&m, mat.texture.get(), mat.unlit, mat.tiling, model, c, 0};
+            if (mat.additive) {
+                additive.push_back(item);
+            } else if (mat.transparent || c.a < 1) {
                 item.distance = glm::length(Vec3(model[3]) - camPos);
                 blended.push_back(item);
             } else {
@@ -577,6 +796,8 @@ struct Renderer::Impl {
         glUniform3f(litAmbient, 0.45f, 0.45f, 0.5f);
         glUniform3f(litFog, 0, 1, 0);
         glUniform1i(litTex, 0);
+        glUniform1f(litShadowOn, 0);
+        glUniform1i(litPointCount, 0);
         drawRenderers(world, nullptr, -1, Vec3(0, 0, -dist), root, &rootInv);
     }
 
@@ -646,14 +867,62 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() { shutdown(); }
 bool Renderer::ready() const { return impl_->ready; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::setShadows(bool on) { impl_->shadowsWanted = on; }
+bool Renderer::shadows() const { return impl_->shadowsWanted && impl_->shadowFbo != 0; }
 
 bool Renderer::init(bool gles, std::string* error) {
     Impl& m = *impl_;
     m.gles = gles;
     std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
     if (!link(m.lit, head, kLitVs, kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
-        !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error))
+        !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error) ||
+        !link(m.depth, head, kDepthVs, kDepthFs, error))
         return false;
+    m.depthViewProj = m.depth.loc("uViewProj");
+    m.litTiling = m.lit.loc("uTiling");
+    m.litShadowMap = m.lit.loc("uShadowMap");
+    m.litShadowOn = m.lit.loc("uShadowOn");
+    m.litShadowMatrix = m.lit.loc("uShadowMatrix");
+    m.litShadowTexel = m.lit.loc("uShadowTexel");
+    m.litPointCount = m.lit.loc("uPointCount");
+    m.litPointPos = m.lit.loc("uPointPos");
+    m.litPointColor = m.lit.loc("uPointColor");
+    glGenSamplers(1, &m.repeatSampler);
+    glSamplerParameteri(m.repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(m.repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(m.repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(m.repeatSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenSamplers(1, &m.repeatNearest);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(m.repeatNearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Weak phones turn the sun's shadows off ("shadows": false); the map size is a setting too.
+    m.shadowsWanted = Settings::getBool("shadows", true);
+    m.shadowSize = std::clamp(int(Settings::getNumber("shadowMapSize", 2048)), 256, 4096);
+    glGenTextures(1, &m.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m.shadowSize, m.shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.shadowTex, 0);
+    // A colour target the depth shader may write to is left out: no draw buffers.
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::warning("Renderer: no shadow map on this device; the sun casts none");
+        glDeleteFramebuffers(1, &m.shadowFbo);
+        m.shadowFbo = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.litViewProj = m.lit.loc("uViewProj");
     m.uiSdf = m.ui.loc("uSdf");
     m.litTex = m.lit.loc("uTex");
@@ -668,6 +937,7 @@ bool Renderer::init(bool gles, std::string* error) {
     glGenBuffers(1, &m.instanceVbo);
     m.opaque.reserve(1024);
     m.blended.reserve(64);
+    m.additive.reserve(64);
     m.instances.reserve(1024);
 
     glGenVertexArrays(1, &m.lineVao);
@@ -726,6 +996,8 @@ void Renderer::render(Runtime& rt, int W, int H) {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m.shadowPass(world);
+    glViewport(0, 0, W, H);
     for (Camera* c : world.cameras())
         if (c->isActiveAndEnabled()) m.camera(rt, world, *c, W, H);
     m.debugLines(world, world.mainCamera(), W, H);

@@ -12,6 +12,8 @@ struct RenderStats {
     int culled = 0;     // renderers outside every camera's view
     int uiQuads = 0;
     int uiBatches = 0;
+    int shadowDrawCalls = 0;  // of drawCalls, those of the sun's depth pass
+    int shadowCasters = 0;
 };
 
 // Draws a runtime's world (cameras in depth order, the light, fog, sky, debug lines)
@@ -32,6 +34,9 @@ public:
     // Draws the last rendered runtime again and writes it as a PNG.
     bool screenshot(const std::string& path, std::string* error);
     const RenderStats& stats() const;
+    // The sun's shadow map (on unless the "shadows" setting is false).
+    void setShadows(bool on);
+    bool shadows() const;
 
 private:
     struct Impl;

@@ -1,0 +1,150 @@
+// Levels: loading the largest ones with their navmesh in the cache, baking the largest
+// navmesh, and frames of the busiest view with and without the sun's shadows, drawn
+// through SDL's offscreen GL driver (run with LP_NUM_THREADS=1 for fair figures).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/TypeCatalog.h"
+#include "level/LevelLoader.h"
+#include "level/LevelView.h"
+#include "platform/engine/Content.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/nav/NavigationWorld.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/window/Window.h"
+
+namespace {
+
+using namespace engine;
+
+// Until the soldiers' own behaviour is in the build, a stand-in takes their orders.
+class AI : public Component {
+    ENGINE_TYPE(AI)
+    static void reflect(TypeBuilder<AI>& t) {
+        t.field("factionNum", &AI::factionNum)
+            .field("huntPlayer", &AI::flag)
+            .field("standWatch", &AI::flag)
+            .field("walkOnPatrol", &AI::flag)
+            .field("patrolOnce", &AI::flag)
+            .field("followOnUse", &AI::flag)
+            .field("waypointGroup", &AI::group)
+            .field("firstWaypoint", &AI::factionNum);
+    }
+    int factionNum = 1;
+    bool flag = false;
+    Ref<GameObject> group;
+};
+
+void setUp() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    sortie::registerAllTypes();
+    if (!TypeRegistry::instance().find("AI")) registerTypes<AI>();
+    Log::echoToStderr(false);
+    bool real = std::filesystem::exists(std::string(SORTIE_CONTENT_DIR) + "/templates/npc/Rifleman.json");
+    ContentLoader::setRoot(real ? SORTIE_CONTENT_DIR : std::string(SORTIE_TEST_DATA) + "/levelcontent");
+}
+
+std::string cacheDir() {
+    auto d = std::filesystem::temp_directory_path() / "sortie-levels-bench";
+    std::filesystem::create_directories(d);
+    return d.string();
+}
+
+GameObject& levelRoot(Runtime& rt, const std::string& file) {
+    GameObject& o = rt.createObject("Level");
+    o.setActive(false);
+    o.addComponent<sortie::LevelLoader>()->level = file;
+    return o;
+}
+
+// Parse, place, build and switch on, the navmesh read from the cache.
+void LevelLoadCached(benchmark::State& state, const char* file) {
+    setUp();
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    auto& nav = rt.system<NavigationWorld>();
+    nav.setCacheDirectory(cacheDir());
+    {
+        GameObject& warm = levelRoot(rt, file);  // bakes once into the cache
+        warm.setActive(true);
+        rt.destroy(warm);
+        rt.stepFrames(1);
+    }
+    int objects = 0;
+    bool cached = true;
+    for (auto _ : state) {
+        GameObject& o = levelRoot(rt, file);
+        o.setActive(true);
+        cached = cached && nav.lastBakeFromCache();
+        state.PauseTiming();
+        objects = int(o.getComponentsInChildren<Transform>(true).size());
+        rt.destroy(o);
+        rt.stepFrames(1);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["fromCache"] = cached ? 1 : 0;
+}
+BENCHMARK_CAPTURE(LevelLoadCached, assault24, "levels/assault24.lvl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LevelLoadCached, sniper10, "levels/sniper10.lvl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LevelLoadCached, assault17, "levels/assault17.lvl")->Unit(benchmark::kMillisecond);
+
+// Recast over the whole of the largest level, no cache.
+void NavmeshBake(benchmark::State& state, const char* file) {
+    setUp();
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    auto& nav = rt.system<NavigationWorld>();
+    nav.setCacheDirectory("");
+    levelRoot(rt, file).setActive(true);
+    for (auto _ : state) {
+        if (!nav.bake()) state.SkipWithError("nothing walkable");
+    }
+    state.counters["ms"] = nav.lastBakeMilliseconds();
+}
+BENCHMARK_CAPTURE(NavmeshBake, sniper10, "levels/sniper10.lvl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NavmeshBake, assault24, "levels/assault24.lvl")->Unit(benchmark::kMillisecond);
+
+// A whole frame of the busiest view: the final base from its gate, every soldier in.
+void BusiestView(benchmark::State& state, bool shadows) {
+    setUp();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    rt.system<NavigationWorld>().setCacheDirectory(cacheDir());
+    auto& window = rt.system<Window>();
+    WindowOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.hidden = true;
+    o.audio = false;
+    o.vsync = false;
+    o.frameCap = 0;
+    std::string error;
+    if (!window.open(rt, o, &error)) return state.SkipWithError(error.c_str());
+    window.renderer().setShadows(shadows);
+    levelRoot(rt, "levels/assault24.lvl").setActive(true);
+    GameObject& cam = rt.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto* c = cam.addComponent<Camera>();
+    c->farClip = 900;
+    cam.addComponent<sortie::LevelView>()->view = 1;
+    rt.stepFrames(10);
+    for (auto _ : state) rt.stepFrame();
+    const RenderStats& s = window.renderer().stats();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["shadowDrawCalls"] = s.shadowDrawCalls;
+    state.counters["shadowCasters"] = s.shadowCasters;
+    state.counters["triangles"] = s.triangles;
+    state.counters["culled"] = s.culled;
+}
+BENCHMARK_CAPTURE(BusiestView, shadows, true)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BusiestView, noShadows, false)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+// Every level that ships: it loads, its navmesh carries the player's start and every
+// soldier, every patrol point can be walked to from the start, and it holds at least
+// the enemies its mission asks for.
+#include <filesystem>
+
+#include "level/LevelBuilder.h"
+#include "level/LevelLoader.h"
+#include "level/LevelParser.h"
+#include "LevelFixture.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/nav/NavAgent.h"
+
+using namespace engine;
+using namespace sortie;
+
+namespace {
+
+struct Shipped {
+    std::string file;  // under levels/
+    const char* ladder;  // "gamesMission", "SniperMission" or null for the arena
+    int index;
+};
+
+std::vector<Shipped> shipped() {
+    std::vector<Shipped> out;
+    char name[32];
+    for (int i = 0; i < 24; ++i) {
+        std::snprintf(name, sizeof name, "assault%02d", i + 1);
+        out.push_back({name, "gamesMission", i});
+    }
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(name, sizeof name, "sniper%02d", i + 1);
+        out.push_back({name, "SniperMission", i});
+    }
+    out.push_back({"arena", nullptr, 0});
+    return out;
+}
+
+int enemiesWanted(const char* ladder, int index) {
+    Value gm = ContentLoader::readJson("templates/GameManager.json");
+    for (auto& c : gm.find("components")->asList())
+        if (c.find("type")->asString() == "GamesManeger")
+            return int(c.find("fields")->find(ladder)->asList()[size_t(index)].find("NoofEnemy")->asInt());
+    return -1;
+}
+
+class ShippedLevel : public levelfix::LevelTest, public ::testing::WithParamInterface<Shipped> {};
+class SniperLevels : public levelfix::LevelTest {};
+
+TEST_P(ShippedLevel, LoadsWithAWalkableMeshAndItsEnemies) {
+    const Shipped& s = GetParam();
+    std::string path = "levels/" + s.file + ".lvl";
+    // The root template the scenes list, as the gameplay scene holds it: switched off.
+    Value root = ContentLoader::readJson("levels/" + s.file + ".json");
+    GameObject& level = rt.instantiate(Template{"levels/" + s.file + ".json", root});
+    ASSERT_FALSE(level.activeSelf());
+    level.setActive(true);
+    auto* loader = level.getComponent<LevelLoader>();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->built()) << loader->error();
+    auto& nav = rt.system<NavigationWorld>();
+    ASSERT_TRUE(nav.hasNavMesh());
+    rt.stepFrames(3);
+
+    Vec3 start = level.find("PlayerStart")->transform().position();
+    EXPECT_TRUE(nav.isOnNavMesh(start, 0.6f)) << "the player's start " << start.x << " " << start.y << " " << start.z;
+
+    // Every soldier stands on the mesh, the ones switched on by the agent's own test.
+    int soldiers = 0;
+    for (auto* agent : level.getComponentsInChildren<NavAgent>(true)) {
+        ++soldiers;
+        Vec3 p = agent->transform().position();
+        Vec3 near(0);
+        bool found = nav.samplePosition(p, 3, near);
+        EXPECT_TRUE(nav.isOnNavMesh(p, 0.6f)) << agent->gameObject().name() << " at " << p.x << " " << p.y << " " << p.z
+                                              << (found ? " (mesh near " : " (no mesh near") << near.x << " " << near.y
+                                              << " " << near.z << ")";
+        if (agent->isActiveAndEnabled()) {
+            EXPECT_TRUE(agent->isOnNavMesh()) << agent->gameObject().name();
+        }
+    }
+    EXPECT_GT(soldiers, 0);
+
+    // Every waypoint can be walked to from the start.
+    GameObject* groups = level.find("Level/Waypoints");
+    ASSERT_NE(groups, nullptr);
+    for (auto& g : groups->children())
+        for (auto& wp : g->children()) {
+            Vec3 p = wp->transform().position();
+            EXPECT_EQ(nav.calculatePath(start, p), NavPathStatus::Complete)
+                << g->name() << "/" << wp->name() << " at " << p.x << " " << p.z;
+        }
+
+    if (s.ladder) {
+        int wanted = enemiesWanted(s.ladder, s.index);
+        EXPECT_GE(loader->hostileCount(), wanted) << s.ladder << "[" << s.index << "]";
+    } else {
+        // The arena: both teams and their spawn and respawn points.
+        for (const char* p : {"PlayerSpawn", "Respawn", "AllySpawn", "EnemySpawn"})
+            EXPECT_NE(level.find(std::string("Level/Points/") + p), nullptr) << p;
+        EXPECT_GE(level.find("Level/PlayerTeam")->children().size(), 3u);
+        EXPECT_GE(level.find("Level/EnemyTeam")->children().size(), 3u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(shipped()),
+                         [](const ::testing::TestParamInfo<Shipped>& i) { return i.param.file; });
+
+// Sniper targets sit 80 to 250 m from the vantage point.
+TEST_F(SniperLevels, TargetsAreFarButInReach) {
+    for (int i = 0; i < 10; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "levels/sniper%02d.lvl", i + 1);
+        LevelData d = LevelParser::read(name);
+        LevelBuilder::settle(d);
+        int inBand = 0;
+        for (auto& n : d.npcs) {
+            if (n.ally()) continue;
+            float dist = glm::length(Vec3(n.position.x, 0, n.position.z) - Vec3(d.playerStart.x, 0, d.playerStart.z));
+            EXPECT_LE(dist, 260.f) << name << " " << n.name;
+            inBand += dist >= 80 && dist <= 250;
+        }
+        EXPECT_GE(inBand, d.hostileCount() * 3 / 4) << name;
+        EXPECT_GE(d.air.fogEnd, 400.f) << name << ": the fog hides the far targets";
+    }
+}
+
+}  // namespace
