@@ -118,8 +118,8 @@ TEST(Mends, ACameraLateToFillItsWeaponObjectStillLetsTheSoldierHear) {
     w.movePlayer({0, 0, -15});
     AI& ai = w.soldier({0, 0, 0});
     EXPECT_FALSE(ai.WeaponsComponent);
-    w.control->weaponObj = Ref<GameObject>(w.weapons->gameObject());
-    w.run(1.5);
+    w.run(1.5);  // the camera fills it in on its first frame
+    ASSERT_TRUE(w.control->weaponObj);
     ASSERT_TRUE(ai.WeaponsComponent);
     w.gun->shootStartTime = w.now();
     w.run(0.4);

@@ -85,6 +85,7 @@ struct NpcWorld {
         weapons = w.addComponent<kit::PlayerWeapons>();
         weapons->weaponOrder.push_back(Ref<GameObject>(rifle));
         weapons->CurrentWeaponBehaviour = Ref<kit::WeaponBehaviour>(gun);
+        pc->weaponObj = Ref<GameObject>(w);  // where the camera finds it on its first frame
     }
     void movePlayer(Vec3 p) {
         player->transform().setPosition(p);
