@@ -489,7 +489,7 @@ def m17(L, m):  # Twin Towers Block: city streets round two high blocks
         l.hunter(x, z)
     l.reinforcements(-56, 56, 3)
     fill(l, m["NoofEnemy"] + 2, [(0, 30, 180), (-30, 0, 90), (30, 0, 270), (0, -22, 180), (-20, 30, 180), (20, -30, 0), (0, 56, 180)])
-    l.view(-26, 8, -56, 8, 10)
+    l.view(-31, 5, -57, 5, 12)
     return l
 
 
