@@ -125,7 +125,12 @@ def player():
         "children": [{"name": "MainCamera", "tag": "MainCamera", "components": [
             {"type": "Camera", "fields": {"fieldOfView": 62, "nearClip": 0.05, "farClip": 600,
                                           "cullingMask": signed(FIRST_PERSON_CULLING)}},
-            {"type": "AudioListener"}],
+            {"type": "AudioListener"},
+            # The camera controller: follows the eyes in first person, orbits behind the shoulder in
+            # third; pulled in by level geometry (layers 0 and 10), not by bodies walking past.
+            {"type": "Animator"},
+            {"type": "CameraControl", "fields": {"playerObj": "Player/FPSPlayer", "offset": [-0.55, 1.4],
+                                                 "clipMask": (1 << 0) | (1 << L_GROUND)}}],
             "children": [{"name": "WeaponCamera", "components": [
                 {"type": "Camera", "fields": {"fieldOfView": 56, "nearClip": 0.01, "farClip": 5, "depth": 1,
                                               "clear": "DepthOnly", "cullingMask": 1 << L_WEAPON_VIEW}}]}]}]}
@@ -133,7 +138,12 @@ def player():
         {"type": "PlayerWeapons", "fields": {"weaponOrder": order, "grenadeSlot": GRENADE_SLOT,
                                              "playerObj": "Player/FPSPlayer"}},
         {"type": "GunSway"}], "children": weapons + [grenade_entry()]}
-    return {"name": "Player", "children": [fps, body, pivot, rig]}
+    # The match manager switches the player's cameras off and on together: the world view, the
+    # first-person rig it hangs from, and the weapon view.
+    cameras = {"type": "PlayerCamera", "fields": {"MainCamer": "Player/CameraPivot/MainCamera",
+                                                  "FpsCamer": "Player/CameraPivot",
+                                                  "WeaponCamer": "Player/CameraPivot/MainCamera/WeaponCamera"}}
+    return {"name": "Player", "components": [cameras], "children": [fps, body, pivot, rig]}
 
 
 def grenade():

@@ -6,9 +6,11 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/kit/CameraRig.h"
 
 namespace engine {
 class Animator;
+class Camera;
 }
 
 namespace kit {
@@ -27,7 +29,19 @@ class WorldRecenter;
 
 namespace sortie {
 
-class CameraControl : public engine::Component {
+// The kit asks the camera through kit::CameraRig, whose questions share the names of our
+// fields; this layer answers them so the fields keep their names.
+class CameraRigAnswers : public kit::CameraRig {
+public:
+    bool thirdPersonActive() const final { return inThirdPerson(); }
+    bool rotating() const final { return orbitingFreely(); }
+
+protected:
+    virtual bool inThirdPerson() const = 0;
+    virtual bool orbitingFreely() const = 0;
+};
+
+class CameraControl : public engine::Component, public CameraRigAnswers {
     ENGINE_TYPE(CameraControl)
     static void reflect(engine::TypeBuilder<CameraControl>& t);
 
@@ -134,22 +148,38 @@ class CameraControl : public engine::Component {
     void onFirstFrame() override;
     void onFrame() override;
 
+    // What the kit tells the camera (kit::CameraRig).
+    void characterStarted(kit::ThirdPersonCharacter& character, engine::GameObject& object,
+                          bool constantLooking) override;
+    void playerTeleported(float time, engine::Vec3 playerPosition) override;
+    void setViewUnderwater(bool underwater) override;
+    void resetCameraAnglesAnim() override;
+
+protected:
+    bool inThirdPerson() const override { return thirdPersonActive; }
+    bool orbitingFreely() const override { return rotating; }
+
 private:
     bool wire();
     bool rigIntact();
     void toggleInput(float now, float dt);
     void scopeForcedFirstPerson(float now);
     void followPoint(float now, float dt, float smoothDt, float timeScale);
-    void firstPersonView(float dt, float timeScale);
+    void firstPersonView(float now, float dt, float timeScale);
     void leaveThirdPerson(float now);
     void thirdPersonFrame(float now, float dt, float smoothDt, float timeScale);
     void orbitDistanceAndZoom(float now, float dt, float smoothDt);
     void switchBack(float now, float dt, float smoothDt);
     void placeOrbit(float now);
     void landingDip(float now, float dt);
+    void showView();
     bool aiming() const;
 
     engine::Ref<engine::Transform> pivot_;  // the main camera's parent
+    // What the cameras draw: the body in third person, the weapon view in first person.
+    engine::Ref<engine::Camera> viewCamera_, weaponCamera_;
+    int firstPersonCulling_ = -1;
+    bool showingThird_ = false;
     bool rigReady_ = false;
     bool rigLost_ = false;
 };
