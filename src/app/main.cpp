@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/Driver.h"
+#include "app/GameIdentity.h"
 #include "app/PresentationCommands.h"
 #include "app/ProfileCommands.h"
 #include "app/TypeCatalog.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         std::cerr << "sortie: cannot write the log file " << logFile << "\n";
         return 1;
     }
-    if (!contentDir.empty()) engine::ContentLoader::setRoot(contentDir);
+    engine::ContentLoader::setRoot(contentDir.empty() ? std::string(sortie::kBuiltInContentDir) : contentDir);
     for (auto& s : settings) {
         auto eq = s.find('=');
         if (eq == std::string::npos || eq == 0) {
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
 
     engine::Prefs prefs;
     std::string error;
-    if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir();
+    if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir(sortie::kDataFolderName);
     if (!prefs.open(dataDir, &error)) {
         std::cerr << "sortie: " << error << "\nProgress cannot be saved, so the game will not start.\n";
         return 1;
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         engine::Window* window = nullptr;
         if (!headless) {
             engine::WindowOptions w;
+            w.title = std::string(sortie::kGameTitle);
             w.fullscreen = fullscreen || engine::Settings::getBool("fullscreen", false);
             w.vsync = engine::Settings::getBool("vsync", true);
             w.frameCap = int(engine::Settings::getNumber("frameCap", 60));

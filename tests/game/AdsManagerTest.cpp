@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         Spine::SetUp();
         GlobalValue::TotalDaimonds(500);
-        start(0);
+        start("Splash");
         rt->stepSeconds(1);
     }
     void watch(double seconds) { rt->stepSeconds(seconds); }
@@ -160,10 +160,23 @@ TEST_F(Ads, NothingToShowIsOnlyLogged) {
 TEST_F(Ads, LoadErrorsAreLoggedAndPlayGoesOn) {
     nets().setMode(Network::Primary, OfflineMode::Error);
     auto before = ads().FullScreenAD;
+    Balances paid = Balances::now();
     ads().RequestFullScreen();
     ads().RequestRewarded();
     ads().RequestBannerForGameplay();
     EXPECT_EQ(logged("Request May occure Eception  no connection"), 3);
+    ASSERT_TRUE(ads().FullScreenAD);
+    EXPECT_NE(ads().FullScreenAD, before) << "the failed request replaced the old advert";
+    EXPECT_FALSE(ads().FullScreenAD->isLoaded());
+    // Play goes on: game time runs at its own pace, nothing covers the screen, nothing is
+    // paid, and the splash still opens the menu on time.
+    double from = rt->time().time;
+    watch(4.5);
+    EXPECT_NEAR(rt->time().time - from, 4.5, 1e-6);
+    EXPECT_EQ(rt->time().timeScale, 1.0f);
+    EXPECT_FALSE(nets().showingAd());
+    EXPECT_EQ(Balances::now(), paid);
+    EXPECT_EQ(rt->activeScene().name(), "MainMenu");
 }
 
 TEST_F(Ads, BannerPositionCodes) {
@@ -186,7 +199,7 @@ TEST_F(Ads, BannerPositionCodes) {
 }
 
 TEST_F(Spine, BannersBeforeAnyRequestDoNothing) {
-    start(1);  // the managers exist; their first frame has not made banners yet
+    start("MainMenu");  // the managers exist; their first frame has not made banners yet
     auto& o = rt->createObject("Bare");
     auto* bare = o.addComponent<AdsManager>();  // removes itself, but can be called until then
     bare->HideBanner();
@@ -200,7 +213,7 @@ TEST_F(Spine, BannersBeforeAnyRequestDoNothing) {
 
 // The splash carries the ads manager without a menu that would show the banner.
 TEST_F(Spine, TheMenuBannerIsMadeHiddenOnTheFirstFrame) {
-    start(0);
+    start("Splash");
     ASSERT_TRUE(ads().bannerview1);
     EXPECT_FALSE(ads().bannerview1->isVisible());
     EXPECT_EQ(ads().bannerview1->position(), AdPosition::Top);

@@ -13,7 +13,7 @@ size_t managersIn(engine::Runtime& rt) {
 }
 
 TEST_F(Spine, SplashOpensTheMainMenuOnceAfterFiveSeconds) {
-    start(0);  // the first frame: time zero
+    start("Splash");  // the first frame: time zero
     rt->stepSeconds(4.9);
     EXPECT_EQ(rt->activeScene().name(), "Splash");
     rt->stepSeconds(0.1);
@@ -24,7 +24,7 @@ TEST_F(Spine, SplashOpensTheMainMenuOnceAfterFiveSeconds) {
 }
 
 TEST_F(Spine, OneGameManagerSurvivesAnyNumberOfReloads) {
-    start(1);
+    start("MainMenu");
     GamesManeger* first = GamesManeger::Instance.get();
     ASSERT_NE(first, nullptr);
     first->isAssault = true;
@@ -44,27 +44,47 @@ TEST_F(Spine, OneGameManagerSurvivesAnyNumberOfReloads) {
     EXPECT_NE(engine::ObjectPath::find(*rt, "GameManager"), nullptr);
 }
 
-TEST_F(Spine, LoadLevelHidesTheRectangleAndOpensGameplayInEveryMode) {
-    struct {
+TEST_F(Spine, LoadLevelOpensAFreshGameplaySceneAndKeepsTheModeChosen) {
+    struct Case {
+        const char* name;
         bool assault, sniper;
-    } modes[] = {{true, false}, {false, true}, {false, false}, {true, true}};
-    for (auto m : modes) {
-        start(1);
-        auto& gm = *GamesManeger::Instance;
-        gm.isAssault = m.assault;
-        gm.isSniper = m.sniper;
-        ads().RequestBannerForGameplay();
-        ads().ShowBannerRactanguler();
-        ASSERT_TRUE(ads().bannerview2->isVisible());
-        gm.LoadLevel();
-        rt->stepFrame();
-        EXPECT_EQ(rt->activeScene().buildIndex(), 2);
-        EXPECT_FALSE(ads().bannerview2->isVisible());
+        int loads;  // the first from the menu, later ones from the gameplay scene itself
+    };
+    const Case cases[] = {
+        {"an assault mission from the menu", true, false, 1},
+        {"a sniper mission from the menu", false, true, 1},
+        {"an assault mission restarted after a loss", true, false, 2},
+        {"the next sniper mission after a win", false, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("MainMenu");
+        GamesManeger* gm = GamesManeger::Instance.get();
+        ASSERT_NE(gm, nullptr);
+        gm->isAssault = c.assault;
+        gm->isSniper = c.sniper;
+        markLog();
+        for (int i = 0; i < c.loads; ++i) {
+            ads().RequestBannerForGameplay();
+            ads().ShowBannerRactanguler();
+            ASSERT_TRUE(ads().bannerview2->isVisible());
+            double asked = rt->time().time;
+            gm->LoadLevel();
+            rt->stepFrame();
+            EXPECT_EQ(rt->activeScene().name(), "Gameplay");
+            EXPECT_EQ(rt->activeScene().buildIndex(), GamesManeger::kGameplayScene);
+            EXPECT_GT(rt->time().sceneLoadTime, asked) << "a new scene, even when it is the one already open";
+            EXPECT_FALSE(ads().bannerview2->isVisible());
+        }
+        EXPECT_EQ(logged("Loaded scene Gameplay"), c.loads);
+        EXPECT_EQ(GamesManeger::Instance.get(), gm) << "the manager rides along";
+        EXPECT_EQ(gm->isAssault, c.assault);
+        EXPECT_EQ(gm->isSniper, c.sniper);
     }
 }
 
 TEST_F(Spine, MissionTablesKeepTheirIndexInvariant) {
-    start(1);
+    start("MainMenu");
     auto& gm = *GamesManeger::Instance;
     ASSERT_GE(gm.gamesMission.size(), 21u) << "missions 10 and 20 exist";
     for (size_t i = 0; i < gm.gamesMission.size(); ++i) EXPECT_EQ(gm.gamesMission[i].missionnum, int(i));

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ads/AdsManager.h"
 #include "app/TypeCatalog.h"
@@ -33,6 +34,11 @@ protected:
     void start(int sceneIndex) {
         rt->loadSceneNow(sceneIndex);
         rt->stepFrame();
+    }
+    void start(std::string_view scene) {
+        int index = rt->sceneIndex(scene);
+        ASSERT_GE(index, 0) << "no scene named " << scene;
+        start(index);
     }
     sortie::AdsManager& ads() { return *sortie::AdsManager::Instence; }
     adnet::AdNetworks& nets() { return adnet::AdNetworks::of(*rt); }

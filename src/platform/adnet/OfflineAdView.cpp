@@ -166,7 +166,7 @@ void OfflineAdView::refreshScreen() {
         title_->text = st.kind == AdScreenState::Kind::Interstitial ? "<b>Advertisement</b>"
                        : st.kind == AdScreenState::Kind::Rewarded   ? "<b>Rewarded video</b>"
                                                                     : "<b>Video</b>";
-        body_->text = "Sortie test ad \u2022 " + st.label;
+        body_->text = "Test ad \u2022 " + st.label;
     }
     if (seconds != shownSeconds_ || ended != shownEnded_) {
         shownSeconds_ = seconds;

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 std::string& contentRoot() {
-    static std::string root = SORTIE_CONTENT_DIR;
+    static std::string root;  // the game says where its content is
     return root;
 }
 
@@ -247,7 +247,9 @@ void ContentLoader::setRoot(std::string dir) {
     contentRoot() = std::move(dir);
     clearCache();
 }
-std::string ContentLoader::fullPath(const std::string& p) { return contentRoot() + "/" + p; }
+std::string ContentLoader::fullPath(const std::string& p) {
+    return contentRoot().empty() ? p : contentRoot() + "/" + p;
+}
 
 Value ContentLoader::readJson(const std::string& p) {
     if (!safeContentPath(p)) throw ContentError(p + ": not a path inside the content folder");

@@ -23,7 +23,7 @@ struct Template {
 
 class ContentLoader {
 public:
-    // Where content paths start; SORTIE_CONTENT_DIR unless set.
+    // Where content paths start, as the game gives it; the working folder until then.
     static const std::string& root();
     static void setRoot(std::string dir);
     static std::string fullPath(const std::string& contentPath);

@@ -21,7 +21,7 @@ struct LogState {
 
     LogState() { useStderr(); }
     void useStderr() {
-        echo = std::make_shared<spdlog::logger>("sortie", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        echo = std::make_shared<spdlog::logger>("echo", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         echo->set_pattern("%H:%M:%S.%e %^%l%$ %v");
         echo->set_level(spdlog::level::trace);
     }
@@ -90,7 +90,7 @@ void Log::echoToStderr(bool on) {
 bool Log::echoToFile(const std::string& path) {
     try {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
-        auto logger = std::make_shared<spdlog::logger>("sortie", sink);
+        auto logger = std::make_shared<spdlog::logger>("file", sink);
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
         logger->set_level(spdlog::level::trace);
         logger->flush_on(spdlog::level::info);

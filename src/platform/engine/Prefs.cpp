@@ -65,11 +65,11 @@ Prefs::~Prefs() {
 Prefs& Prefs::active() { return g_active ? *g_active : fallbackStore(); }
 void Prefs::setActive(Prefs* prefs) { g_active = prefs; }
 
-std::string Prefs::defaultDataDir() {
+std::string Prefs::defaultDataDir(std::string_view folder) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/sortie";
+    if (xdg && *xdg) return std::string(xdg) + "/" + std::string(folder);
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/sortie";
+    return std::string(home && *home ? home : ".") + "/.local/share/" + std::string(folder);
 }
 
 bool Prefs::isOpen() const { return db_ != nullptr; }

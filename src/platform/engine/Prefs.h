@@ -35,7 +35,8 @@ public:
     const std::string& filePath() const { return path_; }
     // The folder the store lives in; empty for a memory-only store.
     const std::string& dataDir() const { return dir_; }
-    static std::string defaultDataDir();  // $XDG_DATA_HOME/sortie, else ~/.local/share/sortie
+    // $XDG_DATA_HOME/<folder>, else ~/.local/share/<folder>: the usual place for a game's data.
+    static std::string defaultDataDir(std::string_view folder);
 
     int getInt(std::string_view key) const;
     float getFloat(std::string_view key) const;

@@ -26,6 +26,7 @@ public:
     virtual void afterFrame(Runtime&) {}   // every hook of the frame done
     virtual void sceneUnloading(Runtime&, Scene&) {}
     virtual void sceneLoaded(Runtime&, Scene&) {}
+    virtual void added(Runtime&) {}  // just brought into being: find the systems it works with
 };
 
 struct SceneEntry {
@@ -107,6 +108,7 @@ public:
         auto owned = std::make_unique<S>();
         S& ref = *owned;
         addSystem(typeid(S), std::move(owned));
+        ref.added(*this);
         return ref;
     }
     template <class S>

@@ -1134,7 +1134,13 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
     const float cosLimit = std::cos(std::clamp(mv.slopeLimit(), 0.f, 90.f) * math::kDeg2Rad);
     btQuaternion rot = self->getWorldTransform().getRotation();
 
+    // Puts the capsule at p for the queries (and others' casts); a second call at the same spot is free.
+    bool placed = false;
+    Vec3 placedAt{0};
     auto place = [&](Vec3 p) {
+        if (placed && p == placedAt) return;
+        placed = true;
+        placedAt = p;
         self->setWorldTransform(btTransform(rot, bt(p)));
         m.world.updateSingleAabb(self);
     };
@@ -1143,8 +1149,11 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
     const bool selfUpright = Impl::upright(self, selfRadius, selfHalf);
     std::vector<Body*>& near = m.moveCandidates;
     Vec3 gatheredAt = pos;
-    const float reach = glm::length(Vec3(motion.x, 0, motion.z)) + std::abs(motion.y) + 2 * std::max(mv.stepOffset(), 0.05f) +
-                        2 * skin + capsuleRadius + 0.05f;
+    // The farthest any part of the move can go: across, the jump or fall, a step up and
+    // the snap down (grounded only), the skin, and a little room for being pushed out.
+    constexpr float kPushRoom = 0.1f;
+    const float reach = glm::length(Vec3(motion.x, 0, motion.z)) + std::abs(motion.y) +
+                        (mv.grounded_ ? 2 * std::max(mv.stepOffset(), 0.05f) : 0.f) + 2 * skin + kPushRoom;
     auto gather = [&](Vec3 at) {
         near.clear();
         place(at);
@@ -1163,7 +1172,12 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
         float deepest = 0;
         Vec3 push{0};
         btVector3 mn, mx;
-        shape->getAabb(self->getWorldTransform(), mn, mx);
+        if (selfUpright) {
+            btVector3 ext(selfRadius, selfHalf + selfRadius, selfRadius);
+            mn = bt(pos) - ext, mx = bt(pos) + ext;
+        } else {
+            shape->getAabb(self->getWorldTransform(), mn, mx);
+        }
         for (Body* o : near) {
             const btBroadphaseProxy* h = o->object->getBroadphaseHandle();
             if (!h || !TestAabbAgainstAabb2(mn, mx, h->m_aabbMin, h->m_aabbMax)) continue;
@@ -1194,7 +1208,7 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
         if (deepest <= 1e-4f) break;
         pos += push * (deepest + 1e-3f);
     }
-    if (glm::length(pos - gatheredAt) > capsuleRadius) gather(pos);  // pushed far: look again from here
+    if (glm::length(pos - gatheredAt) > kPushRoom) gather(pos);  // pushed far: look again from here
 
     // Sweeps the capsule from p by d; distance to contact and the contact normal.
     Vec3 hitPoint{0};
@@ -1206,10 +1220,17 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
         cb.mover = b;
         // The swept capsule's bounds, to pass over candidates it cannot reach.
         btVector3 amn, amx, bmn, bmx;
-        shape->getAabb(btTransform(rot, from), amn, amx);
-        shape->getAabb(btTransform(rot, to), bmn, bmx);
-        amn.setMin(bmn);
-        amx.setMax(bmx);
+        if (selfUpright) {
+            btVector3 ext(selfRadius, selfHalf + selfRadius, selfRadius);
+            amn = from - ext, amx = from + ext;
+            amn.setMin(to - ext);
+            amx.setMax(to + ext);
+        } else {
+            shape->getAabb(btTransform(rot, from), amn, amx);
+            shape->getAabb(btTransform(rot, to), bmn, bmx);
+            amn.setMin(bmn);
+            amx.setMax(bmx);
+        }
         float best = 1;
         Vec3 bestNormal{0}, bestPoint{0};
         bool analyticHit = false;

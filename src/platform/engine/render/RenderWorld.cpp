@@ -9,7 +9,7 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/RenderSettings.h"
-#include "platform/engine/ui/Rect.h"
+#include "platform/engine/render/ScreenLayer.h"
 
 namespace engine {
 
@@ -31,12 +31,12 @@ void RenderWorld::add(Camera* c) {
 }
 void RenderWorld::remove(Camera* c) { erase(cameras_, c); }
 void RenderWorld::add(MeshRenderer* r) {
-    r->inInterface = r->gameObject().getComponentInParent<Rect>() != nullptr;
+    r->inInterface = screenLayer_ && screenLayer_->holds(r->gameObject());
     addOnce(meshes_, r);
 }
 void RenderWorld::remove(MeshRenderer* r) { erase(meshes_, r); }
 void RenderWorld::add(ModelRenderer* r) {
-    r->inInterface = r->gameObject().getComponentInParent<Rect>() != nullptr;
+    r->inInterface = screenLayer_ && screenLayer_->holds(r->gameObject());
     addOnce(models_, r);
 }
 void RenderWorld::remove(ModelRenderer* r) { erase(models_, r); }

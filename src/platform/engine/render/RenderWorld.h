@@ -11,6 +11,7 @@ class MeshRenderer;
 class ModelRenderer;
 class Light;
 class RenderSettings;
+class ScreenLayer;
 
 struct DebugLine {
     Vec3 a, b;
@@ -44,6 +45,10 @@ public:
     RenderSettings* settings() const { return settings_.empty() ? nullptr : settings_.back(); }
     Camera* mainCamera() const;
 
+    // What is drawn over the cameras' pictures (the interface registers itself).
+    void setScreenLayer(ScreenLayer* layer) { screenLayer_ = layer; }
+    ScreenLayer* screenLayer() const { return screenLayer_; }
+
     // Debug drawing (F3 in a windowed run); calls are dropped while it is off.
     bool debugDraw = false;
     void line(Vec3 a, Vec3 b, Color color, float duration);
@@ -60,6 +65,7 @@ private:
     std::vector<Light*> lights_;
     std::vector<RenderSettings*> settings_;
     std::vector<DebugLine> lines_;
+    ScreenLayer* screenLayer_ = nullptr;
     double now_ = 0;
     uint64_t frame_ = 0;
 };

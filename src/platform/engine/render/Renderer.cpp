@@ -18,8 +18,9 @@
 #include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/RenderSettings.h"
 #include "platform/engine/render/RenderWorld.h"
-#include "platform/engine/ui/ModelView.h"
-#include "platform/engine/ui/UISystem.h"
+#include "platform/engine/render/ModelFraming.h"
+#include "platform/engine/render/ScreenLayer.h"
+#include "platform/engine/render/UIDrawList.h"
 
 namespace engine {
 
@@ -738,9 +739,8 @@ struct Renderer::Impl {
         stats.drawCalls++;
     }
 
-    void modelView(const RenderWorld& world, ModelView& view, const ScreenRect& rect, const ScreenRect& clip, int W, int H,
-                   double time) {
-        GameObject* root = &view.gameObject();
+    void modelView(const RenderWorld& world, const ModelFraming& view, GameObject* root, const ScreenRect& rect,
+                   const ScreenRect& clip, int W, int H, double time) {
         Mat4 rootInv = glm::inverse(root->transform().localToWorld());
         // Frame what is under the view: bounds in the view's own space.
         bool any = false;
@@ -801,8 +801,8 @@ struct Renderer::Impl {
         drawRenderers(world, nullptr, -1, Vec3(0, 0, -dist), root, &rootInv);
     }
 
-    void uiPass(Runtime& rt, UISystem& uis, const RenderWorld& world, int W, int H) {
-        const UIDrawList& list = uis.build();
+    void uiPass(Runtime& rt, ScreenLayer& layer, const RenderWorld& world, int W, int H) {
+        const UIDrawList& list = layer.build();
         stats.uiQuads = int(list.quadCount());
         stats.uiBatches = int(list.batches.size());
         if (list.batches.empty()) return;
@@ -841,7 +841,7 @@ struct Renderer::Impl {
         };
         for (const UIBatch& b : list.batches) {
             if (b.view) {
-                modelView(world, *b.view, b.rect, b.clip, W, H, rt.time().unscaledTime);
+                modelView(world, *b.view, b.viewRoot, b.rect, b.clip, W, H, rt.time().unscaledTime);
                 uiState = false;
                 continue;
             }
@@ -1001,7 +1001,7 @@ void Renderer::render(Runtime& rt, int W, int H) {
     for (Camera* c : world.cameras())
         if (c->isActiveAndEnabled()) m.camera(rt, world, *c, W, H);
     m.debugLines(world, world.mainCamera(), W, H);
-    m.uiPass(rt, rt.system<UISystem>(), world, W, H);
+    if (ScreenLayer* layer = world.screenLayer()) m.uiPass(rt, *layer, world, W, H);
 }
 
 bool Renderer::screenshot(const std::string& path, std::string* error) {

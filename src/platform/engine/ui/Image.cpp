@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/render/UIDrawList.h"
 
 namespace engine {
 

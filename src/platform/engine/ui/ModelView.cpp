@@ -2,7 +2,7 @@
 
 #include "platform/engine/Reflection.h"
 
-#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/render/UIDrawList.h"
 
 namespace engine {
 
@@ -14,6 +14,6 @@ void ModelView::reflect(TypeBuilder<ModelView>& t) {
         .field("lightColor", &ModelView::lightColor);
 }
 
-void ModelView::draw(UIDrawList& out, const Rect& self, UISystem&) { out.modelView(this, self.screenRect()); }
+void ModelView::draw(UIDrawList& out, const Rect& self, UISystem&) { out.modelView(*this, gameObject(), self.screenRect()); }
 
 }  // namespace engine

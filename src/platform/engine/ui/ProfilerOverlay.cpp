@@ -5,7 +5,7 @@
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/ui/Font.h"
-#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/render/UIDrawList.h"
 
 namespace engine {
 

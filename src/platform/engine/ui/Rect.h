@@ -1,16 +1,9 @@
 #pragma once
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/render/ScreenRect.h"
 
 namespace engine {
-
-// A rectangle on the screen in pixels, y growing downwards.
-struct ScreenRect {
-    float x = 0, y = 0, w = 0, h = 0;
-    bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
-    ScreenRect intersect(const ScreenRect& o) const;
-    bool empty() const { return w <= 0 || h <= 0; }
-};
 
 // Where a widget sits inside its parent's rect, in canvas units (y down).
 // Anchors (0..1 of the parent, from the top left) give a point or a span; `size` is

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/engine/ui/Font.h"
-#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/render/UIDrawList.h"
 
 namespace engine {
 

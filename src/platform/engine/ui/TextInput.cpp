@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Runtime.h"
-#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/render/UIDrawList.h"
 #include "platform/engine/ui/UISystem.h"
 
 namespace engine {

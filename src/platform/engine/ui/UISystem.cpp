@@ -5,6 +5,7 @@
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/render/RenderWorld.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Font.h"
 #include "platform/engine/ui/ProfilerOverlay.h"
@@ -21,6 +22,10 @@ UISystem::UISystem() {
     nodes_.reserve(256);
     widgets_.reserve(512);
 }
+
+void UISystem::added(Runtime& rt) { rt.system<RenderWorld>().setScreenLayer(this); }
+
+bool UISystem::holds(const GameObject& object) const { return object.getComponentInParent<Rect>() != nullptr; }
 UISystem::~UISystem() = default;
 
 void UISystem::addCanvas(Canvas* c) {

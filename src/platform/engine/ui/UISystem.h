@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/engine/Runtime.h"
-#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/render/ScreenLayer.h"
+#include "platform/engine/render/UIDrawList.h"
 #include "platform/engine/ui/Widget.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ class TextInput;
 
 // Lays out every canvas, builds what they draw and routes pointers to the top-most
 // widget. Works the same with or without a window: tests tap on the headless runtime.
-class UISystem : public RuntimeSystem {
+class UISystem : public RuntimeSystem, public ScreenLayer {
 public:
     UISystem();
     ~UISystem() override;
@@ -32,7 +33,10 @@ public:
     // Places every rect; hit tests and drawing use the result.
     void layout();
     // Layout plus the frame's quads.
-    const UIDrawList& build();
+    const UIDrawList& build() override;
+    // Objects under a rect belong to the interface: world cameras leave them alone.
+    bool holds(const GameObject& object) const override;
+    void added(Runtime& rt) override;
     const UIDrawList& drawList() const { return draw_; }
     size_t rectCount() const { return nodes_.size(); }
     size_t widgetCount() const { return widgets_.size(); }  // images, labels, buttons...

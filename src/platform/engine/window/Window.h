@@ -10,7 +10,7 @@ namespace engine {
 class Renderer;
 
 struct WindowOptions {
-    std::string title = "Sortie";
+    std::string title;  // the game names its window
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

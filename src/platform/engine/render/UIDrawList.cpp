@@ -1,4 +1,4 @@
-#include "platform/engine/ui/UIDrawList.h"
+#include "platform/engine/render/UIDrawList.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ void UIDrawList::quad(const Texture* texture, float x0, float y0, float x1, floa
     UIBatch* b = batches.empty() ? nullptr : &batches.back();
     if (!b || b->view || b->texture != texture || b->clip.x != clip_.x || b->clip.y != clip_.y || b->clip.w != clip_.w ||
         b->clip.h != clip_.h) {
-        batches.push_back({texture, clip_, uint32_t(quadCount()), 0, nullptr, {}});
+        batches.push_back({texture, clip_, uint32_t(quadCount()), 0, nullptr, nullptr, {}});
         b = &batches.back();
     }
     vertices.push_back({x0, y0, uv.x, uv.y, rgba});
@@ -38,8 +38,8 @@ void UIDrawList::quad(const Texture* texture, float x0, float y0, float x1, floa
     b->quadCount++;
 }
 
-void UIDrawList::modelView(ModelView* view, const ScreenRect& rect) {
-    batches.push_back({nullptr, clip_, uint32_t(quadCount()), 0, view, rect});
+void UIDrawList::modelView(const ModelFraming& framing, GameObject& root, const ScreenRect& rect) {
+    batches.push_back({nullptr, clip_, uint32_t(quadCount()), 0, &framing, &root, rect});
 }
 
 }  // namespace engine

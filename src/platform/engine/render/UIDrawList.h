@@ -1,14 +1,16 @@
 #pragma once
+// The quads and model views drawn over the world, in screen pixels.
 #include <cstdint>
 #include <vector>
 
 #include "platform/engine/Math.h"
-#include "platform/engine/ui/Rect.h"
+#include "platform/engine/render/ScreenRect.h"
 
 namespace engine {
 
+class GameObject;
 class Texture;
-class ModelView;
+struct ModelFraming;
 
 struct UIVertex {
     float x, y, u, v;
@@ -20,11 +22,12 @@ struct UIBatch {
     const Texture* texture = nullptr;  // nullptr: plain colour
     ScreenRect clip;
     uint32_t firstQuad = 0, quadCount = 0;
-    ModelView* view = nullptr;  // set: draw this model view into `rect` instead
+    const ModelFraming* view = nullptr;  // set: draw the objects under `viewRoot` into `rect` instead
+    GameObject* viewRoot = nullptr;
     ScreenRect rect;
 };
 
-// What the UI draws this frame, in screen pixels. Built without GL; the renderer uploads it.
+// What the interface draws this frame, in screen pixels. Built without GL; the renderer uploads it.
 class UIDrawList {
 public:
     void clear() {
@@ -39,7 +42,7 @@ public:
     const ScreenRect& clip() const { return clip_; }
     void quad(const Texture* texture, const ScreenRect& r, Vec4 uv, Color color);  // uv: u0, v0, u1, v1
     void quad(const Texture* texture, float x0, float y0, float x1, float y1, Vec4 uv, uint32_t rgba);
-    void modelView(ModelView* view, const ScreenRect& rect);
+    void modelView(const ModelFraming& framing, GameObject& root, const ScreenRect& rect);
     size_t quadCount() const { return vertices.size() / 4; }
 
     static uint32_t pack(Color c);
