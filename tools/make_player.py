@@ -77,9 +77,10 @@ def weapon_entry(index, entry):
                       "scale": [VIEW_SCALE] * 3, "children": [
             # The catalogue's models point their barrels along +X; the view looks along +Z.
             {"name": "Model", "layer": L_WEAPON_VIEW, "rotation": [0, -90, 0],
-             "components": [{"type": "ModelRenderer", "fields": {"model": "models/weapons/%s.gltf" % s}}]},
-            {"name": "Muzzle", "layer": L_WEAPON_VIEW, "active": False, "position": [0, 0.02, round(tip + 0.04, 3)],
-             "scale": [0.09, 0.09, 0.16], "components": [{"type": "MeshRenderer", "fields": {
+             "components": [{"type": "ModelRenderer", "fields": {"model": "models/weapons/%s.gltf" % s,
+                                                                  "tint": [1.6, 1.6, 1.6, 1]}}]},
+            {"name": "Muzzle", "layer": L_WEAPON_VIEW, "active": False, "position": [0, 0.02, round(tip + 0.05, 3)],
+             "scale": [0.06, 0.06, 0.12], "components": [{"type": "MeshRenderer", "fields": {
                  "mesh": "primitive:sphere", "material": {"color": "#ffd36a", "unlit": True}}}],
              "children": [{"name": "Core", "layer": L_WEAPON_VIEW, "scale": [0.55, 0.55, 0.55],
                            "components": [{"type": "MeshRenderer", "fields": {
@@ -113,12 +114,12 @@ def player():
         {"name": "LeanPoint", "layer": L_PLAYER, "position": [0, 1.62, 0],
          "components": [{"type": "SphereCollider", "fields": {"radius": 0.22}}]},
     ]}
-    body = {"name": "Body", "components": [
-        {"type": "ThirdPersonCharacter", "fields": {"playerObj": "Player/FPSPlayer", "model": "Player/Body/Soldier",
-                                                    "animator": "Player/Body/Soldier"}}],
-        "children": [{"name": "Soldier", "layer": L_BODY, "components": [
-            {"type": "ModelRenderer", "fields": {"model": "models/soldier.gltf"}},
-            {"type": "Animator", "fields": {"controller": "animators/soldier.json"}}]}]}
+    body = {"name": "Body", "layer": L_BODY, "components": [
+        {"type": "ModelRenderer", "fields": {"model": "models/soldier.gltf"}},
+        {"type": "Animator", "fields": {"controller": "animators/soldier.json"}},
+        {"type": "ThirdPersonCharacter", "fields": {
+            "playerObj": "Player/FPSPlayer", "footsteps": [SOUNDS + "step1.wav", SOUNDS + "step2.wav"]}},
+        {"type": "AudioSource", "fields": {"playOnEnable": False, "spatialBlend": 0}}]}
     pivot = {"name": "CameraPivot", "position": [0, 1.62, 0], "components": [
         {"type": "Look", "fields": {"playerObj": "Player/FPSPlayer"}},
         {"type": "CameraAnimation", "fields": {"playerObj": "Player/FPSPlayer"}}],

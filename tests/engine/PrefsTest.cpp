@@ -104,6 +104,31 @@ TEST(Prefs, DamagedFileIsMovedAsideAndReplaced) {
     EXPECT_EQ(again.getInt("k"), 3);
 }
 
+TEST(Prefs, ADamagedPageInsideAGoodFileIsDamageToo) {
+    TempDir dir;
+    {
+        Prefs p;
+        ASSERT_TRUE(p.open(dir.path, nullptr));
+        Prefs::Transaction tx(p);
+        for (int i = 0; i < 300; ++i) p.setString("key" + std::to_string(i), std::string(200, char('a' + i % 26)));
+        ASSERT_TRUE(tx.commit());
+    }
+    // The header stays a database's; pages of the table are scribbled over.
+    {
+        std::fstream f(dir.path + "/prefs.db", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 * 3);
+        std::string junk(4096 * 4, '\x55');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    size_t from = engine::Log::nextLine();
+    Prefs p;
+    ASSERT_TRUE(p.open(dir.path, nullptr));
+    EXPECT_TRUE(p.isOpen());
+    EXPECT_TRUE(logSince(from, "was damaged"));
+    EXPECT_EQ(filesAside(dir.path), 1);
+    EXPECT_FALSE(p.hasKey("key5"));
+}
+
 TEST(Prefs, RowsOfTheWrongKindReadAsAbsent) {
     TempDir dir;
     {

@@ -180,7 +180,7 @@ void Runtime::keepAcrossLoads(GameObject& object) {
     GameObject* root = object.root();
     Scene* from = root->scene_;
     if (!from || from == persistent_.get()) return;
-    persistent_->adopt(from->release(*root));
+    if (auto owned = from->release(*root)) persistent_->adopt(std::move(owned));
 }
 
 GameObject* Runtime::find(std::string_view nameOrPath) const {

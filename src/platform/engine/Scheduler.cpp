@@ -30,9 +30,8 @@ Routine::Awaiter Routine::promise_type::await_transform(Routine child) {
     return {scheduler, index, 3, 0, h, {}};
 }
 
-Component* Scheduler::ownerOf(const Record& r) const {
-    return dynamic_cast<Component*>(ObjectTable::get(r.owner));
-}
+// A live handle is the very component it was taken from (the generation says so): no cast check needed.
+Component* Scheduler::ownerOf(const Record& r) const { return static_cast<Component*>(ObjectTable::get(r.owner)); }
 
 Scheduler::~Scheduler() {
     for (auto& r : records_)
@@ -88,7 +87,7 @@ void Scheduler::resume(uint32_t index) {
                 finish(index);
                 throw;
             } catch (const std::exception& e) {
-                auto* owner = dynamic_cast<Component*>(ObjectTable::get(r.owner));
+                Component* owner = ownerOf(r);
                 std::string where = owner ? std::string(owner->type().name) + " on '" + owner->gameObject().name() + "'"
                                           : std::string("a removed component");
                 Log::error("Routine of " + where + " failed: " + e.what());
@@ -111,7 +110,7 @@ void Scheduler::finish(uint32_t index) {
     // Unlink from the owner's list; a gone owner has no head left to fix.
     if (r.prevOfOwner) {
         records_[r.prevOfOwner].nextOfOwner = r.nextOfOwner;
-    } else if (auto* owner = dynamic_cast<Component*>(ObjectTable::get(r.owner))) {
+    } else if (Component* owner = ownerOf(r)) {
         if (owner->firstRoutine_ == index) owner->firstRoutine_ = r.nextOfOwner;
     }
     if (r.nextOfOwner) records_[r.nextOfOwner].prevOfOwner = r.prevOfOwner;

@@ -22,6 +22,11 @@ void ThirdPersonCharacter::reflect(engine::TypeBuilder<ThirdPersonCharacter>& t)
         .field("switchTime", &ThirdPersonCharacter::switchTime)
         .field("turnSpeed", &ThirdPersonCharacter::turnSpeed)
         .field("visible", &ThirdPersonCharacter::visible)
+        .field("footsteps", &ThirdPersonCharacter::footsteps)
+        .field("footstepVolume", &ThirdPersonCharacter::footstepVolume)
+        .field("stepsPlayed", &ThirdPersonCharacter::stepsPlayed)
+        .method("OnFootstep", &ThirdPersonCharacter::OnFootstep)
+        .method("OnShot", &ThirdPersonCharacter::OnShot)
         .executionOrder(80);
 }
 
@@ -30,7 +35,9 @@ void ThirdPersonCharacter::onFirstFrame() {
         walker_ = p->getComponent<Walker>();
         player_ = p->getComponent<PlayerCharacter>();
     }
-    if (!animator && model) animator = model->getComponent<engine::Animator>();
+    if (!model) model = &gameObject();
+    if (!animator) animator = model->getComponent<engine::Animator>();
+    audio_ = getComponent<engine::AudioSource>();
     if (CameraRig* rig = CameraRig::find()) rig->characterStarted(*this, gameObject(), constantLooking);
 }
 
@@ -62,6 +69,15 @@ void ThirdPersonCharacter::onFrame() {
         }
         a->setFloat("MoveSpeed", state == 0 ? 1.0f : std::max(0.5f, speed / (state == 2 ? w->sprintSpeed : w->walkSpeed)));
     }
+}
+
+void ThirdPersonCharacter::OnFootstep() {
+    Walker* w = walker_.get();
+    if (!w || !w->grounded || !w->moving || footsteps.empty()) return;
+    // Crouching steps are quiet; sprinting ones loud.
+    float v = footstepVolume * (w->crouched || w->prone ? 0.4f : w->sprintActive ? 1.3f : 1.0f);
+    const auto& clip = footsteps[size_t(stepsPlayed++) % footsteps.size()];
+    if (auto* a = audio_.get(); a && clip) a->playOneShot(clip, v);
 }
 
 }  // namespace kit

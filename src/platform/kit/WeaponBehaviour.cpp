@@ -366,10 +366,14 @@ void WeaponBehaviour::updateView(float dt) {
     // Reload: the weapon tips down and rolls over to take the fresh magazine.
     if (reloading) {
         float r = std::sin(reloadPhase() * 3.14159265f);
-        pos.y -= r * 0.07f;
-        pos.z -= r * 0.03f;
-        tilt.z += r * 40;
-        tilt.x += r * 14;
+        // A quick tug on the bolt near the end.
+        float bolt = std::max(0.0f, std::sin((reloadPhase() - 0.75f) * 4 * 3.14159265f)) * (reloadPhase() > 0.75f);
+        pos.y -= r * 0.035f;
+        pos.x -= r * 0.03f;
+        pos.z -= r * 0.02f + bolt * 0.02f;
+        tilt.z += r * 28;
+        tilt.x -= r * 6;
+        tilt.y += r * 10;
     }
     // Kick of the last shot.
     float since = now - lastShotTime;
