@@ -143,7 +143,10 @@ void MainMenuUI::seedFirstRun() {
 }
 
 void MainMenuUI::onFrame() {
-    if (isChange && GlobalValue::TotalDaimonds() != shownDiamonds_) AssignedCurrency();
+    // A reward paid while its video is still on screen counts up once the player can see it.
+    if (isChange && GlobalValue::TotalDaimonds() != shownDiamonds_ &&
+        !(AdsManager::Instence && AdsManager::Instence->FullScreenShowing()))
+        AssignedCurrency();
     if (auto* input = runtime().findSystem<engine::Input>(); input && input->backPressed()) {
         // A full-screen ad on top takes the key; the leave dialog must not open beneath it.
         if (AdsManager::Instence && AdsManager::Instence->BackKeyTakenByAd()) return;
