@@ -18,6 +18,9 @@ from make_menu import (ACCENT, BG, BLUE, BUTTON_SPRITE, CARD, CARD_HI, DIM, GREE
 
 from make_textures import coverage, png  # noqa: E402
 
+import make_player  # noqa: E402
+from make_weapons import SNIPER, slug  # noqa: E402
+
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 SRC = os.path.join(os.path.dirname(__file__), "..", "src")
 ASSAULT_LEVELS = 24
@@ -61,58 +64,59 @@ def levels():
 
 
 # ---------------------------------------------------------------------------
+# The sniper rifles: the sniper ladder puts them in the player's hands.
+
+SNIPER_HANDLING = {
+    "Longshot 700": dict(clip=5, fov=18, sound="shot_sniper", semi=True),
+    "Hawkeye SR": dict(clip=10, fov=24, sound="shot_sniper", semi=True),
+    "Nightfall .50": dict(clip=5, fov=14, sound="shot_sniper", semi=True),
+}
+
+
+def sniper_rifles():
+    make_player.HANDLING.update(SNIPER_HANDLING)
+    rifles = []
+    for i, entry in enumerate(SNIPER):
+        r = make_player.weapon_entry(i, entry)
+        f = r["components"][0]["fields"]
+        # Built as the player's weapons are; they wait here until a sniper mission hands them over.
+        for k in ("viewModel", "muzzleFlash"):
+            f[k] = f[k].replace("Player/Weapons/", "SniperRifles/")
+        f["spreadPerShot"], f["maxSpread"] = 0.2, 3.0
+        rifles.append(r)
+    return obj("SniperRifles", [], rifles, active=False)
+
+
+# ---------------------------------------------------------------------------
 # The HUD over the touch controls.
 
-def counter(name, r, icon, value_path_parts):
-    return obj(name, [r, image("#00000080", PANEL_SPRITE, raycast=False)], [
-        obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(40, 40)), picture(icon)]),
-        text("Count", rect((0, 0), (1, 1), (0, 0.5), (54, 0), (-60, 0)), "0", 28, TEXT, "MiddleLeft", True),
-    ])
-
-
-def hud():
-    H = "MobCanvas/HUD"
-    health = obj("Health", [rect((0, 0), pivot=(0, 0), pos=(24, 18), size=(330, 52)), image("#00000080", PANEL_SPRITE, raycast=False)], [
-        obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(34, 34)), picture("textures/icons/health.png")]),
-        obj("Bar", [rect((0, 0.5), pivot=(0, 0.5), pos=(54, 0), size=(200, 18)), image("#0b0f15", PANEL_SPRITE, raycast=False),
-                    {"type": "Slider", "fields": {"minValue": 0, "maxValue": 100, "interactable": False,
-                                                  "fillRect": H + "/Health/Bar/Fill"}}],
-            [obj("Fill", [rect((0, 0), (1, 1), (0, 0.5), (0, 0), (0, 0)), image(GREEN, PANEL_SPRITE, raycast=False)])]),
-        text("Value", rect((1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(64, 40)), "100", 26, TEXT, "MiddleRight", True),
-    ])
+def mission_hud():
+    """What the mission adds over the kit's HUD: the kills toward the objective and the
+    objective line, the pause and med-kit buttons."""
+    H = "MobCanvas/Mission"
     kills = obj("Kills", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 64)), image("#00000080", PANEL_SPRITE, raycast=False)], [
         text("Title", rect((0, 0), (1, 0), (0.5, 0), (0, 2), (0, 24)), "ENEMIES DOWN", 18, MUTED, bold=True),
         text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 24), (0, 38)), "0/0", 32, ACCENT, bold=True),
     ])
     objective = obj("Objective", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(760, 56)), image("#000000b0", PANEL_SPRITE, raycast=False)], [
         text("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-40, 0)), "", 28, TEXT, bold=True)])
-    ammo = obj("Ammo", [rect((1, 1), pivot=(1, 1), pos=(-24, -250), size=(220, 56)), image("#00000080", PANEL_SPRITE, raycast=False)], [
-        text("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-24, 0)), "0 / 0", 32, TEXT, "MiddleRight", True)])
-    grenades = counter("Grenades", rect((1, 1), pivot=(1, 1), pos=(-252, -250), size=(120, 56)), "textures/icons/grenade.png", None)
-    cross = []
-    for name, pos, size in (("Top", (0, -14), (4, 14)), ("Bottom", (0, 14), (4, 14)),
-                            ("Left", (-14, 0), (14, 4)), ("Right", (14, 0), (14, 4))):
-        cross.append(obj(name, [rect((0.5, 0.5), pos=pos, size=size), image("#ffffffe0", raycast=False)]))
-    crosshair = obj("Crosshair", [rect((0.5, 0.5), size=(4, 4))], cross + [
-        obj("Dot", [rect((0.5, 0.5), size=(4, 4)), image("#ffffffe0", raycast=False)])])
-    hit = obj("HitMarker", [rect((0.5, 0.5), size=(36, 36)), image("#ffffff00", {"sprite": "textures/icons/hit.png"}, raycast=False)])
-    flash = obj("DamageFlash", [full(), image("#c0392b00", raycast=False)])
-    low = obj("LowHealth", [full(), image("#c0392b00", raycast=False)])
+    return obj("Mission", [full(), {"type": "MissionHud", "fields": {
+        "Kills": H + "/Kills/Count", "Objective": H + "/Objective", "ObjectiveText": H + "/Objective/Text"}}],
+        [kills, objective])
+
+
+def mob_canvas():
     pause = button("Pause", rect((1, 0), pivot=(1, 0), pos=(-24, 18), size=(72, 64)), "II", GREY, [lm_action("Pause")], 30)
-    medkit = obj("HealthPack", [rect((1, 1), pivot=(1, 1), pos=(-386, -250), size=(120, 56)), image(GREEN, BUTTON_SPRITE),
+    medkit = obj("HealthPack", [rect((1, 0), pivot=(1, 0), pos=(-112, 18), size=(112, 64)), image(GREEN, BUTTON_SPRITE),
                                 {"type": "Button", "fields": {"onClick": [lm_action("HealthIncrease")]}}], [
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(40, 40)), picture("textures/icons/health.png")]),
         text("Count", rect((0, 0), (1, 1), (0, 0.5), (54, 0), (-60, 0)), "0", 28, TEXT, "MiddleLeft", True),
     ])
-    return obj("HUD", [full(), {"type": "MissionHud", "fields": {
-        "Kills": H + "/Kills/Count", "Objective": H + "/Objective", "ObjectiveText": H + "/Objective/Text",
-        "HealthBar": H + "/Health/Bar", "HealthValue": H + "/Health/Value", "Ammo": H + "/Ammo/Text"}}],
-        [flash, low, crosshair, hit, health, kills, objective, ammo, grenades, medkit, pause])
-
-
-def mob_canvas():
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
-                                                            "matchWidthOrHeight": 1, "sortOrder": 0}}], [hud()])
+                                                            "matchWidthOrHeight": 1, "sortOrder": 0}},
+                             {"type": "TouchControls"}],
+               [{"template": "templates/player/Controls.json"}, {"template": "templates/player/Hud.json"},
+                mission_hud(), medkit, pause])
 
 
 # ---------------------------------------------------------------------------
@@ -245,7 +249,7 @@ def icons():
         return lambda x, y: (255, 255, 255, 255 if inside(x + 0.5, y + 0.5) else 0)
 
     def hit(size):
-        # Four short strokes toward the centre, leaving it clear.
+        # Four short strokes toward the centre, leaving it clear (the kit's HUD hit marker).
         def px(x, y):
             u, v = abs(x + 0.5 - size / 2), abs(y + 0.5 - size / 2)
             along = (u + v) / math.sqrt(2)
@@ -256,18 +260,6 @@ def icons():
     out = os.path.join(ROOT, "textures", "icons")
     png(os.path.join(out, "star.png"), 64, 64, star(64))
     png(os.path.join(out, "hit.png"), 64, 64, hit(64))
-
-
-def kit_has(name):
-    return os.path.exists(os.path.join(SRC, "platform", "kit", name + ".h"))
-
-
-def player():
-    if os.path.exists(os.path.join(ROOT, "templates", "player", "Player.json")):
-        return {"template": "templates/player/Player.json", "name": "Player"}
-    return {"name": "Player", "position": [0, 0, 0], "children": [
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1.6, 0],
-         "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}, {"type": "AudioListener"}]}]}
 
 
 def main():
@@ -281,8 +273,9 @@ def main():
         "SniperPostion": ["SniperLevels/%s/PlayerStart" % l["name"] for l in sniper["children"]],
         "Player": "Player",
         "PauseScreen": "GameCanvas/Pause", "SettingScreen": "GameCanvas/Settings", "RateUsScreen": "GameCanvas/RateUs",
-        "TotalGrenade": "MobCanvas/HUD/Grenades/Count", "TotalHealth": "MobCanvas/HUD/HealthPack/Count",
+        "TotalGrenade": "MobCanvas/Hud/Grenades/Count", "TotalHealth": "MobCanvas/HealthPack/Count",
         "MobCanvas": "MobCanvas",
+        "SniperWeapons": ["SniperRifles/%s" % slug(e[0]) for e in SNIPER],
     }
     S = "GameCanvas/Settings/Card"
     setting_fields = {"MusicSlider": S + "/Music/Slider", "SoundsSlider": S + "/Effects/Slider",
@@ -295,8 +288,11 @@ def main():
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         assault, sniper,
-        player(),
-        {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}] if kit_has("NPCRegistry") else []},
+        {"template": "templates/player/Player.json", "name": "Player"},
+        {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]
+         if os.path.exists(os.path.join(SRC, "platform", "kit", "NPCRegistry.h")) else []},
+        sniper_rifles(),
+        {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
         manager, mob_canvas(), game_canvas(),
     ]}
     with open(os.path.join(ROOT, "scenes", "Gameplay.json"), "w") as f:

@@ -356,7 +356,7 @@ HOWTO = ("<b>Controls</b>\n\nLeft stick or WASD: move      Right side or mouse: 
 
 def mode_panel(diamonds):
     P = "Canvas/Mode"
-    modes = [("Assault", "24 missions"), ("Sniper", "Coming soon"), ("Team Match", "Coming soon")]
+    modes = [("Assault", "24 missions"), ("Sniper", "10 missions"), ("Team Match", "Coming soon")]
     mode_buttons = []
     for i, (title, sub) in enumerate(modes):
         mode_buttons.append(obj("Mode%d" % i, [rect((0, 0), pivot=(0, 0), pos=(40, 136 + i * 112), size=(300, 96)),
@@ -368,39 +368,46 @@ def mode_panel(diamonds):
             text("Name", rect((0, 0), (1, 0), (0.5, 0), (0, 12), (-30, 44)), title, 32, TEXT, bold=True),
             text("Sub", rect((0, 0), (1, 0), (0.5, 0), (0, 54), (-30, 30)), sub, 22, MUTED),
         ]))
-    assault = obj("AssaultPanel", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
-        # The list takes the room between the mode buttons and the details (wider on 20:9).
-        obj("List", [rect((0, 0), (1, 1), (0, 0), (370, 116), (-370 - 350, -140), clip=True), image(PANEL, PANEL_SPRITE),
-                     {"type": "ScrollView", "fields": {"content": P + "/AssaultPanel/List/Content",
-                                                       "verticalScrollbar": P + "/AssaultPanel/List/Bar"}}], [
-            obj("Content", [rect((0, 0), (1, 0), (0, 0), (0, 0), (-30, 0)),
-                            {"type": "VerticalLayout", "fields": {"padding": [12, 12, 12, 12], "spacing": 10,
-                                                                  "controlChildWidth": True, "fitContent": True}}]),
-            obj("Bar", [rect((1, 0), (1, 1), (1, 0.5), (-4, 0), (18, -24)), image("#0b0f15", PANEL_SPRITE),
-                        {"type": "Scrollbar", "fields": {"handleRect": P + "/AssaultPanel/List/Bar/Handle"}}], [
-                obj("Handle", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 60)), image(GREY, PANEL_SPRITE, raycast=False)])]),
-        ]),
-        obj("Details", [rect((1, 0), (1, 1), (1, 0), (-40, 116), (290, -140)), image(CARD, PANEL_SPRITE)], [
-            text("Heading", rect((0, 0), (1, 0), (0.5, 0), (0, 16), (-32, 40)), "Objective", 26, ACCENT, bold=True),
-            text("Objective", rect((0, 0), (1, 0), (0.5, 0), (0, 60), (-32, 150)), "", 26, TEXT, "UpperLeft"),
-            text("XPTitle", rect((0, 0), pivot=(0, 0), pos=(18, 220), size=(120, 36)), "XP", 24, MUTED, "MiddleLeft"),
-            text("XP", rect((1, 0), pivot=(1, 0), pos=(-18, 220), size=(140, 36)), "0", 28, TEXT, "MiddleRight", True),
-            text("CoinsTitle", rect((0, 0), pivot=(0, 0), pos=(18, 262), size=(140, 36)), "Reward", 24, MUTED, "MiddleLeft"),
-            obj("CoinIcon", [rect((1, 0), pivot=(1, 0), pos=(-118, 264), size=(32, 32)), picture("textures/icons/diamond.png")]),
-            text("Coins", rect((1, 0), pivot=(1, 0), pos=(-18, 262), size=(96, 36)), "0", 28, ACCENT, "MiddleRight", True),
-            button("Next", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(250, 80)), "LOADOUT", ACCENT,
-                   [menu_action("LoadoutWeaponBtn")], 32, "#1a1200"),
-        ]),
-    ])
+    def ladder(name, next_button, coin_icon, active=True):
+        return obj(name, [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
+            # The list takes the room between the mode buttons and the details (wider on 20:9).
+            obj("List", [rect((0, 0), (1, 1), (0, 0), (370, 116), (-370 - 350, -140), clip=True), image(PANEL, PANEL_SPRITE),
+                         {"type": "ScrollView", "fields": {"content": "%s/%s/List/Content" % (P, name),
+                                                           "verticalScrollbar": "%s/%s/List/Bar" % (P, name)}}], [
+                obj("Content", [rect((0, 0), (1, 0), (0, 0), (0, 0), (-30, 0)),
+                                {"type": "VerticalLayout", "fields": {"padding": [12, 12, 12, 12], "spacing": 10,
+                                                                      "controlChildWidth": True, "fitContent": True}}]),
+                obj("Bar", [rect((1, 0), (1, 1), (1, 0.5), (-4, 0), (18, -24)), image("#0b0f15", PANEL_SPRITE),
+                            {"type": "Scrollbar", "fields": {"handleRect": "%s/%s/List/Bar/Handle" % (P, name)}}], [
+                    obj("Handle", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 60)), image(GREY, PANEL_SPRITE, raycast=False)])]),
+            ]),
+            obj("Details", [rect((1, 0), (1, 1), (1, 0), (-40, 116), (290, -140)), image(CARD, PANEL_SPRITE)], [
+                text("Heading", rect((0, 0), (1, 0), (0.5, 0), (0, 16), (-32, 40)), "Objective", 26, ACCENT, bold=True),
+                text("Objective", rect((0, 0), (1, 0), (0.5, 0), (0, 60), (-32, 150)), "", 26, TEXT, "UpperLeft"),
+                text("XPTitle", rect((0, 0), pivot=(0, 0), pos=(18, 220), size=(120, 36)), "XP", 24, MUTED, "MiddleLeft"),
+                text("XP", rect((1, 0), pivot=(1, 0), pos=(-18, 220), size=(140, 36)), "0", 28, TEXT, "MiddleRight", True),
+                text("CoinsTitle", rect((0, 0), pivot=(0, 0), pos=(18, 262), size=(140, 36)), "Reward", 24, MUTED, "MiddleLeft"),
+                obj("CoinIcon", [rect((1, 0), pivot=(1, 0), pos=(-118, 264), size=(32, 32)), picture(coin_icon)]),
+                text("Coins", rect((1, 0), pivot=(1, 0), pos=(-18, 262), size=(96, 36)), "0", 28, ACCENT, "MiddleRight", True),
+                next_button,
+            ]),
+        ], active)
+    assault = ladder("AssaultPanel", button("Next", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(250, 80)), "LOADOUT",
+                                            ACCENT, [menu_action("LoadoutWeaponBtn")], 32, "#1a1200"),
+                     "textures/icons/diamond.png")
+    # The sniper ladder deploys straight away with the sniper rifle.
+    sniper = ladder("SniperPanel", button("Start", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(250, 80)), "DEPLOY",
+                                          ACCENT, [menu_action("SniperStart")], 32, "#1a1200"),
+                    "textures/icons/coin.png", active=False)
     def soon(name, title):
         return obj(name, [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
             obj("Card", [rect((0, 0), (1, 1), (0, 0), (370, 116), (-410, -140)), image(PANEL, PANEL_SPRITE)], [
                 text("Title", rect((0.5, 0.4), size=(700, 70)), title, 40, TEXT, bold=True),
-                text("Body", rect((0.5, 0.58), size=(700, 80)), "Coming in a later update. The assault ladder is open now.", 26, MUTED)])],
+                text("Body", rect((0.5, 0.58), size=(700, 80)), "Coming in a later update. The assault and sniper ladders are open now.", 26, MUTED)])],
             active=False)
     return obj("Mode", [full()], [
         header("Mode", "Select Mission", [menu_action("ChangePanel", 0)], diamonds),
-        assault, soon("SniperPanel", "Sniper Ops"), soon("MatchPanel", "Team Match"),
+        assault, sniper, soon("MatchPanel", "Team Match"),
     ] + mode_buttons)
 
 
@@ -608,6 +615,11 @@ def main():
         "assualtObjective": "Canvas/Mode/AssaultPanel/Details/Objective",
         "assualtCoinsText": "Canvas/Mode/AssaultPanel/Details/Coins",
         "assualtXPText": "Canvas/Mode/AssaultPanel/Details/XP",
+        "SniperMissionButtonsLocation": "Canvas/Mode/SniperPanel/List/Content",
+        "SnipermissionScrollview": "Canvas/Mode/SniperPanel/List",
+        "SniperObjective": "Canvas/Mode/SniperPanel/Details/Objective",
+        "SniperCoinsText": "Canvas/Mode/SniperPanel/Details/Coins",
+        "SniperXPText": "Canvas/Mode/SniperPanel/Details/XP",
         "WeaponBtn": "templates/menu/LoadoutRow.json", "WeaponbtnLocation": "Canvas/Loadout/List/Content",
         "activeCanvases": [{"panelname": p[0], "Panels": p[1], "Pname": p[2]} for p in panels],
     }

@@ -201,6 +201,7 @@ void AdsManager::RequestRewarded() {
 }
 
 bool AdsManager::BackKeyTakenByAd() { return adnet::AdNetworks::of(runtime()).backKey(); }
+bool AdsManager::FullScreenShowing() { return adnet::AdNetworks::of(runtime()).showingAd(); }
 
 void AdsManager::ShowRewardedAD(int index) {
     ishealth = index == 0;

@@ -53,6 +53,8 @@ class AdsManager : public engine::Component, public adnet::VideoAdListener {
     // The back key while a full-screen ad is up belongs to the ad (closes it when it may be
     // closed); true when the ad took it and the screen below must not see it.
     bool BackKeyTakenByAd();
+    // A full-screen ad covers the game right now.
+    bool FullScreenShowing();
 
     // Ad events.
     void HandlefullScreenAdClosed();

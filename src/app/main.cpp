@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+#include <unistd.h>
 
+#include "app/Autoplay.h"
 #include "app/Driver.h"
 #include "app/GameIdentity.h"
 #include "app/PresentationCommands.h"
@@ -18,7 +20,10 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/UrlOpener.h"
+#include "mission/MissionBot.h"
 #include "platform/engine/window/Window.h"
+#include "core/GamesManeger.h"
+#include "core/GlobalValue.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Sortie - a first-person shooter"};
@@ -28,6 +33,10 @@ int main(int argc, char** argv) {
     bool seedGiven = false;
     double frameTime = 0, runFor = 0;
     std::vector<std::string> settings;
+    bool autoplay = false;
+    int mission = -1, balance = 0, jobs = 4;
+    std::string mode = "assault";
+    double timeLimit = 900;
     app.add_flag("--drive", drive, "Read driver commands (JSON lines) on stdin, answer on stdout");
     app.add_flag("--headless", headless, "No window and no audio device");
     app.add_flag("--fullscreen", fullscreen, "Fill the screen");
@@ -41,7 +50,14 @@ int main(int argc, char** argv) {
     app.add_option("--set", settings, "Override a setting: key=value (repeatable)");
     app.add_option("--log", logFile, "Write the log to this file instead of stderr");
     app.add_option("--run-for", runFor, "Quit after this many seconds of game time")->check(CLI::Range(0.0, 1e7));
+    app.add_flag("--autoplay", autoplay, "A bot plays the missions (with --headless: one mission, as fast as it can)");
+    app.add_option("--mission", mission, "Mission to play (from 0) with --autoplay")->check(CLI::Range(0, 999));
+    app.add_option("--mode", mode, "Ladder: assault or sniper")->check(CLI::IsMember({"assault", "sniper"}));
+    app.add_option("--balance", balance, "Play every mission this many times and print a table")->check(CLI::Range(1, 1000));
+    app.add_option("--jobs", jobs, "Processes at once for --balance")->check(CLI::Range(1, 64));
+    app.add_option("--time-limit", timeLimit, "Game seconds an autoplay mission may last")->check(CLI::Range(1.0, 1e6));
     CLI11_PARSE(app, argc, argv);
+    const bool sniper = mode == "sniper";
 
     using engine::Log;
     if (!logFile.empty() && !Log::echoToFile(logFile)) {
@@ -65,8 +81,36 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    sortie::registerAllTypes();
+    if (balance > 0) {
+        sortie::BalanceOptions b;
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        b.program = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
+        if (!contentDir.empty()) b.passArgs.insert(b.passArgs.end(), {"--content", contentDir});
+        if (frameTime > 0) b.passArgs.insert(b.passArgs.end(), {"--frame-time", std::to_string(frameTime)});
+        b.passArgs.insert(b.passArgs.end(), {"--time-limit", std::to_string(timeLimit)});
+        b.runs = balance;
+        b.jobs = jobs;
+        b.ladders = app.count("--mode") ? (sniper ? 2 : 1) : 3;
+        b.seed = seedGiven ? seed : 1;
+        if (!sortie::ladderSizes(b.assaultMissions, b.sniperMissions)) {
+            std::cerr << "sortie: the mission tables cannot be read\n";
+            return 1;
+        }
+        return sortie::runBalance(b, std::cout);
+    }
+    const bool fastAutoplay = autoplay && headless && !drive;
+
     engine::Prefs prefs;
     std::string error;
+    if (fastAutoplay && dataDir.empty()) {
+        // A run of its own: a fresh store in memory with a soldier's usual stock.
+        engine::Prefs::setActive(&prefs);
+        sortie::GlobalValue::TotalGernades(3);
+        sortie::GlobalValue::TotalHealth(3);
+        sortie::GlobalValue::totalscore(500);
+    } else {
     if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir(sortie::kDataFolderName);
     if (!prefs.open(dataDir, &error)) {
         std::cerr << "sortie: " << error << "\nProgress cannot be saved, so the game will not start.\n";
@@ -74,15 +118,31 @@ int main(int argc, char** argv) {
     }
     engine::Prefs::setActive(&prefs);
     Log::info("Progress is stored in " + prefs.filePath());
-
-    sortie::registerAllTypes();
+    }
     engine::RuntimeOptions options;
-    options.fixedFrameTime = frameTime > 0 ? frameTime : (drive ? 1.0 / 60.0 : 0.0);
+    options.fixedFrameTime = frameTime > 0 ? frameTime : (drive || fastAutoplay ? 1.0 / 60.0 : 0.0);
     options.seed = seedGiven ? seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     int code = 0;
     try {
         engine::Runtime runtime(options);
         runtime.loadBuildList();
+        if (fastAutoplay) {
+            sortie::AutoplayOptions a;
+            a.mission = mission;
+            a.sniper = sniper;
+            a.timeLimit = timeLimit;
+            sortie::AutoplayResult r = sortie::playMission(runtime, a);
+            std::cout << r.json() << std::endl;
+            engine::Prefs::setActive(nullptr);
+            return r.outcome == "error" ? 1 : 0;
+        }
+        if (autoplay) {
+            sortie::MissionBot::enableAutoplay(runtime);
+            if (mission >= 0) {
+                if (sniper) sortie::GlobalValue::Snipermission(mission);
+                else sortie::GlobalValue::Assaultmission(mission);
+            }
+        }
         int start = 0;
         if (!sceneName.empty()) {
             start = runtime.sceneIndex(sceneName);

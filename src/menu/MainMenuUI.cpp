@@ -81,6 +81,8 @@ void MainMenuUI::reflect(engine::TypeBuilder<MainMenuUI>& t) {
         .method("RateUS", &MainMenuUI::RateUS)
         .method("Gameads", &MainMenuUI::Gameads)
         .method("ModesSelect", &MainMenuUI::ModesSelect)
+        .method("SniperMissionSelect", &MainMenuUI::SniperMissionSelect)
+        .method("SniperStart", &MainMenuUI::SniperStart)
         .method("MissionBtn", &MainMenuUI::MissionBtn)
         .method("DestroySpawnBtn", &MainMenuUI::DestroySpawnBtn)
         .method("AssultsMissionSelect", &MainMenuUI::AssultsMissionSelect)
@@ -141,7 +143,10 @@ void MainMenuUI::seedFirstRun() {
 }
 
 void MainMenuUI::onFrame() {
-    if (isChange && GlobalValue::TotalDaimonds() != shownDiamonds_) AssignedCurrency();
+    // A reward paid while its video is still on screen counts up once the player can see it.
+    if (isChange && GlobalValue::TotalDaimonds() != shownDiamonds_ &&
+        !(AdsManager::Instence && AdsManager::Instence->FullScreenShowing()))
+        AssignedCurrency();
     if (auto* input = runtime().findSystem<engine::Input>(); input && input->backPressed()) {
         // A full-screen ad on top takes the key; the leave dialog must not open beneath it.
         if (AdsManager::Instence && AdsManager::Instence->BackKeyTakenByAd()) return;
@@ -332,7 +337,8 @@ void MainMenuUI::ModesSelect(int index) {
     for (size_t i = 0; i < modesBtnBorder.size(); ++i) show(modesBtnBorder[i], false);
     if (inRange(index, modesPanel.size(), "Mode panel")) show(modesPanel[size_t(index)], true);
     if (inRange(index, modesBtnBorder.size(), "Mode highlight")) show(modesBtnBorder[size_t(index)], true);
-    MissionBtn();
+    if (index == int(GamesManeger::Modestype::SniperMission)) SniperMissionBtn();
+    else MissionBtn();
 }
 
 void MainMenuUI::MissionBtn() {
@@ -390,6 +396,59 @@ void MainMenuUI::AssultsMissionSelect(int index) {
     setText(assualtObjective, m.Objective);
     setText(assualtXPText, std::to_string(m.Xp));
     setText(assualtCoinsText, std::to_string(m.Coins));
+}
+
+void MainMenuUI::SniperMissionBtn() {
+    isSnipertrue = true;
+    isAssaulttrue = false;
+    if (GamesManeger::Instance) {
+        GamesManeger::Instance->isAssault = false;
+        GamesManeger::Instance->isSniper = true;
+    }
+    if (!levelsManager || !MissionButtons || !SniperMissionButtonsLocation) return;
+    auto& table = levelsManager->SniperMission;
+    if (table.empty()) return;
+    const int highest = storedIndex(GlobalValue::TempSnipermission(), table.size(), "TempSnipermission");
+    auto& prefs = engine::Prefs::active();
+    engine::Ref<MainMenuUI> self(this);
+    for (int x = 0; x < int(table.size()); ++x) {
+        auto& m = table[size_t(x)];
+        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::SniperMissionsunlock, m.missionnum)) == 1)
+            m.isLock = false;
+        engine::GameObject& b = runtime().instantiate(*MissionButtons, SniperMissionButtonsLocation.get());
+        if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
+            setText(parts->MisionName, m.MissionName);
+            show(parts->Selected, false);
+            show(parts->Lockimage, m.isLock);
+        }
+        addAction(engine::Ref<engine::GameObject>(&b), [self, x] {
+            if (self) self->SniperMissionSelect(x);
+        });
+        Spawnbtn.push_back(engine::Ref<engine::GameObject>(&b));
+    }
+    SniperMissionSelect(highest);
+}
+
+void MainMenuUI::SniperMissionSelect(int index) {
+    playClick(Audio::Sound4);
+    if (!levelsManager || !inRange(index, levelsManager->SniperMission.size(), "Sniper mission")) return;
+    const auto& m = levelsManager->SniperMission[size_t(index)];
+    if (!m.isLock) {
+        GlobalValue::Snipermission(m.missionnum);
+        for (size_t i = 0; i < Spawnbtn.size(); ++i)
+            if (auto* parts = Spawnbtn[i] ? Spawnbtn[i]->getComponent<MissionBtnPrefeb>() : nullptr)
+                show(parts->Selected, int(i) == index);
+    }
+    setText(SniperObjective, m.Objective);
+    setText(SniperXPText, std::to_string(m.Xp));
+    setText(SniperCoinsText, std::to_string(m.Coins));
+}
+
+void MainMenuUI::SniperStart() {
+    if (!isSnipertrue) return;
+    playClick(Audio::Sound1);
+    if (LoadOut* loadout = LoadOut::Instence.get()) loadout->LoadLevel();
+    else if (GamesManeger::Instance) GamesManeger::Instance->LoadLevel();
 }
 
 void MainMenuUI::LoadoutWeaponBtn() {

@@ -93,6 +93,10 @@ class MainMenuUI : public engine::Component {
     void MissionBtn();
     void DestroySpawnBtn();
     void AssultsMissionSelect(int index);
+    // The sniper ladder: its list, a choice in it, and the start with the sniper rifle.
+    void SniperMissionBtn();
+    void SniperMissionSelect(int index);
+    void SniperStart();
 
     // Loadout and store entry points.
     void LoadoutWeaponBtn();

@@ -11,6 +11,12 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/UrlOpener.h"
+#include "platform/engine/input/Input.h"
+#include "platform/adnet/AdNetworks.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInput.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/WeaponBehaviour.h"
 
 namespace sortie {
 
@@ -32,6 +38,7 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
         .field("MobCanvas", &LevelManager::MobCanvas)
         .field("SniperLevels", &LevelManager::SniperLevels)
         .field("SniperPostion", &LevelManager::SniperPostion)
+        .field("SniperWeapons", &LevelManager::SniperWeapons)
         .method("EnemyCount", &LevelManager::EnemyCount)
         .method("Pause", &LevelManager::Pause)
         .method("Resume", &LevelManager::Resume)
@@ -49,7 +56,9 @@ void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
         .method("missionIndex", &LevelManager::missionIndex)
         .method("enemiesNeeded", &LevelManager::enemiesNeeded)
         .method("outcomeDecided", &LevelManager::outcomeDecided)
-        .method("resultsShown", &LevelManager::resultsShown);
+        .method("resultsShown", &LevelManager::resultsShown)
+        // Before the player's weapons set themselves up: the sniper rifles must be in place.
+        .executionOrder(-10);
 }
 
 namespace {
@@ -113,6 +122,7 @@ void LevelManager::onFirstFrame() {
         a->HideBanner();
     }
     show(MobCanvas, true);
+    if (inSniperMission()) armForSniper();
     ActivateLevel();
     if (auto* g = game()) g->ISGamePlay = true;
 }
@@ -141,18 +151,68 @@ void LevelManager::ActivateLevel() {
     } else {
         engine::Log::warning("Gameplay: no level for mission " + std::to_string(mission_));
     }
+    if (Player)
+        if (auto* weapons = Player->getComponentInChildren<kit::PlayerWeapons>(true))
+            if (kit::WeaponBehaviour* grenade = weapons->weaponAt(kGrenadeSlot)) grenade->ammo = GlobalValue::TotalGernades();
     if (!starts.empty() && Player) {
         const auto& start = starts[size_t(widgets::storedIndex(mission_, starts.size(), "start point"))];
         if (start) Player->transform().setPosition(start->position());
     }
 }
 
+void LevelManager::armForSniper() {
+    kit::PlayerWeapons* weapons = Player ? Player->getComponentInChildren<kit::PlayerWeapons>(true) : nullptr;
+    if (!weapons || SniperWeapons.empty()) {
+        engine::Log::warning("Sniper mission: no sniper rifles for the player");
+        return;
+    }
+    for (size_t i = 0; i < SniperWeapons.size(); ++i) {
+        engine::GameObject* rifle = SniperWeapons[i].get();
+        if (!rifle || int(i) == kGrenadeSlot) continue;
+        if (i >= weapons->weaponOrder.size()) weapons->weaponOrder.resize(i + 1);
+        if (auto* held = weapons->weaponOrder[i].get()) held->setActive(false);
+        rifle->setParent(&weapons->gameObject(), false);
+        rifle->setActive(true);
+        weapons->weaponOrder[i] = rifle;
+    }
+}
+
 void LevelManager::onFrame() {
     checkDefeat();
     refreshLabels();
+    backKey();
 }
 
-void LevelManager::checkDefeat() {}
+void LevelManager::checkDefeat() {
+    if (outcomeDecided()) return;  // a mission already won is not lost any more
+    const GamesManeger* g = GamesManeger::Instance.get();
+    kit::PlayerCharacter* pc = kit::PlayerCharacter::Instance.get();
+    if (!g || !g->isAssault || !pc || pc->hitPoints >= 1) return;
+    outcome_ = Outcome::Loss;
+    outcomeTime_ = time().time;
+    invoke("LossScoreData", kLossDelay);
+    pc->hitPoints = 100;
+    show(level_, false);
+}
+
+// Escape or a phone's Back: pause, and back out of the pause screen (an ad on screen has it).
+void LevelManager::backKey() {
+    auto* input = runtime().findSystem<engine::Input>();
+    if (!input || !input->backPressed() || resultsShown_) return;
+    if (adnet::AdNetworks::of(runtime()).showingAd()) return;
+    if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
+    else if (PauseScreen && PauseScreen->activeSelf()) Resume();
+    else if (!RateUsScreen || !RateUsScreen->activeSelf()) Pause();
+}
+
+// At the results the controls are done: the pointer goes back to the panel's buttons.
+void LevelManager::endPlayerInput() {
+    if (auto* pc = kit::PlayerCharacter::Instance.get())
+        if (auto* input = pc->input.get()) {
+            input->inputEnabled = false;
+            input->clear();
+        }
+}
 
 void LevelManager::refreshLabels() {
     const int health = GlobalValue::TotalHealth();
@@ -175,6 +235,7 @@ void LevelManager::EnemyCount() {
     ++Enemynum;
     if (Enemynum >= enemiesNeeded()) {
         outcome_ = Outcome::Win;
+        outcomeTime_ = time().time;
         invoke("WinScoreData", kWinDelay);
     }
 }
@@ -188,6 +249,9 @@ void LevelManager::LossScoreData() {
         g->isWin = false;
     }
     show(GameFinishpanel, true);
+    endPlayerInput();
+    if (Player)
+        if (auto* pc = Player->getComponentInChildren<kit::PlayerCharacter>(true)) pc->gameObject().setActive(false);
     if (auto* a = ads()) {
         showBannersAtResults();
         a->ShowfullScreenADMob();
@@ -204,6 +268,7 @@ void LevelManager::WinScoreData() {
     }
     show(MobCanvas, false);
     show(GameFinishpanel, true);
+    endPlayerInput();
     unlockPending_ = true;
     invoke("UnlockMIssion", kUnlockDelay);
     if (auto* a = ads()) {
@@ -285,7 +350,9 @@ void LevelManager::QuitToMenu() {
     runtime().loadScene("Mainmenu");
 }
 
-void LevelManager::HealthIncrease() {}
+void LevelManager::HealthIncrease() {
+    if (auto* pc = kit::PlayerCharacter::Instance.get()) pc->UseHealthPack();
+}
 
 // Leaving the scene right after a win must not lose the step up the ladder.
 void LevelManager::onDestroyed() {

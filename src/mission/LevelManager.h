@@ -31,6 +31,9 @@ class LevelManager : public engine::Component {
     // The sniper ladder's own levels and start points, chosen by `Snipermission`.
     std::vector<engine::Ref<engine::GameObject>> SniperLevels;
     std::vector<engine::Ref<engine::Transform>> SniperPostion;
+    // The sniper rifles by weapon number: in a sniper mission they take the first places of
+    // the player's weapon order, so the player starts with the chosen rifle.
+    std::vector<engine::Ref<engine::GameObject>> SniperWeapons;
 
     void onCreated() override;
     void onFirstFrame() override;
@@ -74,10 +77,14 @@ class LevelManager : public engine::Component {
     bool won() const { return outcome_ == Outcome::Win; }
     bool lost() const { return outcome_ == Outcome::Loss; }
     bool resultsShown() const { return resultsShown_; }
+    double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
 
 private:
     enum class Outcome { None, Win, Loss };
     void ActivateLevel();
+    void armForSniper();
+    void backKey();
+    void endPlayerInput();
     void checkDefeat();
     void refreshLabels();
 
@@ -85,6 +92,7 @@ private:
     Outcome outcome_ = Outcome::None;
     bool resultsShown_ = false;
     bool unlockPending_ = false;
+    double outcomeTime_ = 0;
     engine::Ref<engine::GameObject> level_;
     int shownHealth_ = -1, shownGrenades_ = -1;
 };

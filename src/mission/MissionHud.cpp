@@ -14,9 +14,7 @@ void MissionHud::reflect(engine::TypeBuilder<MissionHud>& t) {
         .field("Objective", &MissionHud::Objective)
         .field("ObjectiveText", &MissionHud::ObjectiveText)
         .field("objectiveSeconds", &MissionHud::objectiveSeconds)
-        .field("HealthBar", &MissionHud::HealthBar)
-        .field("HealthValue", &MissionHud::HealthValue)
-        .field("Ammo", &MissionHud::Ammo)
+
         // After the mission manager has chosen the mission on its first frame.
         .executionOrder(20);
 }

@@ -5,7 +5,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/ui/Label.h"
-#include "platform/engine/ui/Slider.h"
 
 namespace sortie {
 
@@ -17,10 +16,6 @@ class MissionHud : public engine::Component {
     engine::Ref<engine::GameObject> Objective;  // a banner with a label, shown at the start
     engine::Ref<engine::Label> ObjectiveText;
     float objectiveSeconds = 5;
-    // The player's side: the health bar (the player's own), its value, the ammunition.
-    engine::Ref<engine::Slider> HealthBar;
-    engine::Ref<engine::Label> HealthValue;
-    engine::Ref<engine::Label> Ammo;
 
     void onFirstFrame() override;
     void onFrame() override;

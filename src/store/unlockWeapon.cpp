@@ -5,6 +5,8 @@
 #include "mission/LevelManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/WeaponBehaviour.h"
 
 namespace sortie {
 
@@ -31,7 +33,21 @@ void unlockWeapon::UpdateData() {
         engine::Log::warning("Owned weapons: no player in this scene");
         return;
     }
-    (void)prefix;
+    kit::PlayerWeapons* weapons = player->getComponentInChildren<kit::PlayerWeapons>(true);
+    if (!weapons) {
+        engine::Log::warning("Owned weapons: the player has no weapons");
+        return;
+    }
+    // Only the positions the weapon order has; keys for larger numbers are passed over.
+    for (int i = 0; i < weapons->weaponCount(); ++i) {
+        if (!owned(prefix, i)) continue;
+        engine::GameObject* slot = weapons->weaponOrder[size_t(i)].get();
+        if (!slot) continue;
+        // Sniper rifles keep their behaviour on a child of the slot (the scope rig).
+        kit::WeaponBehaviour* w = sniper ? slot->getComponentInChildren<kit::WeaponBehaviour>(true)
+                                         : slot->getComponent<kit::WeaponBehaviour>();
+        if (w) w->haveWeapon = true;
+    }
 }
 
 }  // namespace sortie

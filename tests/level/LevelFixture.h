@@ -48,18 +48,30 @@ class WaypointGroup : public engine::Component {
 
 class MoveTrigger : public engine::Component {
     ENGINE_TYPE(MoveTrigger)
-    static void reflect(engine::TypeBuilder<MoveTrigger>& t) { t.field("moveToPosition", &MoveTrigger::moveToPosition); }
-    bool moveToPosition = false;
+    static void reflect(engine::TypeBuilder<MoveTrigger>& t) {
+        t.field("npcs", &MoveTrigger::npcs)
+            .field("destination", &MoveTrigger::destination)
+            .field("leadPlayer", &MoveTrigger::leadPlayer)
+            .field("runToDestination", &MoveTrigger::runToDestination);
+    }
+    std::vector<engine::Ref<engine::GameObject>> npcs;
+    engine::Ref<engine::GameObject> destination;
+    bool leadPlayer = false, runToDestination = false;
 };
 
 class NPCSpawner : public engine::Component {
     ENGINE_TYPE(NPCSpawner)
     static void reflect(engine::TypeBuilder<NPCSpawner>& t) {
-        t.field("NPCPrefab", &NPCSpawner::NPCPrefab)
+        t.field("npcTemplate", &NPCSpawner::npcTemplate)
+            .field("totalToSpawn", &NPCSpawner::totalToSpawn)
+            .field("maxAlive", &NPCSpawner::maxAlive)
+            .field("spawnInterval", &NPCSpawner::spawnInterval)
             .field("huntPlayer", &NPCSpawner::huntPlayer)
             .field("waypointGroup", &NPCSpawner::waypointGroup);
     }
-    engine::TemplateRef NPCPrefab;
+    engine::TemplateRef npcTemplate;
+    int totalToSpawn = 1, maxAlive = 1;
+    float spawnInterval = 5;
     bool huntPlayer = false;
     engine::Ref<engine::GameObject> waypointGroup;
 };

@@ -305,8 +305,10 @@ TEST_F(MenuFeel, APayoutShowsItsGainAndCountsUp) {
     menu().StoreRewards();
     seconds(0.5);
     ads().ShowRewardedAD(2);
-    seconds(16);  // the video plays to its end
+    seconds(16);  // the video plays to its end and pays; the gain waits for the ad to go
     ASSERT_TRUE(nets().closable());
+    EXPECT_EQ(menu().shownBalance(), 500);
+    EXPECT_FALSE(menu().GainPop->gameObject().activeSelf());
     nets().close();
     frames(4);
     EXPECT_EQ(GlobalValue::TotalDaimonds(), 550);

@@ -90,6 +90,7 @@ TEST_F(Picker, ReopeningRebuildsTheListAndSelectsTheHighestUnlockedAgain) {
     EXPECT_TRUE(shown(missionButton(2).Selected));
 }
 
+// The sniper entry builds its own ladder; the match entry still builds the assault list.
 TEST_F(Picker, OtherModesShowTheirPanelButStillBuildTheAssaultList) {
     openMenu();
     menu().ChangePanel(4);
@@ -99,9 +100,11 @@ TEST_F(Picker, OtherModesShowTheirPanelButStillBuildTheAssaultList) {
             EXPECT_EQ(shown(menu().modesPanel[size_t(i)]), i == mode);
             EXPECT_EQ(shown(menu().modesBtnBorder[size_t(i)]), i == mode);
         }
-        EXPECT_EQ(menu().Spawnbtn.size(), 24u);
-        EXPECT_TRUE(sortie::GamesManeger::Instance->isAssault);
-        EXPECT_TRUE(menu().isAssaulttrue);
+        const bool sniper = mode == 1;
+        EXPECT_EQ(menu().Spawnbtn.size(), sniper ? 10u : 24u);
+        EXPECT_EQ(sortie::GamesManeger::Instance->isAssault, !sniper);
+        EXPECT_EQ(sortie::GamesManeger::Instance->isSniper, sniper);
+        EXPECT_EQ(menu().isAssaulttrue, !sniper);
     }
 }
 

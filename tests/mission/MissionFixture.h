@@ -11,6 +11,8 @@
 #include "game/SpineFixture.h"
 #include "mission/GameFinish.h"
 #include "mission/LevelManager.h"
+#include "store/unlockWeapon.h"
+#include "platform/engine/Content.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Label.h"
@@ -87,9 +89,15 @@ protected:
         back->addComponent<engine::Button>();
         finish->NextBTn = next;
         finish->Back = back;
-        player = &rt->createObject("Player", &root);
+        if (withPlayer) {
+            // The real player, with its weapons and input, as the gameplay scene has it.
+            player = &rt->instantiate(*engine::ContentLoader::loadTemplate("templates/player/Player.json"), &root);
+        } else {
+            player = &rt->createObject("Player", &root);
+        }
         auto& lm = rt->createObject("LevelManager", &root);
         manager = lm.addComponent<sortie::LevelManager>();
+        lm.addComponent<sortie::unlockWeapon>();
         manager->GameFinishpanel = results;
         manager->MobCanvas = mob;
         manager->PauseScreen = pause;
@@ -133,6 +141,7 @@ protected:
     }
     static int pref(const std::string& key) { return engine::Prefs::active().getInt(key); }
 
+    bool withPlayer = false;
     std::unique_ptr<engine::Prefs> store;
     sortie::GamesManeger* game = nullptr;
     sortie::LevelManager* manager = nullptr;
