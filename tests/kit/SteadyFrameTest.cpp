@@ -8,6 +8,9 @@ TEST_F(KitScene, PlayerFramesAllocateNothingInSteadyState) {
     rt->loadBuildList();
     rt->loadSceneNow(rt->sceneIndex("Sandbox"));
     auto* w = rt->find("Player/Weapons")->getComponent<kit::PlayerWeapons>();
+    // Only the player: the yard's soldiers stand down (their own frames are measured on their side).
+    for (const char* npc : {"Level/Rifleman1", "Level/Rifleman2", "Level/Heavy", "Level/Ally", "Level/PatrolSpawner"})
+        if (auto* o = rt->find(npc)) o->setActive(false);
     frames(2);
     auto* gun = w->CurrentWeaponBehaviour.get();
     ASSERT_NE(gun, nullptr);
