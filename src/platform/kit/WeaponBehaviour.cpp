@@ -290,7 +290,7 @@ void WeaponBehaviour::onFrame() {
                     if (auto* obj = hit.gameObject.get())
                         if (DamageReceiver* r = findDamageReceiver(*obj); r && r->acceptsHits()) {
                             DamageInfo info{meleeDamage, hit.point, ct.forward(), Attacker::Player,
-                                            player_ ? player_->gameObject().root() : nullptr, false};
+                                            player_ ? player_->gameObject().root() : nullptr, false, true};
                             r->takeDamage(info);
                             ++hitsLanded;
                             lastHitTime = now;
