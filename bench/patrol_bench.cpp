@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/nav/NavigationWorld.h"
@@ -178,6 +179,7 @@ public:
         // Perception, every 18th frame, staggered.
         int f = int(time().frameCount) - 1;
         if ((f + index) % 18 != 0) return;
+        ProfileScope ai(ProfileSection::AI);
         Vec3 toPlayer = y.playerCenter - pos;
         if (glm::dot(toPlayer, toPlayer) < kSightRange * kSightRange) {
             QueryFilter filter(kSightMask, true);
@@ -198,6 +200,7 @@ struct Figures {
     double median = 0, mean = 0, p99 = 0, bakeMs = 0, cpu = 0;
     long allocations = 0;
     Counters counts;
+    FrameProfiler::Summary profile;  // of extra frames run with the profiler on
 };
 
 double processCpuSeconds() {
@@ -280,8 +283,12 @@ Figures runPatrol(int n) {
     }
     g_counting = false;
     fig.cpu = processCpuSeconds() - cpu0;
-    fig.allocations = g_allocations;
     fig.counts = yard.counts;
+    // The same split a player sees on F2, from frames after the measured ones.
+    rt.profiler().setEnabled(true);
+    rt.stepFrames(120);
+    fig.profile = rt.profiler().summary();
+    fig.allocations = g_allocations;
     double sum = 0;
     for (double v : ms) sum += v;
     fig.mean = sum / double(ms.size());
@@ -318,6 +325,13 @@ void Patrol(benchmark::State& state) {
     state.counters["found"] = double(fig.counts.found);
     state.counters["skips"] = double(fig.counts.skipped);
     state.counters["bake_ms"] = fig.bakeMs;
+    // Shares of the frame by subsystem (percent), and the frame with the profiler on.
+    const auto& p = fig.profile;
+    for (ProfileSection s : {ProfileSection::AI, ProfileSection::Crowd, ProfileSection::Physics, ProfileSection::Other}) {
+        float ms = p.meanSectionMs[size_t(s)];
+        state.counters[std::string(profileSectionName(s)) + "_pct"] = p.meanWorkMs > 0 ? 100.0 * ms / p.meanWorkMs : 0;
+    }
+    state.counters["profiled_median_ms"] = p.medianMs;
 }
 BENCHMARK(Patrol)->Arg(0)->Arg(10)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);

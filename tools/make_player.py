@@ -286,6 +286,20 @@ def target(name, pos, yaw=0):
     ]}
 
 
+def soldiers():
+    """The yard's opposition: two riflemen and a heavy watching the far end, a patrol that
+    keeps coming along a route, and one of our own beside the start who takes orders."""
+    def npc(kind, name, pos, yaw):
+        return {"template": "templates/npc/%s.json" % kind, "name": name, "position": list(pos), "rotation": [0, yaw, 0]}
+    route = {"name": "PatrolRoute", "components": [{"type": "WaypointGroup"}], "children": [
+        {"name": "WP%d" % i, "position": list(p)} for i, p in enumerate(((-20, 0, 24), (-8, 0, 27), (8, 0, 27), (20, 0, 24)))]}
+    spawner = {"name": "PatrolSpawner", "position": [-24, 0, 38], "components": [{"type": "NPCSpawner", "fields": {
+        "npcTemplate": "templates/npc/Rifleman.json", "waypointGroup": "Level/PatrolRoute", "totalToSpawn": 0,
+        "maxAlive": 2, "spawnDelay": 4, "spawnInterval": 10}}]}
+    return [npc("Rifleman", "Rifleman1", (-6, 0, 30), 180), npc("Rifleman", "Rifleman2", (6, 0, 32), 190),
+            npc("Heavy", "Heavy", (0, 0, 40), 180), npc("Ally", "Ally", (2.5, 0, -2), 0), route, spawner]
+
+
 def sandbox():
     ground = box("Ground", (0, -0.5, 10), (70, 1, 70), "#5d6b4c", L_GROUND)
     walls = [box("WallN", (0, 2, 45), (70, 5, 1), "#6f7479"), box("WallS", (0, 2, -25), (70, 5, 1), "#6f7479"),
@@ -310,9 +324,8 @@ def sandbox():
     crate["children"].append({"name": "Label", "position": [0, 0.41, 0], "scale": [0.6, 0.02, 0.3], "components": [
         {"type": "MeshRenderer", "fields": {"mesh": "primitive:cube", "material": {"color": "#d9c27a"}}}]})
     level = obj("Level", [], [ground] + walls + cover + targets + [crate] + [
-        # NPC dummies from the NPC side go here (templates/npc/*.json) once they are in.
         {"name": "NpcSpots", "children": [{"name": "Spot%d" % i, "position": list(p)} for i, p in
-                                          enumerate(((-6, 0, 30), (6, 0, 32), (0, 0, 40)))]}])
+                                          enumerate(((-6, 0, 30), (6, 0, 32), (0, 0, 40)))]}] + soldiers())
     paused = obj("Paused", [full(), image([0, 0, 0, 0.55], raycast=False)], [
         text("Title", rect((0.5, 0.5), size=(600, 100)), "PAUSED", 56, TEXT, bold=True)], active=False)
     pause_btn = obj("Pause", [rect((1, 0), pivot=(0.5, 0.5), pos=(-60, 50), size=(72, 72)), image(GREY, ROUND),
@@ -329,7 +342,7 @@ def sandbox():
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
-        {"name": "NPC Manager"},
+        {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         level,
         {"template": "templates/player/Player.json", "name": "Player", "position": [0, 0.05, 0]},
         canvas,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
@@ -111,7 +112,10 @@ void CameraControl::reflect(engine::TypeBuilder<CameraControl>& t) {
         .field("stancePosAmt", &CameraControl::stancePosAmt)
         .field("viewUnderwater", &CameraControl::viewUnderwater)
         .field("clipMask", &CameraControl::clipMask)
-        .method("AdjustLineOfSight", &CameraControl::AdjustLineOfSight);
+        .method("AdjustLineOfSight", &CameraControl::AdjustLineOfSight)
+        // After the walker has moved and the look has turned; before the sway and the weapons
+        // follow the camera.
+        .executionOrder(0);
 }
 
 float CameraControl::ClampAngle(float angle, float min, float max) {
@@ -242,6 +246,7 @@ bool CameraControl::aiming() const { return PlayerComponent->zoomed; }
 
 void CameraControl::onFrame() {
     if (!rigReady_ || !rigIntact()) return;
+    engine::ProfileScope scope(engine::ProfileSection::Camera);
     const engine::Time& tm = time();
     const float now = float(tm.time), dt = tm.deltaTime, smoothDt = tm.smoothDeltaTime, timeScale = tm.timeScale;
 

@@ -132,6 +132,9 @@ TEST_F(Yard, OpacityIsStoredAndFadesTheControls) {
 
 TEST_F(Yard, HudShowsHitsGivenAndTaken) {
     auto* hud = rt->find("MobCanvas/Hud")->getComponent<kit::PlayerHud>();
+    // The yard's soldiers stand down: only the hits this test deals count.
+    for (const char* npc : {"Level/Rifleman1", "Level/Rifleman2", "Level/Heavy", "Level/PatrolSpawner"})
+        if (auto* o = rt->find(npc)) o->setActive(false);
     seconds(1);  // settled on the ground
     float still = hud->crossOffset;
     // Walking spreads the crosshair; firing spreads it more.

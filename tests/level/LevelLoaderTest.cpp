@@ -151,7 +151,7 @@ TEST_F(LevelFormat, TheNavmeshFollowsTheLevelSwitchedOn) {
     // The test's own level files, beside the real content.
     std::filesystem::path dir = cache / "content";
     std::filesystem::create_directories(dir / "levels");
-    for (auto entry : {"templates", "textures", "models"})
+    for (auto entry : {"templates", "textures", "models", "sounds", "animators"})
         std::filesystem::create_directory_symlink(std::filesystem::path(levelfix::contentRoot()) / entry, dir / entry);
     std::filesystem::copy_file(std::filesystem::path(levelfix::contentRoot()) / "levels/materials.json",
                                dir / "levels/materials.json");

@@ -8,6 +8,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/CameraRig.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/WeaponBehaviour.h"
@@ -56,7 +57,10 @@ void PlayerHud::onFrame() {
     // Crosshair: the gap shows the cone the next shot may go in; hidden in the sights.
     float spread = w ? w->currentSpread : 0.0f;
     crossOffset = crossGap + spread * crossPerDegree;
-    bool showCross = !pc->zoomed && w && w->kind == WeaponKind::Gun;
+    // Over the shoulder there are no sights to look through: the crosshair stays.
+    CameraRig* rig = CameraRig::find();
+    bool thirdPerson = rig && rig->thirdPersonActive();
+    bool showCross = (!pc->zoomed || thirdPerson) && w && w->kind == WeaponKind::Gun;
     struct Arm {
         engine::Rect* r;
         engine::Vec2 dir;

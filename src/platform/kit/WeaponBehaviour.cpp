@@ -118,7 +118,21 @@ void WeaponBehaviour::onFirstFrame() {
 
 void WeaponBehaviour::onEnabled() {
     triggerWasDown_ = false;
-    if (auto* f = muzzleFlash.get()) f->setActive(false);
+    showFlash(false);
+}
+
+// The flash stays in the world and is shown by its size: switching objects on and off for
+// every shot would re-register its renderer each time.
+void WeaponBehaviour::showFlash(bool on) {
+    engine::GameObject* f = muzzleFlash.get();
+    if (!f) return;
+    if (!flashScaleKnown_) {
+        flashScale_ = f->transform().localScale();
+        flashScaleKnown_ = true;
+        f->setActive(true);
+    }
+    flashShown_ = on;
+    f->transform().setLocalScale(on ? flashScale_ : Vec3(0));
 }
 
 void WeaponBehaviour::onDisabled() {
@@ -191,10 +205,8 @@ bool WeaponBehaviour::Fire() {
     }
     currentSpread = std::min(currentSpread + spreadPerShot, maxSpread);
     flashUntil_ = now + 0.05f;
-    if (auto* f = muzzleFlash.get()) {
-        f->setActive(true);
-        f->transform().setLocalRotation(math::euler(Vec3(0, 0, engine::Random::range(0.0f, 360.0f))));
-    }
+    showFlash(true);
+    if (auto* f = muzzleFlash.get()) f->transform().setLocalRotation(math::euler(Vec3(0, 0, engine::Random::range(0.0f, 360.0f))));
     playClip(fireSound, fireVolume, engine::Random::range(0.95f, 1.05f));
     shellPending_ = true;
     shellAt_ = now + 0.3f;
@@ -290,7 +302,7 @@ void WeaponBehaviour::onFrame() {
                     if (auto* obj = hit.gameObject.get())
                         if (DamageReceiver* r = findDamageReceiver(*obj); r && r->acceptsHits()) {
                             DamageInfo info{meleeDamage, hit.point, ct.forward(), Attacker::Player,
-                                            player_ ? player_->gameObject().root() : nullptr, false};
+                                            player_ ? player_->gameObject().root() : nullptr, false, true};
                             r->takeDamage(info);
                             ++hitsLanded;
                             lastHitTime = now;
@@ -322,8 +334,7 @@ void WeaponBehaviour::onFrame() {
         shellPending_ = false;
         playClip(shellSound, 0.35f, engine::Random::range(0.9f, 1.1f));
     }
-    if (now >= flashUntil_)
-        if (auto* f = muzzleFlash.get(); f && f->activeSelf()) f->setActive(false);
+    if (flashShown_ && now >= flashUntil_) showFlash(false);
     updateView(dt);
 }
 

@@ -122,6 +122,10 @@ private:
     void fireRays();
     void updateView(float dt);
     void playClip(const engine::AudioClipRef& clip, float volume, float pitch = 1);
+    void showFlash(bool on);
+    engine::Vec3 flashScale_{1};
+    bool flashScaleKnown_ = false;
+    bool flashShown_ = false;
     engine::Ref<engine::AudioSource> audio_;
     engine::Ref<PlayerInput> input_;
     engine::Ref<PlayerCharacter> player_;
