@@ -142,6 +142,7 @@ def m05(L, m):  # Broken Bridge: a river crossing, held with allies
     l.start(0, -54, 0)
     l.ally(-3, -48)
     l.ally(3, -48)
+    l.advance(0, -36, 20, 6, (0, -22))
     l.route("bank", [(-24, 18), (24, 18), (24, 26), (-24, 26)], 2)
     l.guard(-8, 22, 180)
     l.guard(8, 22, 180)
@@ -252,6 +253,7 @@ def m09(L, m):  # Harbor Sweep: quays, stacks and a warehouse, with allies
     l.start(0, -54, 0)
     l.ally(-4, -50)
     l.ally(4, -50)
+    l.advance(0, -38, 24, 6, (0, -28))
     l.route("lanes", [(-50, 3), (50, 3), (50, 22), (-50, 22)], 3)
     l.route("quay", [(-50, 36), (50, 38)], 1)
     l.sniper(30, 34, y=8.4, yaw=180)
@@ -394,6 +396,7 @@ def m14(L, m):  # Ridge Line: trenches on a ridge, held with allies
     l.start(0, -54, 0)
     for x in (-6, 0, 6):
         l.ally(x, -48)
+    l.advance(0, -38, 30, 6, (-10, -16))
     for x in range(-56, 60, 14):
         l.npc("Rifleman", x, 12, y=3, flags="watch", yaw=180)
     l.npc("Sniper", 0, 38, y=9.0, flags="watch", yaw=180)
@@ -454,6 +457,7 @@ def m16(L, m):  # Fuel Depot: tanks and barrels at dusk
     l.sniper(18, 36, y=7, yaw=190)
     for x, z in ((-50, 50), (50, 50), (50, -40)):
         l.hunter(x, z)
+    l.reinforcements(50, -40, 3)
     fill(l, m["NoofEnemy"] + 2, [(-22, 4, 180), (10, 6, 180), (-6, 25, 180), (40, 6, 200), (-44, 4, 160), (26, -36, 180)])
     l.view(-20, 12, -48, 16, 20)
     return l
@@ -483,8 +487,9 @@ def m17(L, m):  # Twin Towers Block: city streets round two high blocks
     l.sniper(-46, -15, y=12.3, yaw=130)
     for x, z in ((56, 56), (-56, 56), (56, -56)):
         l.hunter(x, z)
+    l.reinforcements(-56, 56, 3)
     fill(l, m["NoofEnemy"] + 2, [(0, 30, 180), (-30, 0, 90), (30, 0, 270), (0, -22, 180), (-20, 30, 180), (20, -30, 0), (0, 56, 180)])
-    l.view(-26, 8, -56, 8, 10)
+    l.view(-31, 5, -57, 5, 12)
     return l
 
 
@@ -513,6 +518,7 @@ def m18(L, m):  # Storm Drain: a sunken concrete channel through the district
     l.sniper(36, 20, y=14.3, yaw=200)
     for x, z in ((-4, 72), (4, 72), (0, 68)):
         l.hunter(x, z)
+    l.reinforcements(0, 70, 4)
     fill(l, m["NoofEnemy"] + 2, [(-16, 60, 180), (16, 64, 180), (-16, -20, 90), (16, 8, 270), (0, 26, 180)], templ="Heavy")
     l.view(-20, 9, -72, 14, 10)
     return l
@@ -539,6 +545,7 @@ def m19(L, m):  # Black Orchard: rows of trees and a farm at night
     l.sniper(22, 46, y=8.3, yaw=180)
     for x, z in ((-60, 60), (60, 60), (-60, -10), (60, -10)):
         l.hunter(x, z)
+    l.reinforcements(60, 60, 4)
     fill(l, m["NoofEnemy"] + 2, [(-4, 0, 180), (4, 20, 180), (-4, -30, 180), (0, 40, 180), (-30, 56, 180), (40, 30, 200), (-50, 0, 90)])
     l.view(-6, 4, -56, 6, 8)
     return l
@@ -559,12 +566,14 @@ def m20(L, m):  # Steel Rain: a city block under siege, with allies
     l.start(0, -56, 0)
     for x in (-6, 0, 6):
         l.ally(x, -50)
+    l.advance(0, -40, 30, 6, (0, -26))
     l.route("line", [(-46, 24), (46, 24), (46, 30), (-46, 30)], 3)
     l.sniper(-40, 40, y=10.3, yaw=180)
     l.sniper(20, 42, y=12.3, yaw=190)
     l.sniper(-10, 44, y=6.3, yaw=180)
     for x, z in ((-56, 56), (56, 56), (0, 58), (-56, -56)):
         l.hunter(x, z)
+    l.reinforcements(0, 58, 4)
     fill(l, m["NoofEnemy"] + 2, [(-30, 24, 180), (-12, 30, 180), (8, 30, 180), (30, 30, 180), (0, 20, 180), (-24, 52, 180), (34, 54, 190), (0, 54, 180)], templ="Heavy")
     l.view(-18, 9, -52, 12, 15)
     return l
@@ -594,6 +603,7 @@ def m21(L, m):  # Old Fort: stone walls, corner towers, a courtyard
     l.route("court", [(-24, 0), (24, 0), (24, 18), (-24, 18)], 3)
     for x, z in ((-60, 60), (60, 60), (-60, 10), (60, 10)):
         l.hunter(x, z)
+    l.reinforcements(60, 60, 5)
     fill(l, m["NoofEnemy"] + 2, [(-10, 14, 180), (6, 22, 180), (-22, 34, 180), (28, 20, 200), (0, -14, 180), (-28, 14, 160), (0, 40, 180)], templ="Heavy")
     l.view(-28, 10, -62, 10, 20)
     return l
@@ -625,6 +635,7 @@ def m22(L, m):  # High Dam: the crest road of a dam over the reservoir
     l.route("valley", [(-44, -10), (44, -10), (44, -50), (-44, -50)], 3)
     for x, z in ((-56, -70), (56, -70), (0, -10)):
         l.hunter(x, z)
+    l.reinforcements(56, -70, 5)
     fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], templ="Heavy")
     l.view(-40, 8, -70, 14, 20)
     return l
@@ -651,6 +662,7 @@ def m23(L, m):  # Deep Cover: the cell leaders' compound in the woods at night
     l.sniper(24, -4, y=6.0, yaw=180)
     for x, z in ((-60, 60), (60, 60), (-60, -20), (60, -20), (0, 60)):
         l.hunter(x, z)
+    l.reinforcements(0, 60, 5)
     fill(l, m["NoofEnemy"] + 2, [(-8, 22, 180), (4, 24, 180), (-2, 12, 180), (16, 14, 200), (-16, 14, 160), (0, 40, 180), (-30, 20, 90), (30, 20, 270)], templ="Heavy")
     l.view(4, 5, -34, 8, -5)
     return l
@@ -675,6 +687,7 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     l.start(0, -76, 0)
     for x in (-8, -3, 3, 8):
         l.ally(x, -70)
+    l.advance(0, -60, 30, 6, (0, -40))
     l.route("apron", [(-44, -18), (44, -18), (44, 6), (-44, 6)], 4)
     l.route("hangars", [(-44, 30), (44, 30), (44, 62), (-44, 62)], 3)
     for x, z in [(-56, -27), (56, -27), (-56, 67), (56, 67)]:
@@ -682,6 +695,7 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     l.sniper(0, 16, y=14.3, yaw=180)
     for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76), (-40, 76)):
         l.hunter(x, z)
+    l.reinforcements(0, 76, 6)
     fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], templ="Heavy")
     l.view(-30, 14, -76, 14, 20)
     return l

@@ -186,7 +186,20 @@ class Level:
         self.npc("Sniper", x, z, y=y, yaw=yaw, flags="watch")
 
     def ally(self, x, z, yaw=0):
-        self.npc("Ally", x, z, yaw=yaw, flags="orders", ally=True)
+        self.allies = getattr(self, "allies", []) + [f"Ally{len(getattr(self, 'allies', [])) + 1}"]
+        self.npc("Ally", x, z, yaw=yaw, flags="orders", ally=True, name=self.allies[-1])
+
+    def advance(self, x, z, w, d, rally):
+        """The squad moves up to the rally point when the player walks into the box."""
+        rx, rz = self.clear(*rally, 1.5)
+        self.add(f"point Rally {rx} {rz}")
+        self.add(f"trigger Advance {x} {z} {w} {d} npcs={','.join(self.allies)} destination=Rally leadPlayer=true")
+
+    def reinforcements(self, x, z, count, templ="Hunter", every=14):
+        """Hunters that keep coming from an edge of the map, a few at a time."""
+        x, z = self.clear(x, z, 1.5)
+        self.add(f"spawner Reinforcements{x:+.0f}{z:+.0f} {templ} {x} {z} hunt totalToSpawn={count} "
+                 f"maxAlive=2 spawnInterval={every}")
 
     def view(self, x, y, z, pitch, yaw):
         self.add(f"view {x} {y} {z} {pitch} {yaw}")

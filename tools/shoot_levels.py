@@ -2,7 +2,7 @@
 """Screenshots of levels for the docs: runs the game's driver in an offscreen window on a
 preview scene that holds one level and a camera at one of the level's authored views.
 
-    tools/shoot_levels.py assault01:1:docs/level-day.png sniper03:1:docs/level-sniper.png
+    tools/shoot_levels.py assault17:1:docs/level-day.png sniper02:1:docs/level-sniper.png:35
 
 The preview uses a content folder of links to the real one; where the soldier templates
 are not in the build yet it shows the soldier model in their place."""
@@ -29,6 +29,8 @@ def preview_content(tmp, level):
         with open(src) as f, open(os.path.join(tmp, "levels", name), "w") as out:
             for line in f:
                 w = line.split()
+                if w and w[0] in ("spawner", "trigger"):
+                    continue  # the kit's spawners and triggers come with the soldiers
                 if w and w[0] == "npc":
                     keep = [t for t in w if "=" not in t or t.startswith(("yaw=", "name=", "group="))]
                     keep = [t for t in keep if not t.isalpha() or t in ("npc", w[1])]
@@ -53,19 +55,22 @@ def preview_content(tmp, level):
         {"name": "Main Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "fields": {"fieldOfView": 60, "nearClip": 0.2, "farClip": 900}},
             {"type": "LevelView", "fields": {"view": 1}}]}]}
+    if real:  # the soldiers look their registry up by this name
+        scene["objects"].append({"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]})
     with open(os.path.join(tmp, "scenes", "Preview.json"), "w") as f:
         json.dump(scene, f)
     with open(os.path.join(tmp, "build.json"), "w") as f:
         json.dump({"scenes": [{"name": "Preview", "file": "scenes/Preview.json"}]}, f)
 
 
-def shoot(level, view, out, extra=()):
+def shoot(level, view, out, extra=(), fov=60):
     tmp = tempfile.mkdtemp(prefix="sortie-preview-")
     data = tempfile.mkdtemp(prefix="sortie-preview-data-")
     try:
         preview_content(tmp, level)
         cmds = [{"cmd": "step", "frames": 2},
                 {"cmd": "call", "path": "//Main Camera", "component": "LevelView", "method": "Show", "args": [view]},
+                {"cmd": "set", "path": "//Main Camera", "component": "Camera", "field": "fieldOfView", "value": fov},
                 {"cmd": "step", "frames": 3},
                 {"cmd": "screenshot", "file": os.path.abspath(out)}, {"cmd": "quit"}]
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
@@ -84,5 +89,5 @@ if __name__ == "__main__":
     for arg in sys.argv[1:]:
         if arg.startswith("--"):
             continue
-        level, view, out = arg.split(":")
-        shoot(level, int(view), out, extra)
+        parts = arg.split(":")  # level:view:file[:field of view]
+        shoot(parts[0], int(parts[1]), parts[2], extra, float(parts[3]) if len(parts) > 3 else 60)

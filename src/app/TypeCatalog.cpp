@@ -1,6 +1,7 @@
 #include "app/TypeCatalog.h"
 
 #include "ads/AdsManager.h"
+#include "ai/AiTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
 #include "core/SplashScript.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SimulationTypes.h"
 #include "platform/kit/KitTypes.h"
+#include "platform/kit/NpcKitTypes.h"
 #include "store/LoadOut.h"
 #include "store/StoreGeneralBtnScript.h"
 #include "store/StoreScript.h"
@@ -34,7 +36,9 @@ void registerAllTypes() {
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();
     kit::registerKitTypes();
+    kit::registerNpcKitTypes();
     PlayerHooks::install();
+    registerAiTypes();
     registerMissionTypes();
     registerCameraTypes();
     registerLevelTypes();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ObjectPath.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/anim/Animator.h"
@@ -111,7 +113,10 @@ void CameraControl::reflect(engine::TypeBuilder<CameraControl>& t) {
         .field("stancePosAmt", &CameraControl::stancePosAmt)
         .field("viewUnderwater", &CameraControl::viewUnderwater)
         .field("clipMask", &CameraControl::clipMask)
-        .method("AdjustLineOfSight", &CameraControl::AdjustLineOfSight);
+        .method("AdjustLineOfSight", &CameraControl::AdjustLineOfSight)
+        // After the walker has moved and the look has turned; before the sway and the weapons
+        // follow the camera.
+        .executionOrder(0);
 }
 
 float CameraControl::ClampAngle(float angle, float min, float max) {
@@ -198,8 +203,8 @@ bool CameraControl::wire() {
     zoomDistance = 0;
 
     if (!missing.empty()) {
-        engine::Log::error("CameraControl on '" + gameObject().name() + "': the camera rig lacks " + missing +
-                           "; the camera stays where it is");
+        engine::Log::error("CameraControl on '" + engine::ObjectPath::of(gameObject()) + "': the camera rig lacks " +
+                           missing + "; the camera stays where it is");
         return false;
     }
     return true;
@@ -211,7 +216,7 @@ bool CameraControl::rigIntact() {
                   CamAnimComponent && CameraAnimController && WeaponsComponent;
     if (!intact && !rigLost_) {
         rigLost_ = true;
-        engine::Log::error("CameraControl on '" + gameObject().name() +
+        engine::Log::error("CameraControl on '" + engine::ObjectPath::of(gameObject()) +
                            "': a piece of the camera rig was destroyed; the camera stops following");
     }
     return intact;
@@ -242,6 +247,7 @@ bool CameraControl::aiming() const { return PlayerComponent->zoomed; }
 
 void CameraControl::onFrame() {
     if (!rigReady_ || !rigIntact()) return;
+    engine::ProfileScope scope(engine::ProfileSection::Camera);
     const engine::Time& tm = time();
     const float now = float(tm.time), dt = tm.deltaTime, smoothDt = tm.smoothDeltaTime, timeScale = tm.timeScale;
 

@@ -414,8 +414,14 @@ Value surroundings(const LevelData& d, const Materials& m) {
 class LevelContext : public engine::LoadContext {
 public:
     explicit LevelContext(GameObject& root) : root_(root) {}
+    // A path in the level, or just the name of a soldier, waypoint group or point.
     engine::Handle resolveObject(const std::string& path) override {
         GameObject* o = root_.find(path);
+        for (const char* section : {"NPCs/", "Waypoints/", "Points/", "Spawners/", "Triggers/"})
+            if (!o) o = root_.find(section + path);
+        if (!o)
+            for (auto& group : root_.children())
+                if (!o && group->name() != "Geometry" && group->name() != "Props") o = group->find(path);
         if (!o) fail("no object '" + path + "' in the level");
         return o->handle();
     }

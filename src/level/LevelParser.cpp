@@ -93,7 +93,20 @@ public:
             if (o.used) continue;
             o.used = true;
             engine::Value v;
-            if (o.value == "true") v = true;
+            if (o.value.find(',') != std::string::npos) {
+                // "npcs=Ally1,Ally2": a list of names
+                engine::Value::List items;
+                size_t start = 0;
+                while (start <= o.value.size()) {
+                    size_t comma = o.value.find(',', start);
+                    std::string item = o.value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                    if (item.empty()) fail(o.key, "an empty name in the list '" + o.value + "'");
+                    items.push_back(item);
+                    if (comma == std::string::npos) break;
+                    start = comma + 1;
+                }
+                v = std::move(items);
+            } else if (o.value == "true") v = true;
             else if (o.value == "false") v = false;
             else {
                 double d = 0;

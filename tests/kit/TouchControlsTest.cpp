@@ -132,6 +132,9 @@ TEST_F(Yard, OpacityIsStoredAndFadesTheControls) {
 
 TEST_F(Yard, HudShowsHitsGivenAndTaken) {
     auto* hud = rt->find("MobCanvas/Hud")->getComponent<kit::PlayerHud>();
+    // The yard's soldiers stand down: only the hits this test deals count.
+    for (const char* npc : {"Level/Rifleman1", "Level/Rifleman2", "Level/Heavy", "Level/PatrolSpawner"})
+        if (auto* o = rt->find(npc)) o->setActive(false);
     seconds(1);  // settled on the ground
     float still = hud->crossOffset;
     // Walking spreads the crosshair; firing spreads it more.
@@ -210,4 +213,18 @@ TEST_F(Yard, UseReachesWhatIsAimedAtAndTheCrateRestocks) {
     EXPECT_FALSE(weapons->CurrentWeaponBehaviour->isReady()) << "a fresh weapon is readied first";
     seconds(1);
     EXPECT_TRUE(weapons->CurrentWeaponBehaviour->isReady());
+}
+
+TEST_F(Yard, AFallenPlayerIsBackOnTheirFeetAtTheStart) {
+    fps->getComponent<kit::PlayerMover>()->MovePlayer({5, 0.05f, 8}, 90);
+    frames(2);
+    pc->ApplyDamage(500);
+    EXPECT_TRUE(pc->dead);
+    EXPECT_FLOAT_EQ(pc->hitPoints, 0);
+    seconds(1);
+    EXPECT_TRUE(pc->dead) << "the kit itself leaves a fallen player where they fell";
+    seconds(2.5);
+    EXPECT_FALSE(pc->dead);
+    EXPECT_FLOAT_EQ(pc->hitPoints, pc->maximumHitPoints);
+    EXPECT_LT(glm::length(fps->transform().position() - engine::Vec3(0, 0.05f, 0)), 0.2f);
 }

@@ -10,6 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/nav/NavAgent.h"
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Light.h"
 #include "platform/engine/render/MeshRenderer.h"
 
@@ -135,6 +136,12 @@ TEST_F(LevelFormat, ABuiltLevelHoldsItsSoldiersWithTheirOrders) {
     EXPECT_GT(ground->getComponent<MeshRenderer>()->material.tiling, 0);
     EXPECT_NE(ground->getComponent<MeshRenderer>()->material.texture, nullptr);
     EXPECT_NE(ground->getComponent<BoxCollider>(), nullptr);
+    // Nobody walks off the world: an unseen fence stands just past the ground's edge.
+    RaycastHit hit;
+    ASSERT_TRUE(rt.system<PhysicsWorld>().raycast({0, 1, 0}, {1, 0, 0}, 40, hit));
+    EXPECT_NEAR(hit.distance, 20, 0.2f);
+    ASSERT_TRUE(rt.system<PhysicsWorld>().raycast({0, 1, 0}, {0, 0, -1}, 40, hit));
+    EXPECT_NEAR(hit.distance, 20, 0.2f);
 }
 
 // The gameplay scene holds every level switched off; only the one switched on is baked.
@@ -151,7 +158,7 @@ TEST_F(LevelFormat, TheNavmeshFollowsTheLevelSwitchedOn) {
     // The test's own level files, beside the real content.
     std::filesystem::path dir = cache / "content";
     std::filesystem::create_directories(dir / "levels");
-    for (auto entry : {"templates", "textures", "models"})
+    for (auto entry : {"templates", "textures", "models", "sounds", "animators"})
         std::filesystem::create_directory_symlink(std::filesystem::path(levelfix::contentRoot()) / entry, dir / entry);
     std::filesystem::copy_file(std::filesystem::path(levelfix::contentRoot()) / "levels/materials.json",
                                dir / "levels/materials.json");
@@ -229,6 +236,55 @@ TEST_F(LevelFormat, RampsLeadUpOntoPlatforms) {
     Vec3 mid(0);
     ASSERT_TRUE(nav.samplePosition({0, 1.5f, -2.5f}, 1.0f, mid));
     EXPECT_NEAR(mid.y, 1.5f, 0.35f);
+}
+
+}  // namespace
+
+namespace {
+
+// Move triggers and spawners get their fields by name; names of soldiers, points and
+// groups stand for their objects.
+TEST_F(LevelFormat, TriggersAndSpawnersTakeTheirFieldsByName) {
+    LevelData d = LevelParser::parse(
+        "size 60 60\nplayer 0 -20\npoint Hill 0 15\nwaypoints gate -5 20  5 20\n"
+        "npc Ally -2 -18 orders name=Ally1\nnpc Ally 2 -18 orders name=Ally2\n"
+        "trigger Advance 0 -10 6 6 npcs=Ally1,Ally2 destination=Hill leadPlayer=true\n"
+        "spawner Gate Hunter 0 22 hunt patrol=gate totalToSpawn=3 spawnInterval=8\n",
+        "levels/squad.lvl");
+    LevelBuilder::settle(d);
+    GameObject& parent = rt.createObject("Root");
+    GameObject& level = LevelBuilder::build(rt, d, parent);
+    NullSaveForTest save;
+    auto get = [&](Component* c, const char* f) { return c->type().field(f)->get(c, save); };
+
+    GameObject* trigger = level.find("Triggers/Advance");
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->getComponent<BoxCollider>()->isTrigger());
+    Component* move = trigger->getComponent(std::string_view("MoveTrigger"));
+    Value npcs = get(move, "npcs");
+    ASSERT_TRUE(npcs.isList());
+    ASSERT_EQ(npcs.asList().size(), 2u);
+    EXPECT_NE(npcs.asList()[1].asString().find("NPCs/Ally2"), std::string::npos);
+    EXPECT_NE(get(move, "destination").asString().find("Points/Hill"), std::string::npos);
+    EXPECT_EQ(get(move, "leadPlayer"), Value(true));
+
+    Component* spawner = level.find("Spawners/Gate")->getComponent(std::string_view("NPCSpawner"));
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(get(spawner, "npcTemplate"), Value("templates/npc/Hunter.json"));
+    EXPECT_EQ(get(spawner, "huntPlayer"), Value(true));
+    EXPECT_EQ(get(spawner, "totalToSpawn"), Value(int64_t(3)));
+    EXPECT_NE(get(spawner, "waypointGroup").asString().find("Waypoints/gate"), std::string::npos);
+
+    // A name that is nowhere in the level says so.
+    LevelData bad = LevelParser::parse("size 20 20\nplayer 0 0\ntrigger T 0 5 4 4 destination=Nowhere\n", "levels/bad.lvl");
+    LevelBuilder::settle(bad);
+    try {
+        LevelBuilder::build(rt, bad, rt.createObject("Root2"));
+        ADD_FAILURE() << "built";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("levels/bad.lvl:3: trigger T"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no object 'Nowhere'"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

@@ -70,4 +70,31 @@ TEST(ProfiledFrame, AllocatesNothingWithTheProfilerAndItsOverlayOn) {
     EXPECT_GT(rt.profiler().summary().meanSectionMs[size_t(ProfileSection::Physics)], 0.f);
 }
 
+// The first time a character bumps into anything is mid-game too.
+TEST(ProfiledFrame, AFirstBumpAllocatesNothing) {
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    GameObject& wall = rt.createObject("Wall");
+    wall.transform().setPosition({2, 1, 0});
+    wall.addComponent<BoxCollider>()->setSize({1, 2, 4});
+    GameObject& other = rt.createObject("Other");
+    other.transform().setPosition({1, 1, 1.5f});  // in the way once it turns along the wall
+    other.addComponent<CharacterMover>();
+    GameObject& walker = rt.createObject("Walker");
+    walker.transform().setPosition({0, 1, 0});
+    auto* mover = walker.addComponent<CharacterMover>();
+    rt.step(1.0 / 60);
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 60; ++i) {
+        mover->move({0.05f, 0, i < 30 ? 0.f : 0.05f});
+        rt.step(1.0 / 60);
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    // It met the wall, then the other character.
+    EXPECT_LE(walker.transform().position().x, 1.5f - mover->radius() + 1e-3f);
+    EXPECT_TRUE(mover->collisionFlags() & kCollidedSides);
+    EXPECT_LT(walker.transform().position().z, 1.5f);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@ struct DamageInfo {
     Attacker attacker = Attacker::Unknown;
     engine::Ref<engine::GameObject> source;    // the attacker's root object, when known
     bool explosion = false;
+    bool melee = false;                        // a blow, not a shot (knife, rifle butt)
 };
 
 // Anything that takes damage: the player, an NPC's body part or its damage component, a target.

@@ -115,6 +115,20 @@ struct PhysicsWorld::Impl {
         gCalculateCombinedRestitutionCallback = combineRestitution;
         gCalculateCombinedFrictionCallback = combineFriction;
         touching.reserve(64);
+        moveCandidates.reserve(128);  // a crowd around one character fits without growing mid-game
+        // The dispatcher's list of live contacts grows the first time a contact is
+        // made: grow it now, not at the first bump in the middle of a game.
+        struct Ignore : btCollisionWorld::ContactResultCallback {
+            btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                return 0;
+            }
+        } ignore;
+        btSphereShape ball(1);
+        btCollisionObject a, b;
+        a.setCollisionShape(&ball);
+        b.setCollisionShape(&ball);
+        world.contactPairTest(&a, &b, ignore);
         nextTouching.reserve(64);
         entered.reserve(16);
         left.reserve(16);

@@ -1,0 +1,985 @@
+#include "ai/AI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera/CameraControl.h"
+#include "platform/engine/FrameProfiler.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/RenderWorld.h"
+#include "platform/kit/NPCAttack.h"
+#include "platform/kit/NPCDamage.h"
+#include "platform/kit/NPCRegistry.h"
+#include "platform/kit/NPCSpawner.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/Walker.h"
+#include "platform/kit/WaypointGroup.h"
+#include "platform/kit/WeaponBehaviour.h"
+
+namespace sortie {
+
+using namespace engine;
+
+namespace {
+
+bool isSelfOrBelow(const GameObject* o, const GameObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Record, enabling, registration, spawning
+
+void AI::reflect(TypeBuilder<AI>& t) {
+    t.field("spawned", &AI::spawned)
+        .field("playerObj", &AI::playerObj)
+        .field("playerTransform", &AI::playerTransform)
+        .field("WalkerComponent", &AI::WalkerComponent)
+        .field("AttackComponent", &AI::AttackComponent)
+        .field("WeaponsComponent", &AI::WeaponsComponent)
+        .field("CurrentWeaponComponent", &AI::CurrentWeaponComponent)
+        .field("DamageComponent", &AI::DamageComponent)
+        .field("SpawnerComponent", &AI::SpawnerComponent)
+        .field("RegistryComponent", &AI::RegistryComponent)
+        .field("TargetAIComponent", &AI::TargetAIComponent)
+        .field("agent", &AI::agent)
+        .field("colliders", &AI::colliders)
+        .field("collisionState", &AI::collisionState)
+        .field("AnimController", &AI::AnimController)
+        .field("objectWithAnims", &AI::objectWithAnims)
+        .field("randomSpawnChance", &AI::randomSpawnChance)
+        .field("runSpeed", &AI::runSpeed)
+        .field("walkSpeed", &AI::walkSpeed)
+        .field("speedAmt", &AI::speedAmt)
+        .field("lastRunTime", &AI::lastRunTime)
+        .field("idleYaw", &AI::idleYaw)
+        .field("movingYaw", &AI::movingYaw)
+        .field("yawAmt", &AI::yawAmt)
+        .field("factionNum", &AI::factionNum)
+        .field("ignoreFriendlyFire", &AI::ignoreFriendlyFire)
+        .field("playerAttacked", &AI::playerAttacked)
+        .field("attackedTime", &AI::attackedTime)
+        .field("myTransform", &AI::myTransform)
+        .field("upVec", &AI::upVec)
+        .field("huntPlayer", &AI::huntPlayer)
+        .field("patrolOnce", &AI::patrolOnce)
+        .field("walkOnPatrol", &AI::walkOnPatrol)
+        .field("curWayPoint", &AI::curWayPoint)
+        .field("waypointGroup", &AI::waypointGroup)
+        .field("firstWaypoint", &AI::firstWaypoint)
+        .field("standWatch", &AI::standWatch)
+        .field("followPlayer", &AI::followPlayer)
+        .field("followOnUse", &AI::followOnUse)
+        .field("leadPlayer", &AI::leadPlayer)
+        .field("orderedMove", &AI::orderedMove)
+        .field("animInit", &AI::animInit)
+        .field("animInitialized", &AI::animInitialized)
+        .field("commandedTime", &AI::commandedTime)
+        .field("talkedTime", &AI::talkedTime)
+        .field("countBackwards", &AI::countBackwards)
+        .field("pickNextDestDist", &AI::pickNextDestDist)
+        .field("startPosition", &AI::startPosition)
+        .field("spawnTime", &AI::spawnTime)
+        .field("vocalVol", &AI::vocalVol)
+        .field("stayFx1", &AI::stayFx1)
+        .field("stayFx2", &AI::stayFx2)
+        .field("followFx1", &AI::followFx1)
+        .field("followFx2", &AI::followFx2)
+        .field("moveToFx1", &AI::moveToFx1)
+        .field("moveToFx2", &AI::moveToFx2)
+        .field("jokeFx", &AI::jokeFx)
+        .field("jokeFx2", &AI::jokeFx2)
+        .field("jokeActivate", &AI::jokeActivate)
+        .field("jokePlaying", &AI::jokePlaying)
+        .field("jokeCount", &AI::jokeCount)
+        .field("tauntSnds", &AI::tauntSnds)
+        .field("cancelAttackTaunt", &AI::cancelAttackTaunt)
+        .field("lastTauntTime", &AI::lastTauntTime)
+        .field("tauntDelay", &AI::tauntDelay)
+        .field("tauntChance", &AI::tauntChance)
+        .field("tauntVol", &AI::tauntVol)
+        .field("alertSnds", &AI::alertSnds)
+        .field("alertVol", &AI::alertVol)
+        .field("alertTaunt", &AI::alertTaunt)
+        .field("vocalFx", &AI::vocalFx)
+        .field("footstepsFx", &AI::footstepsFx)
+        .field("footSteps", &AI::footSteps)
+        .field("footStepVol", &AI::footStepVol)
+        .field("walkStepTime", &AI::walkStepTime)
+        .field("runStepTime", &AI::runStepTime)
+        .field("stepInterval", &AI::stepInterval)
+        .field("shootRange", &AI::shootRange)
+        .field("attackRange", &AI::attackRange)
+        .field("listenRange", &AI::listenRange)
+        .field("shotDuration", &AI::shotDuration)
+        .field("attackRangeAmt", &AI::attackRangeAmt)
+        .field("sneakRangeMod", &AI::sneakRangeMod)
+        .field("shootAngle", &AI::shootAngle)
+        .field("delayShootTime", &AI::delayShootTime)
+        .field("eyeHeight", &AI::eyeHeight)
+        .field("drawDebugGizmos", &AI::drawDebugGizmos)
+        .field("target", &AI::target)
+        .field("targetVisible", &AI::targetVisible)
+        .field("targetPos", &AI::targetPos)
+        .field("attackTime", &AI::attackTime)
+        .field("attackFinished", &AI::attackFinished)
+        .field("turning", &AI::turning)
+        .field("cancelRotate", &AI::cancelRotate)
+        .field("followed", &AI::followed)
+        .field("targetDistance", &AI::targetDistance)
+        .field("targetDirection", &AI::targetDirection)
+        .field("sightBlocked", &AI::sightBlocked)
+        .field("playerIsBehind", &AI::playerIsBehind)
+        .field("targetEyeHeight", &AI::targetEyeHeight)
+        .field("pursueTarget", &AI::pursueTarget)
+        .field("lastVisibleTargetPosition", &AI::lastVisibleTargetPosition)
+        .field("timeout", &AI::timeout)
+        .field("heardPlayer", &AI::heardPlayer)
+        .field("heardTarget", &AI::heardTarget)
+        .field("damaged", &AI::damaged)
+        .field("searchMask", &AI::searchMask)
+        .property("spawnFailed", &AI::spawnFailed)
+        .property("watchCycles", &AI::watchCycles)
+        .property("engagements", &AI::engagements)
+        .method("CommandNPC", &AI::CommandNPC)
+        .method("GoToPosition", &AI::GoToPosition)
+        .method("ChangeFaction", &AI::ChangeFaction)
+        .method("CanSeeTarget", &AI::CanSeeTarget)
+        .method("SearchTarget", &AI::SearchTarget)
+        .method("TravelToPoint", &AI::TravelToPoint)
+        .method("SetSpeed", &AI::SetSpeed)
+        .method("InitializeAnim", &AI::InitializeAnim)
+        .method("RotateTowards", &AI::RotateTowards);
+}
+
+float AI::now() const { return float(time().time); }
+
+void AI::contentError(const char* what) {
+    Log::error(std::string("Content: soldier '") + gameObject().name() + "' " + what);
+}
+
+AudioSource* AI::addVoiceSource(float volume) {
+    auto* s = gameObject().addComponent<AudioSource>();
+    s->spatialBlend = 1;
+    s->volume = volume;
+    s->pitch = 1;
+    s->dopplerLevel = 0;
+    s->bypassEffects = s->bypassListenerEffects = s->bypassReverbZones = true;
+    s->maxDistance = 10;
+    s->rolloff = Rolloff::Linear;
+    s->playOnEnable = false;
+    return s;
+}
+
+void AI::findPlayer() {
+    Camera* cam = Camera::main();
+    CameraControl* control = cam ? cam->gameObject().getComponent<CameraControl>() : nullptr;
+    if (!control) control = runtime().findObjectOfType<CameraControl>();
+    if (!control) return;
+    playerObj = control->playerObj;
+    playerTransform = playerObj ? Ref<Transform>(playerObj->transform()) : Ref<Transform>();
+    // The camera fills weaponObj on its own first frame: it may still be empty here.
+    if (control->weaponObj) {
+        auto* w = control->weaponObj->getComponentInChildren<kit::PlayerWeapons>(true);
+        WeaponsComponent = w;
+    } else if (!WeaponsComponent && playerObj) {
+        WeaponsComponent = playerObj->getComponentInChildren<kit::PlayerWeapons>(true);
+    }
+    WalkerComponent = playerObj ? playerObj->getComponent<kit::Walker>() : nullptr;
+}
+
+void AI::onEnabled() {
+    myTransform = Ref<Transform>(transform());
+    upVec = Vec3(0, 1, 0);
+    startPosition = transform().position();
+    timeout = 0;
+    attackedTime = -16;
+    if (jokeFx) jokePlaying = -2 * jokeFx->length();
+    collisionState = false;
+    // An interrupted volley or turn must not leave the soldier frozen.
+    attackFinished = true;
+    turning = false;
+    cancelRotate = false;
+
+    // Two fresh sources; the ones of an earlier enable go, so re-enabling does not pile them up.
+    if (footstepsFx) runtime().destroy(*footstepsFx);
+    if (vocalFx) runtime().destroy(*vocalFx);
+    footstepsFx = addVoiceSource(footStepVol);
+    vocalFx = addVoiceSource(vocalVol);
+    searchMask = int(kit::kNpcSightMask);
+
+    if (!objectWithAnims) objectWithAnims = myTransform;
+    AnimController = objectWithAnims->gameObject().getComponent<Animator>();
+    if (!AnimController) AnimController = objectWithAnims->gameObject().getComponentInChildren<Animator>(true);
+    animStateId_ = AnimController ? AnimController->parameterId("AnimState") : -1;
+
+    findPlayer();
+    AttackComponent = getComponent<kit::NPCAttack>();
+    DamageComponent = getComponent<kit::NPCDamage>();
+    colliders.clear();
+    for (auto* c : gameObject().getComponentsInChildren<Collider>(true)) colliders.push_back(Ref<Collider>(c));
+    if (!reportedMissing_) {
+        reportedMissing_ = true;
+        if (!AnimController) contentError("has no animator on its model (objectWithAnims)");
+        if (!AttackComponent) contentError("has no NPCAttack: it cannot fire");
+        if (!DamageComponent) contentError("has no NPCDamage: it cannot be hurt");
+    }
+    attackRangeAmt = attackRange;
+    setAnimState(0);
+    if (!spawned) {
+        stopAllRoutines();
+        footstepRoutine_ = yawRoutine_ = {};
+        startRoutine(SpawnNPC());
+    }
+}
+
+void AI::onFirstFrame() {
+    GameObject* manager = runtime().find(kit::NPCRegistry::kObjectName);
+    kit::NPCRegistry* registry = manager ? manager->getComponent<kit::NPCRegistry>() : nullptr;
+    if (!registry) {
+        Log::error(std::string("Content: no object \"") + kit::NPCRegistry::kObjectName +
+                   "\" with an NPCRegistry in the scene; soldier '" + gameObject().name() +
+                   "' fights without picking targets");
+    } else {
+        RegistryComponent = registry;
+        registry->Register(*this);
+    }
+    agent = getComponent<NavAgent>();
+    if (!WeaponsComponent) findPlayer();
+    float draw = Random::value();
+    if (draw > randomSpawnChance) {
+        if (registry) registry->Unregister(*this);
+        runtime().destroy(gameObject());
+    }
+}
+
+void AI::setAnimState(int state) {
+    if (AnimController && animStateId_ >= 0) AnimController->setParameter(animStateId_, float(state));
+}
+
+void AI::startSpawn() { startRoutine(SpawnNPC()); }
+
+Routine AI::SpawnNPC() {
+    co_await WaitSeconds{0.1f};
+    agent = getComponent<NavAgent>();
+    if (!agent) {
+        contentError("has no NavAgent: it cannot move");
+        navmeshMissing_ = true;
+        co_return;
+    }
+    agent->setEnabled(false);
+    agent->setEnabled(true);
+    agent->setSpeed(runSpeed);
+    agent->setAcceleration(60);
+    if (!agent->isOnNavMesh()) {
+        co_await NextFrame{};
+        if (!agent->isOnNavMesh()) {
+            if (!navmeshMissing_) Log::warning(kNoNavmeshMessage);
+            navmeshMissing_ = true;
+            co_return;
+        }
+    }
+    navmeshMissing_ = false;
+    if (!WeaponsComponent || !WalkerComponent || !playerTransform) findPlayer();
+    spawnTime = now();
+    // Spawning again (a soldier turned hunter) keeps the endless routines it has.
+    auto& sched = runtime().scheduler();
+    if (!sched.running(footstepRoutine_)) footstepRoutine_ = startRoutine(PlayFootSteps());
+    if (objectWithAnims && objectWithAnims.get() != myTransform.get() && !sched.running(yawRoutine_))
+        yawRoutine_ = startRoutine(UpdateModelYaw());
+
+    if (huntPlayer) {
+        factionNum = 2;
+        if (playerTransform) {
+            targetPlayerBody();
+            lastVisibleTargetPosition = target->position() + target->up() * targetEyeHeight;
+        }
+        attackRange = 2048;
+        startRoutine(AttackTarget());
+        speedAmt = runSpeed;
+        if (playerObj) TravelToPoint(playerObj->transform().position());
+        co_return;
+    }
+    Ref<Transform> first = waypointGroup ? waypointGroup->at(firstWaypoint - 1) : Ref<Transform>();
+    if (!standWatch && waypointGroup && first) {
+        curWayPoint = first;
+        speedAmt = runSpeed;
+        startPosition = first->position();
+        TravelToPoint(first->position());
+        startRoutine(Patrol());
+        co_return;
+    }
+    if (waypointGroup && !standWatch && !first)
+        Log::warning("Soldier '" + gameObject().name() + "': waypoint " + std::to_string(firstWaypoint) +
+                     " is not in its group; it stands watch instead");
+    TravelToPoint(startPosition);
+    startRoutine(StandWatch());
+}
+
+void AI::InitializeAnim() {
+    if (animInit || animInitialized) {
+        animInit = false;
+    } else {
+        animInit = true;
+        animInitialized = true;
+    }
+}
+
+void AI::ChangeFaction(int factionChange) {
+    target.reset();
+    factionNum = factionChange;
+}
+
+// ---------------------------------------------------------------------------
+// Perception
+
+Transform* AI::leanTransform() const {
+    kit::Walker* w = WalkerComponent.get();
+    return w && w->leanObj ? &w->leanObj->transform() : nullptr;
+}
+
+bool AI::targetIsPlayer() const { return target && playerTransform && target.get() == playerTransform.get(); }
+
+bool AI::targetIsLean() const {
+    Transform* lean = leanTransform();
+    return target && lean && target.get() == lean;
+}
+
+float AI::playerCapsuleHeight() const {
+    kit::Walker* w = WalkerComponent.get();
+    return w ? w->capsuleHeight() : 1.8f;
+}
+
+void AI::targetPlayerBody() {
+    target = playerTransform;
+    targetEyeHeight = 0.25f * playerCapsuleHeight();
+}
+
+kit::PlayerStance AI::playerStance() const {
+    if (!playerTransform || !playerTransform->gameObject().activeInHierarchy()) return kit::PlayerStance::Absent;
+    kit::Walker* w = WalkerComponent.get();
+    if (!w) return kit::PlayerStance::Standing;
+    if (w->crouched) return kit::PlayerStance::Crouching;
+    if (w->prone) return kit::PlayerStance::Prone;
+    return kit::PlayerStance::Standing;
+}
+
+bool AI::targetValid() const {
+    if (targetIsPlayer() || targetIsLean()) return true;
+    return target && TargetAIComponent && TargetAIComponent->enabled();
+}
+
+void AI::CanSeeTarget() {
+    ProfileScope profile(ProfileSection::AI);
+    const float t = now();
+    // 1. Spawn grace.
+    if (t < spawnTime + 1) return;
+    // 2. Stale target.
+    if ((TargetAIComponent && !TargetAIComponent->enabled()) ||
+        (target && !target->gameObject().activeInHierarchy()) ||
+        (!target && target.handle().index != 0)) {
+        target.reset();
+        TargetAIComponent.reset();
+        targetVisible = false;
+        heardTarget = false;
+        return;
+    }
+    kit::Walker* walker = WalkerComponent.get();
+    const bool capsule = walker && walker->capsule;
+    Transform* lean = leanTransform();
+    // 3. The player.
+    if ((factionNum != 1 || playerAttacked) && capsule && playerTransform) {
+        const Vec3 eye = eyePoint();
+        const Vec3 chest = playerTransform->position() + upVec * (0.25f * playerCapsuleHeight());
+        const float d = glm::length(chest - eye);
+        if (huntPlayer) {
+            targetPlayerBody();
+        } else if (!heardPlayer) {
+            const bool targetFits = !target || targetIsPlayer() || targetIsLean();
+            bool heard = false;
+            if (t > walker->dropTime + 2.5f && d < listenRange && targetFits && WeaponsComponent &&
+                WeaponsComponent->CurrentWeaponBehaviour) {
+                CurrentWeaponComponent = WeaponsComponent->CurrentWeaponBehaviour;
+                heard = t < CurrentWeaponComponent->shootStartTime + 2 && !CurrentWeaponComponent->silentShots;
+            }
+            if (heard) {
+                if (targetIsLean()) {
+                    targetEyeHeight = 0;
+                    pursueTarget = true;
+                } else {
+                    targetPlayerBody();
+                }
+                timeout = t + 6;
+                heardPlayer = true;
+                return;
+            }
+        }
+        if (d < attackRangeAmt && lean) {
+            const float leanAmt = std::abs(walker->leanAmt);
+            if (d > 2 && leanAmt > 0.1f && targetIsPlayer() && (t < attackedTime + 6 || heardPlayer)) {
+                target = Ref<Transform>(lean);
+                targetEyeHeight = 0;
+            }
+            if ((d < 2 || leanAmt < 0.1f) && targetIsLean()) targetPlayerBody();
+        }
+    }
+    // 4. Only the player, the lean object or a live NPC is looked at.
+    const bool npcTarget = TargetAIComponent && TargetAIComponent->enabled() && target;
+    if (!(targetIsPlayer() || targetIsLean() || npcTarget)) {
+        targetVisible = false;
+        return;
+    }
+    // 5. The sight test.
+    const Vec3 origin = eyePoint();
+    targetPos = target->position() + target->up() * targetEyeHeight;
+    const Vec3 delta = targetPos - origin;
+    targetDistance = glm::length(delta);
+    if (targetDistance > attackRangeAmt) {
+        sightBlocked = true;
+        targetVisible = false;
+        return;
+    }
+    // Eyes on the target's own point: nothing in between, and no direction to speak of.
+    targetDirection = targetDistance > 1e-5f ? delta / targetDistance : transform().forward();
+    if (!huntPlayer && timeout < t && t > attackedTime + 6 && targetIsPlayer() && !heardPlayer &&
+        !(walker && walker->sprintActive)) {
+        if (glm::dot(targetDirection, transform().forward()) < -0.45f) {
+            sightBlocked = true;
+            playerIsBehind = true;
+            targetVisible = false;
+            return;
+        }
+    }
+    auto& physics = runtime().system<PhysicsWorld>();
+    if (targetDistance > 1e-5f)
+        physics.raycastAll(origin, targetDirection, targetDistance, hits_, QueryFilter(uint32_t(searchMask)));
+    else
+        hits_.clear();
+    sightBlocked = false;
+    playerIsBehind = false;
+    const GameObject* targetObj = &target->gameObject();
+    const GameObject* self = &gameObject();
+    bool blocked = false;
+    for (auto& h : hits_) {
+        const GameObject* o = h.gameObject.get();
+        if (!o) continue;
+        if (isSelfOrBelow(o, targetObj)) break;  // visible
+        if (isSelfOrBelow(o, self)) continue;
+        blocked = true;
+        break;
+    }
+    if (!blocked) {
+        pursueTarget = targetIsLean();
+        targetVisible = true;
+        return;
+    }
+    sightBlocked = true;
+    // 6. It may still hear its NPC target fire.
+    if (TargetAIComponent && !huntPlayer && TargetAIComponent->attackTime > t &&
+        glm::length(TargetAIComponent->position() - position()) < listenRange) {
+        timeout = t + 6;
+        heardTarget = true;
+    }
+    targetVisible = false;
+}
+
+void AI::SearchTarget(Vec3) {
+    ProfileScope profile(ProfileSection::AI);
+    if (!attackFinished) return;
+    // An NPC target counts only while the target itself is still set.
+    const bool valid = targetIsPlayer() || targetIsLean() || (TargetAIComponent && TargetAIComponent->enabled() && target);
+    if (valid) {
+        if (!huntPlayer) {
+            speedAmt = runSpeed;
+            TravelToPoint(target->position());
+        }
+        return;
+    }
+    timeout = 0;
+    damaged = false;
+}
+
+// ---------------------------------------------------------------------------
+// Watch, patrol and movement
+
+void AI::perceptionStep(bool& engage) {
+    ProfileScope profile(ProfileSection::AI);
+    const float t = now();
+    attackRangeAmt = t < attackedTime + 6 ? 6 * attackRange : attackRange;
+    if (!collisionState && playerObj && playerObj->activeInHierarchy() && WalkerComponent &&
+        WalkerComponent->capsule) {
+        auto& physics = runtime().system<PhysicsWorld>();
+        for (auto& c : colliders)
+            if (c) physics.ignoreCollision(*c, *WalkerComponent->capsule);
+        collisionState = true;
+    }
+    CanSeeTarget();
+    engage = (target && targetVisible) || heardPlayer || heardTarget;
+    if (!engage && RegistryComponent)
+        RegistryComponent->closestTarget(gameObject(), *this, position(), attackRangeAmt, factionNum);
+}
+
+void AI::stopStep() {
+    speedAmt = 0;
+    if (agent) agent->setStopped(true);
+    SetSpeed(0);
+}
+
+void AI::followStep(bool initAnim) {
+    ProfileScope profile(ProfileSection::AI);
+    if (!playerTransform) {
+        stopStep();
+        return;
+    }
+    const float t = now();
+    const float d = glm::length(playerTransform->position() - position());
+    if (d > pickNextDestDist) {
+        if (d > 2 * pickNextDestDist) {
+            speedAmt = runSpeed;
+            lastRunTime = t;
+        } else if (t > lastRunTime + 2) {
+            speedAmt = walkSpeed;
+        }
+        if (initAnim) InitializeAnim();
+        TravelToPoint(playerTransform->position());
+    } else {
+        stopStep();
+    }
+}
+
+Routine AI::StandWatch() {
+    for (;;) {
+        ++watchCycles_;
+        if (huntPlayer) {
+            startRoutine(SpawnNPC());
+            co_return;
+        }
+        bool engage = false;
+        perceptionStep(engage);
+        if (engage) {
+            ++engagements_;
+            co_await AttackTarget();
+        }
+        if (now() > attackTime) {
+            if (!followPlayer || orderedMove) {
+                if (glm::length(startPosition - position()) > pickNextDestDist) {
+                    speedAmt = orderedMove ? runSpeed : walkSpeed;
+                    InitializeAnim();
+                    TravelToPoint(startPosition);
+                } else {
+                    stopStep();
+                }
+            } else {
+                followStep(true);
+            }
+        }
+        if (animInit) co_await NextFrame{};
+        else co_await WaitSeconds{0.3f};
+    }
+}
+
+Routine AI::Patrol() {
+    for (;;) {
+        ++watchCycles_;
+        if (huntPlayer) {
+            startRoutine(SpawnNPC());
+            co_return;
+        }
+        if (!curWayPoint || !waypointGroup) {
+            startRoutine(StandWatch());
+            co_return;
+        }
+        const Vec3 wp = curWayPoint->position();
+        const float d = glm::length(wp - position());
+        const int i = waypointGroup->indexOf(curWayPoint);
+        const int count = waypointGroup->count();
+        bool over = false;
+        if (i < 0) {
+            // The waypoint was taken out of its group: hold here rather than guess.
+            speedAmt = 0;
+            startPosition = position();
+            startRoutine(StandWatch());
+            co_return;
+        }
+        if (patrolOnce && i == count - 1) {
+            over = d < pickNextDestDist;
+        } else if (d < pickNextDestDist) {
+            if (count == 1) {
+                over = true;
+            } else {
+                Ref<Transform> next = PickNextWaypoint(curWayPoint, i);
+                if (!next) {
+                    // An empty entry ahead: the route ends here.
+                    over = true;
+                } else {
+                    curWayPoint = next;
+                    if (spawned) walkOnPatrol = true;
+                }
+            }
+        }
+        if (over) {
+            speedAmt = 0;
+            startPosition = wp;
+            startRoutine(StandWatch());
+            co_return;
+        }
+        bool engage = false;
+        perceptionStep(engage);
+        if (engage) {
+            ++engagements_;
+            co_await AttackTarget();
+            co_await WaitSeconds{0.3f};
+            continue;
+        }
+        if (now() > attackTime) {
+            if (orderedMove == followPlayer) {
+                speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
+                TravelToPoint(wp);
+            } else if (followPlayer) {
+                followStep(false);
+            } else {
+                if (glm::length(startPosition - position()) > pickNextDestDist) {
+                    speedAmt = runSpeed;
+                    TravelToPoint(startPosition);
+                } else {
+                    stopStep();
+                    startRoutine(StandWatch());
+                    co_return;
+                }
+            }
+        }
+        co_await WaitSeconds{0.3f};
+    }
+}
+
+Ref<Transform> AI::PickNextWaypoint(Ref<Transform>, int n) {
+    if (!waypointGroup) return {};
+    const int count = waypointGroup->count();
+    // A route of one (or none) has nowhere else to go.
+    if (count <= 1) return waypointGroup->at(0);
+    if (countBackwards) {
+        if (n <= 0) {
+            countBackwards = false;
+            return waypointGroup->at(1);
+        }
+        return waypointGroup->at(std::min(n, count) - 1);
+    }
+    if (n >= count - 1) {
+        countBackwards = true;
+        return waypointGroup->at(count - 2);
+    }
+    return waypointGroup->at(std::max(n, -1) + 1);
+}
+
+void AI::TravelToPoint(Vec3 p) {
+    ProfileScope profile(ProfileSection::AI);
+    if (!attackFinished || !agent || !agent->isActiveAndEnabled()) return;
+    agent->setDestination(p);
+    agent->setStopped(false);
+    agent->setSpeed(speedAmt);
+    SetSpeed(speedAmt);
+}
+
+void AI::SetSpeed(float speed) {
+    ProfileScope profile(ProfileSection::AI);
+    // A path being planned counts: the order was given and the soldier is about to move.
+    const bool path = agent && agent->isActiveAndEnabled() && (agent->hasPath() || agent->pathPending());
+    if (speed > walkSpeed && path) {
+        setAnimState(2);
+        stepInterval = runStepTime;
+    } else if (speed > 0 && path) {
+        setAnimState(1);
+        stepInterval = walkStepTime;
+    } else {
+        if (attackFinished && attackTime < now()) setAnimState(0);
+        stepInterval = -1;
+    }
+}
+
+Routine AI::PlayFootSteps() {
+    for (;;) {
+        if (!footSteps.empty() && stepInterval > 0 && footstepsFx) {
+            footstepsFx->pitch = 1;
+            footstepsFx->volume = footStepVol;
+            footstepsFx->playOneShot(footSteps[size_t(Random::range(0, int(footSteps.size())))]);
+        }
+        if (stepInterval > 0) co_await WaitSeconds{stepInterval};
+        else co_await NextFrame{};
+    }
+}
+
+Routine AI::UpdateModelYaw() {
+    for (;;) {
+        {
+            ProfileScope profile(ProfileSection::AI);
+            const float goal = stepInterval > 0 ? movingYaw : idleYaw;
+            yawAmt = math::moveTowards(yawAmt, goal, 180 * time().deltaTime);
+            if (objectWithAnims) objectWithAnims->setLocalRotation(math::angleAxis(yawAmt, Vec3(0, 1, 0)));
+        }
+        co_await NextFrame{};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Combat
+
+void AI::voice(const AudioClipRef& clip, float volume, float spatialBlend) {
+    if (!clip || !vocalFx) return;
+    vocalFx->volume = volume;
+    vocalFx->spatialBlend = spatialBlend;
+    vocalFx->pitch = Random::range(0.94f, 1.0f);
+    vocalFx->playOneShot(clip);
+}
+
+Routine AI::AttackTarget() {
+    for (;;) {
+        // 1. Level start delay.
+        if (time().timeSinceLevelLoad() < 1) co_await WaitSeconds{1};
+        float t = now();
+        // 2. Target gone.
+        if (!target || (TargetAIComponent && !TargetAIComponent->enabled() && !huntPlayer)) {
+            damaged = heardPlayer = heardTarget = false;
+            timeout = 0;
+            TargetAIComponent.reset();
+            co_return;
+        }
+        // 3, 4. Taunts and the alert line.
+        if (t > lastTauntTime + tauntDelay && Random::value() < tauntChance && (alertTaunt || alertSnds.empty()) &&
+            !tauntSnds.empty()) {
+            voice(tauntSnds[size_t(Random::range(0, int(tauntSnds.size())))], tauntVol, 1);
+            lastTauntTime = t;
+        }
+        if (!alertTaunt && !alertSnds.empty()) {
+            voice(alertSnds[size_t(Random::range(0, int(alertSnds.size())))], alertVol, 1);
+            lastTauntTime = t;
+            alertTaunt = true;
+        }
+        // 5, 6. Pursuit.
+        float distance = glm::length(position() - target->position());
+        if (huntPlayer) {
+            InitializeAnim();
+            target = playerTransform;
+            speedAmt = runSpeed;
+            if (playerTransform) TravelToPoint(playerTransform->position());
+        } else {
+            if (heardPlayer && (targetIsPlayer() || targetIsLean())) {
+                InitializeAnim();
+                speedAmt = runSpeed;
+                SearchTarget(lastVisibleTargetPosition);
+            }
+            if (heardTarget) {
+                InitializeAnim();
+                speedAmt = runSpeed;
+                SearchTarget(lastVisibleTargetPosition);
+            }
+            if (distance > attackRangeAmt) {
+                target.reset();
+                speedAmt = walkSpeed;
+                co_return;
+            }
+        }
+        if (!target) {  // a hunter whose player is gone
+            co_await WaitSeconds{0.3f};
+            continue;
+        }
+        // 7. Aim point.
+        Transform* lean = leanTransform();
+        lastVisibleTargetPosition = pursueTarget && lean ? lean->position()
+                                                         : target->position() + target->up() * targetEyeHeight;
+        // 8.
+        CanSeeTarget();
+        t = now();
+        bool volley = false;
+        if (targetVisible && target) {
+            // 9.
+            timeout = t + 6;
+            if (distance > shootRange) {
+                if (!huntPlayer) SearchTarget(lastVisibleTargetPosition);
+            } else {
+                if (!turning) RotateTowards(lastVisibleTargetPosition, 20, 2, true);
+                speedAmt = 0;
+                SetSpeed(0);
+                if (agent) agent->setSpeed(0);
+            }
+            InitializeAnim();
+            speedAmt = runSpeed;
+            Vec3 toAim = lastVisibleTargetPosition - eyePoint();
+            toAim.y = 0;
+            Vec3 fwd = transform().forward();
+            fwd.y = 0;
+            // Straight above or below: no yaw to speak of, so no shot.
+            float yawError = 180;
+            if (glm::length(toAim) > 1e-5f && glm::length(fwd) > 1e-5f) {
+                float c = glm::dot(glm::normalize(toAim), glm::normalize(fwd));
+                yawError = std::acos(std::clamp(c, -1.0f, 1.0f)) * math::kRad2Deg;
+            }
+            if (distance < shootRange && yawError < shootAngle) {
+                if (attackFinished) {
+                    co_await Shoot();
+                    volley = true;
+                } else {
+                    speedAmt = 0;
+                    SetSpeed(0);
+                    if (agent) agent->setStopped(true);
+                }
+            }
+        } else if (huntPlayer || !attackFinished) {
+            // 10. Nothing this cycle.
+        } else if (timeout <= t) {
+            heardPlayer = heardTarget = alertTaunt = false;
+            speedAmt = 0;
+            SetSpeed(0);
+            if (agent) agent->setStopped(true);
+            target.reset();
+            co_return;
+        } else {
+            InitializeAnim();
+            speedAmt = runSpeed;
+            SetSpeed(runSpeed);
+            SearchTarget(lastVisibleTargetPosition);
+        }
+        (void)volley;
+        // 11.
+        if (animInit) co_await NextFrame{};
+        else co_await WaitSeconds{0.3f};
+    }
+}
+
+Routine AI::Shoot() {
+    attackFinished = false;
+    speedAmt = 0;
+    SetSpeed(0);
+    if (agent) agent->setStopped(true);
+    setAnimState(3);
+    if (AnimController) AnimController->setTrigger("Attack");
+    co_await WaitSeconds{delayShootTime};
+    if (AttackComponent) AttackComponent->Fire();
+    if (cancelAttackTaunt && vocalFx) vocalFx->stop();
+    attackTime = now() + 2;
+    co_await WaitSeconds{delayShootTime + Random::range(shotDuration, shotDuration + 0.75f)};
+    attackFinished = true;
+    setAnimState(0);
+}
+
+void AI::RotateTowards(Vec3 p, float rotationSpeed, float turnTimer, bool attacking) {
+    startRoutine(RotateTowardsRoutine(p, rotationSpeed, turnTimer, attacking));
+}
+
+Routine AI::RotateTowardsRoutine(Vec3 point, float rotationSpeed, float turnTimer, bool attacking) {
+    const float start = now();
+    SetSpeed(0);
+    if (agent) agent->setStopped(true);
+    while (now() < start + turnTimer && !cancelRotate) {
+        turning = true;
+        Vec3 p;
+        if (pursueTarget) {
+            if (Transform* lean = leanTransform()) point = lean->position();
+            p = lastVisibleTargetPosition;
+        } else if (target && attacking &&
+                   (targetIsPlayer() || (TargetAIComponent && TargetAIComponent->enabled()))) {
+            p = target->position() + target->up() * targetEyeHeight;
+            lastVisibleTargetPosition = p;
+        } else {
+            p = point;
+            lastVisibleTargetPosition = p;
+        }
+        Vec3 offset = p - position();
+        if (offset.x == 0 || offset.z == 0) break;
+        {
+            ProfileScope profile(ProfileSection::AI);
+            Quat look = math::lookRotation(Vec3(offset.x, 0, offset.z));
+            Quat r = math::slerp(transform().rotation(), look, rotationSpeed * time().deltaTime);
+            Vec3 e = math::eulerAngles(r);
+            transform().setRotation(math::euler(Vec3(0, e.y, 0)));
+        }
+        co_await NextFrame{};
+    }
+    turning = false;
+    cancelRotate = false;
+}
+
+// ---------------------------------------------------------------------------
+// Orders
+
+bool AI::jokeIsPlaying(float t) const { return jokeFx && t <= jokePlaying + jokeFx->length(); }
+
+void AI::CommandNPC() {
+    const float t = now();
+    if (factionNum == 1 && followOnUse && t > commandedTime + 0.5f) {
+        orderedMove = false;
+        cancelRotate = false;
+        commandedTime = t;
+        if (attackFinished && !turning && playerTransform) {
+            RotateTowards(playerTransform->position(), 10, 2, false);
+        }
+        if (followPlayer) {
+            if ((stayFx1 || stayFx2) && !jokeIsPlaying(t)) voice(Random::value() > 0.5f ? stayFx1 : stayFx2, vocalVol, 1);
+            startPosition = position();
+            followPlayer = false;
+        } else {
+            if ((followFx1 || followFx2) && !jokeIsPlaying(t))
+                voice(Random::value() > 0.5f ? followFx1 : followFx2, vocalVol, 1);
+            followPlayer = true;
+        }
+    }
+    if (jokeFx && factionNum == 1 && followOnUse) {
+        float since;
+        if (jokeCount != 0) {
+            since = talkedTime;
+        } else {
+            since = t;
+            talkedTime = t;
+        }
+        if (t < since + 0.5f) {
+            talkedTime = t;
+            ++jokeCount;
+            if (jokeCount > jokeActivate) {
+                voice(jokeFx2 && Random::value() <= 0.5f ? jokeFx2 : jokeFx, vocalVol, 1);
+                jokePlaying = t;
+                jokeCount = 0;
+            }
+        } else {
+            jokeCount = 0;
+        }
+    }
+}
+
+void AI::GoToPosition(Vec3 p, bool runToPos) {
+    startPosition = p;
+    orderedMove = runToPos;
+    cancelRotate = true;
+}
+
+// ---------------------------------------------------------------------------
+// Debug drawing (F3)
+
+void AI::onLateFrame() {
+    if (!drawDebugGizmos || !DebugDraw::enabled()) return;
+    const Vec3 pos = position();
+    const Vec3 up = transform().up();
+    const Vec3 eye = pos + up * eyeHeight;
+    const Color yellow{1, 0.92f, 0.016f, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    DebugDraw::sphere(pos, 0.2f, yellow);
+    DebugDraw::sphere(pos + Vec3(0, eyeHeight, 0), 0.2f, red);
+    const bool hit = runtime().system<PhysicsWorld>().linecast(eye, lastVisibleTargetPosition);
+    DebugDraw::line(eye, lastVisibleTargetPosition, hit ? red : green);
+    DebugDraw::sphere(lastVisibleTargetPosition, 0.2f, hit ? red : green);
+    if (target) DebugDraw::line(eye, target->position() + up * targetEyeHeight, yellow);
+    const Vec3 fwd = transform().forward();
+    DebugDraw::sphere(pos + fwd * 0.6f + up * eyeHeight, 0.2f, green);
+    const Vec3 left = math::angleAxis(-90, Vec3(0, 1, 0)) * fwd;
+    const float r = agent ? agent->radius() : 0.5f;
+    DebugDraw::sphere(eye + left * r, 0.2f, blue);
+    DebugDraw::sphere(eye - left * r, 0.2f, blue);
+}
+
+}  // namespace sortie

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the soldier behaviour's types with the type table.
+namespace sortie {
+void registerAiTypes();
+}

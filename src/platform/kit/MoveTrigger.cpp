@@ -1,0 +1,55 @@
+#include "platform/kit/MoveTrigger.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/physics/CharacterMover.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/kit/NPCRecord.h"
+
+namespace kit {
+
+using namespace engine;
+
+void MoveTrigger::reflect(TypeBuilder<MoveTrigger>& t) {
+    t.field("npcs", &MoveTrigger::npcs)
+        .field("destination", &MoveTrigger::destination)
+        .field("runToDestination", &MoveTrigger::runToDestination)
+        .field("followOnUse", &MoveTrigger::followOnUse)
+        .field("leadPlayer", &MoveTrigger::leadPlayer)
+        .field("facePlayer", &MoveTrigger::facePlayer)
+        .field("callFx", &MoveTrigger::callFx)
+        .method("Activate", &MoveTrigger::Activate);
+}
+
+void MoveTrigger::onTriggerEnter(Collider& other) {
+    // Only the player walks these: its object carries the character mover.
+    if (!other.gameObject().getComponentInParent<CharacterMover>()) return;
+    if (other.gameObject().getComponentInParent<NPCRecord>()) return;
+    Activate();
+}
+
+void MoveTrigger::Activate() {
+    bool called = false;
+    for (auto& ref : npcs) {
+        NPCRecord* n = ref.get();
+        if (!n || !n->isActiveAndEnabled() || n->followed) continue;
+        n->followed = true;
+        n->followOnUse = followOnUse;
+        n->leadPlayer = leadPlayer;
+        Vec3 to = destination ? destination->position() : n->position();
+        n->GoToPosition(to, runToDestination);
+        if (facePlayer && n->playerTransform) {
+            // A fresh turn to the player: the move's cancel is meant for older turns.
+            n->cancelRotate = false;
+            n->RotateTowards(n->playerTransform->position(), 10, 1, false);
+        }
+        if (!called && callFx && n->vocalFx) {
+            called = true;
+            n->vocalFx->spatialBlend = 1;
+            n->vocalFx->pitch = Random::range(0.94f, 1.0f);
+            n->vocalFx->playOneShot(callFx);
+        }
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,157 @@
+#include "platform/kit/NPCAttack.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/FrameProfiler.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/kit/Hits.h"
+#include "platform/kit/NPCRecord.h"
+
+namespace kit {
+
+using namespace engine;
+
+void NPCAttack::reflect(TypeBuilder<NPCAttack>& t) {
+    t.field("damage", &NPCAttack::damage)
+        .field("fireRate", &NPCAttack::fireRate)
+        .field("burstCount", &NPCAttack::burstCount)
+        .field("randomBurstExtra", &NPCAttack::randomBurstExtra)
+        .field("spread", &NPCAttack::spread)
+        .field("range", &NPCAttack::range)
+        .field("magazineSize", &NPCAttack::magazineSize)
+        .field("reloadTime", &NPCAttack::reloadTime)
+        .field("shotVolume", &NPCAttack::shotVolume)
+        .field("shotSnds", &NPCAttack::shotSnds)
+        .field("reloadSnd", &NPCAttack::reloadSnd)
+        .field("muzzleFlash", &NPCAttack::muzzleFlash)
+        .field("gunFx", &NPCAttack::gunFx)
+        .property("ammo", &NPCAttack::ammo)
+        .property("reloading", &NPCAttack::reloading)
+        .property("shotsFired", &NPCAttack::shotsFired)
+        .method("Fire", &NPCAttack::Fire);
+}
+
+NPCRecord* NPCAttack::record() const { return gameObject().getComponent<NPCRecord>(); }
+
+void NPCAttack::onFirstFrame() {
+    if (ammo_ < 0) ammo_ = std::max(magazineSize, 1);
+    if (!gunFx) {
+        auto* s = gameObject().addComponent<AudioSource>();
+        s->playOnEnable = false;
+        s->spatialBlend = 1;
+        s->dopplerLevel = 0;
+        s->maxDistance = 60;
+        s->rolloff = Rolloff::Linear;
+        gunFx = s;
+    }
+    if (muzzleFlash) muzzleFlash->setActive(false);
+}
+
+void NPCAttack::onDisabled() { reloading_ = false; }
+
+void NPCAttack::Fire() {
+    engine::ProfileScope profile(engine::ProfileSection::AI);
+    if (ammo_ < 0) ammo_ = std::max(magazineSize, 1);
+    const float now = float(time().time);
+    if (reloading_ || now < lastShot_ + fireRate) return;
+    if (!shoot()) return;
+    int extra = randomBurstExtra > 0 ? Random::range(0, randomBurstExtra + 1) : 0;
+    int more = std::max(burstCount, 1) - 1 + extra;
+    if (burst_) stopRoutine(burst_);
+    burst_ = {};
+    if (more > 0) burst_ = startRoutine(burst(more));
+}
+
+void NPCAttack::stopFiring() {
+    if (burst_) stopRoutine(burst_);
+    burst_ = {};
+}
+
+Routine NPCAttack::burst(int shots) {
+    for (int i = 0; i < shots; ++i) {
+        co_await WaitSeconds{std::max(fireRate, 0.01f)};
+        ProfileScope profile(ProfileSection::AI);
+        NPCRecord* ai = record();
+        if (!ai || !ai->isActiveAndEnabled() || !ai->targetValid()) co_return;
+        if (!shoot()) co_return;
+    }
+}
+
+bool NPCAttack::shoot() {
+    if (reloading_) return false;
+    if (ammo_ <= 0) {
+        startRoutine(reload());
+        return false;
+    }
+    NPCRecord* ai = record();
+    if (!ai) return false;
+    const Vec3 from = ai->eyePoint();
+    Vec3 aim = ai->lastVisibleTargetPosition - from;
+    if (!(glm::length(aim) > 1e-4f)) return false;  // nowhere to point: no shot
+    aim = glm::normalize(aim);
+    // Spread: a random direction within the cone, denser toward its middle.
+    if (spread > 0) {
+        Vec3 side = std::abs(aim.y) < 0.99f ? glm::normalize(glm::cross(aim, Vec3(0, 1, 0))) : Vec3(1, 0, 0);
+        Vec3 up = glm::cross(side, aim);
+        float r = std::tan(spread * math::kDeg2Rad) * std::sqrt(Random::value());
+        float a = Random::range(0.0f, 6.2831853f);
+        aim = glm::normalize(aim + side * (r * std::cos(a)) + up * (r * std::sin(a)));
+    }
+    lastShot_ = float(time().time);
+    ++shotsFired_;
+    --ammo_;
+    lastFrom_ = from;
+    lastTo_ = from + aim * range;
+
+    auto& physics = runtime().system<PhysicsWorld>();
+    QueryFilter filter(uint32_t(ai->searchMask), true);
+    physics.raycastAll(from, aim, range, hits_, filter);
+    GameObject* self = &gameObject();
+    for (auto& h : hits_) {
+        GameObject* o = h.gameObject.get();
+        if (!o) continue;
+        if (o->root() == self->root()) continue;  // our own body parts
+        lastTo_ = h.point;
+        // A fellow soldier in the way soaks the round but is not hurt by it.
+        if (auto* other = o->getComponentInParent<NPCRecord>(); other && other->factionNum == ai->factionNum) break;
+        DamageInfo info;
+        info.amount = damage;
+        info.point = h.point;
+        info.direction = aim;
+        info.attacker = Attacker::Npc;
+        info.source = Ref<GameObject>(self);
+        dealDamage(*o, info);
+        break;
+    }
+    if (gunFx && !shotSnds.empty()) {
+        gunFx->pitch = Random::range(0.95f, 1.05f);
+        gunFx->playOneShot(shotSnds[size_t(Random::range(0, int(shotSnds.size())))], shotVolume);
+    }
+    if (muzzleFlash) {
+        if (flash_) stopRoutine(flash_);
+        flash_ = startRoutine(flash());
+    }
+    if (ammo_ <= 0) startRoutine(reload());
+    return true;
+}
+
+Routine NPCAttack::flash() {
+    if (muzzleFlash) muzzleFlash->setActive(true);
+    co_await WaitSeconds{0.05f};
+    if (muzzleFlash) muzzleFlash->setActive(false);
+}
+
+Routine NPCAttack::reload() {
+    if (reloading_) co_return;
+    reloading_ = true;  // the burst ends by itself at its next shot
+    if (gunFx && reloadSnd) gunFx->playOneShot(reloadSnd, shotVolume * 0.6f);
+    co_await WaitSeconds{std::max(reloadTime, 0.0f)};
+    ammo_ = std::max(magazineSize, 1);
+    reloading_ = false;
+}
+
+}  // namespace kit

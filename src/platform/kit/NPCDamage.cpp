@@ -1,0 +1,155 @@
+#include "platform/kit/NPCDamage.h"
+
+#include <algorithm>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/kit/NPCAttack.h"
+#include "platform/kit/NPCRecord.h"
+#include "platform/kit/NPCRegistry.h"
+#include "platform/kit/NPCSpawner.h"
+
+namespace kit {
+
+using namespace engine;
+
+namespace {
+NPCDamage::DeathHook& killReportHook() {
+    static NPCDamage::DeathHook hook;
+    return hook;
+}
+}  // namespace
+
+void NPCDamage::reflect(TypeBuilder<NPCDamage>& t) {
+    t.field("hitPoints", &NPCDamage::hitPoints)
+        .field("initialHitPoints", &NPCDamage::initialHitPoints)
+        .field("backstabMultiplier", &NPCDamage::backstabMultiplier)
+        .field("removeBodyTime", &NPCDamage::removeBodyTime)
+        .field("fallTime", &NPCDamage::fallTime)
+        .field("painChance", &NPCDamage::painChance)
+        .field("painVol", &NPCDamage::painVol)
+        .field("painSnds", &NPCDamage::painSnds)
+        .field("dieSnds", &NPCDamage::dieSnds)
+        .property("dead", &NPCDamage::dead);
+}
+
+void NPCDamage::setKillReport(DeathHook hook) { killReportHook() = std::move(hook); }
+const NPCDamage::DeathHook& NPCDamage::killReport() { return killReportHook(); }
+
+void NPCDamage::onFirstFrame() {
+    if (initialHitPoints <= 0) initialHitPoints = hitPoints;
+}
+
+void NPCDamage::takeDamage(const DamageInfo& hit) {
+    // A body takes no more hits: the death is reported once.
+    if (hitPoints <= 0 || dead_) return;
+    if (!(hit.amount > 0)) return;  // NaN and heals are not hits
+    if (initialHitPoints <= 0) initialHitPoints = hitPoints;
+    if (hit.explosion) {
+        if (blastFrame_ == time().frameCount && blastSource_ == hit.source.handle()) return;
+        blastFrame_ = time().frameCount;
+        blastSource_ = hit.source.handle();
+    }
+    NPCRecord* ai = gameObject().getComponent<NPCRecord>();
+    float amount = hit.amount;
+    if (ai && hit.melee && hit.attacker == Attacker::Player && ai->playerIsBehind) amount *= backstabMultiplier;
+
+    const float before = hitPoints;
+    const float now = float(time().time);
+    if (ai) {
+        ai->attackedTime = now;
+        turnAgainstAttacker(*ai, hit, before);
+    }
+    hitPoints -= amount;
+    if (hitPoints <= 0) {
+        die(hit);
+        return;
+    }
+    if (ai && ai->vocalFx && !painSnds.empty() && now > lastPainTime_ + 1.0f && Random::value() < painChance) {
+        lastPainTime_ = now;
+        ai->vocalFx->pitch = Random::range(0.94f, 1.0f);
+        ai->vocalFx->playOneShot(painSnds[size_t(Random::range(0, int(painSnds.size())))], painVol);
+    }
+}
+
+void NPCDamage::turnAgainstAttacker(NPCRecord& ai, const DamageInfo& hit, float before) {
+    if (ai.damaged || ai.huntPlayer || !(before < 0.65f * initialHitPoints) || hit.explosion) return;
+    if (hit.attacker == Attacker::Player) {
+        if (ai.ignoreFriendlyFire) return;
+        ai.targetPlayerBody();
+        ai.playerAttacked = true;
+        ai.TargetAIComponent.reset();
+        ai.damaged = true;
+    } else if (hit.attacker == Attacker::Npc && hit.source) {
+        NPCRecord* other = hit.source->getComponent<NPCRecord>();
+        if (!other || other == &ai || other->factionNum == ai.factionNum) return;
+        ai.target = other->myTransform ? other->myTransform : Ref<Transform>(other->transform());
+        ai.TargetAIComponent = other;
+        ai.targetEyeHeight = other->eyeHeight;
+        ai.damaged = true;
+    }
+}
+
+void NPCDamage::die(const DamageInfo& hit) {
+    dead_ = true;
+    hitPoints = std::min(hitPoints, 0.0f);
+    NPCRecord* ai = gameObject().getComponent<NPCRecord>();
+
+    // The death event: the soldier stops being a soldier.
+    if (ai) {
+        if (ai->RegistryComponent) ai->RegistryComponent->Unregister(*ai);
+        if (ai->agent && ai->agent->enabled()) {
+            ai->agent->setStopped(true);
+            ai->agent->setEnabled(false);
+        }
+        if (ai->vocalFx) {
+            ai->vocalFx->stop();
+            if (!dieSnds.empty()) {
+                ai->vocalFx->pitch = Random::range(0.94f, 1.0f);
+                ai->vocalFx->playOneShot(dieSnds[size_t(Random::range(0, int(dieSnds.size())))], painVol);
+            }
+        }
+        if (ai->AttackComponent) ai->AttackComponent->stopFiring();
+        ai->stopAllRoutines();
+        ai->setEnabled(false);
+        if (ai->SpawnerComponent) ai->SpawnerComponent->npcDied(*ai);
+    }
+    // Copies: a listener may add another.
+    auto listeners = listeners_;
+    for (auto& l : listeners)
+        if (l) l(*this, hit);
+
+    // The game's kill report, before the body falls.
+    if (const auto& report = killReportHook()) report(*this, hit);
+
+    Vec3 away = hit.direction;
+    away.y = 0;
+    if (glm::length(away) < 1e-4f) away = -transform().forward();
+    startRoutine(fall(glm::normalize(away)));
+}
+
+Routine NPCDamage::fall(Vec3 away) {
+    NPCRecord* ai = gameObject().getComponent<NPCRecord>();
+    Transform* body = ai && ai->objectWithAnims ? ai->objectWithAnims.get() : &transform();
+    if (ai && ai->AnimController) ai->AnimController->setEnabled(false);
+    // Bodies stop bullets and sight no more.
+    for (auto* c : gameObject().getComponentsInChildren<Collider>(true)) c->setEnabled(false);
+
+    // Topple over, away from the blow, about the feet.
+    const Quat start = body->rotation();
+    Vec3 axis = glm::cross(Vec3(0, 1, 0), away);
+    if (glm::length(axis) < 1e-4f) axis = Vec3(1, 0, 0);
+    const Quat end = math::angleAxis(88.0f, glm::normalize(axis)) * start;
+    const float duration = std::max(fallTime, 0.05f);
+    for (float t = 0; t < duration;) {
+        co_await NextFrame{};
+        t += time().deltaTime;
+        float k = std::min(t / duration, 1.0f);
+        body->setRotation(math::slerp(start, end, k * k));  // slow to tip, quick to land
+    }
+    co_await WaitSeconds{std::max(removeBodyTime, 0.0f)};
+    runtime().destroy(gameObject());
+}
+
+}  // namespace kit

@@ -1,0 +1,111 @@
+#include "platform/kit/NPCSpawner.h"
+
+#include "platform/engine/Content.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/kit/NPCRecord.h"
+#include "platform/kit/WaypointGroup.h"
+
+namespace kit {
+
+using namespace engine;
+
+void NPCSpawner::reflect(TypeBuilder<NPCSpawner>& t) {
+    t.field("npcTemplate", &NPCSpawner::npcTemplate)
+        .field("spawnPoints", &NPCSpawner::spawnPoints)
+        .field("totalToSpawn", &NPCSpawner::totalToSpawn)
+        .field("maxAlive", &NPCSpawner::maxAlive)
+        .field("spawnDelay", &NPCSpawner::spawnDelay)
+        .field("spawnInterval", &NPCSpawner::spawnInterval)
+        .field("huntPlayer", &NPCSpawner::huntPlayer)
+        .field("waypointGroup", &NPCSpawner::waypointGroup)
+        .field("firstWaypoint", &NPCSpawner::firstWaypoint)
+        .field("moveTarget", &NPCSpawner::moveTarget)
+        .field("runToTarget", &NPCSpawner::runToTarget)
+        .field("spawnOnStart", &NPCSpawner::spawnOnStart)
+        .property("alive", &NPCSpawner::alive)
+        .property("spawnedCount", &NPCSpawner::spawnedCount)
+        .method("StartSpawning", &NPCSpawner::StartSpawning)
+        .method("StopSpawning", &NPCSpawner::StopSpawning);
+}
+
+void NPCSpawner::onFirstFrame() {
+    if (!npcTemplate) Log::error("NPCSpawner on '" + gameObject().name() + "' has no npcTemplate");
+    if (spawnOnStart) StartSpawning();
+}
+
+void NPCSpawner::StartSpawning() {
+    if (loop_) stopRoutine(loop_);
+    loop_ = startRoutine(spawnLoop());
+}
+
+void NPCSpawner::StopSpawning() {
+    if (loop_) stopRoutine(loop_);
+    loop_ = {};
+}
+
+void NPCSpawner::npcDied(NPCRecord&) {
+    if (alive_ > 0) --alive_;
+}
+
+GameObject& NPCSpawner::holder() {
+    // Soldiers are built under this inactive object, filled in, then set free, so that
+    // their enabling sees the spawner's values and their spawn routine starts once.
+    if (!holder_) {
+        GameObject& h = runtime().createObject("SpawnHolder", &gameObject());
+        h.setActive(false);
+        holder_ = Ref<GameObject>(h);
+    }
+    return *holder_;
+}
+
+Ref<NPCRecord> NPCSpawner::SpawnOne() {
+    if (!npcTemplate) return {};
+    if (totalToSpawn > 0 && spawnedCount_ >= totalToSpawn) return {};
+    if (maxAlive > 0 && alive_ >= maxAlive) return {};
+    Transform* at = &transform();
+    if (!spawnPoints.empty()) {
+        for (size_t tries = 0; tries < spawnPoints.size(); ++tries) {
+            Transform* p = spawnPoints[size_t(nextPoint_++) % spawnPoints.size()].get();
+            if (p) {
+                at = p;
+                break;
+            }
+        }
+    }
+    GameObject& o = runtime().instantiate(*npcTemplate, &holder());
+    o.transform().setPosition(at->position());
+    o.transform().setRotation(at->rotation());
+    NPCRecord* ai = o.getComponent<NPCRecord>();
+    if (!ai) {
+        Log::error("NPCSpawner on '" + gameObject().name() + "': template '" + npcTemplate->path +
+                   "' has no soldier behaviour");
+        runtime().destroy(o);
+        return {};
+    }
+    ai->spawned = true;
+    if (huntPlayer) ai->huntPlayer = true;
+    ai->waypointGroup = waypointGroup;
+    ai->firstWaypoint = firstWaypoint;
+    ai->walkOnPatrol = false;
+    ai->standWatch = false;
+    ai->SpawnerComponent = Ref<NPCSpawner>(this);
+    o.setParent(nullptr, true);
+    ++alive_;
+    ++spawnedCount_;
+    ai->startSpawn();
+    ai->GoToPosition(moveTarget ? moveTarget->position() : at->position(), runToTarget);
+    return Ref<NPCRecord>(ai);
+}
+
+Routine NPCSpawner::spawnLoop() {
+    co_await WaitSeconds{spawnDelay};
+    while (totalToSpawn <= 0 || spawnedCount_ < totalToSpawn) {
+        if (SpawnOne()) co_await WaitSeconds{spawnInterval};
+        else co_await WaitSeconds{0.25f};
+    }
+    loop_ = {};
+}
+
+}  // namespace kit
