@@ -342,6 +342,8 @@ def sandbox():
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        {"name": "Referee", "components": [{"type": "PracticeYard", "fields": {"startPoint": "Start"}}]},
+        {"name": "Start", "position": [0, 0.05, 0]},
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         level,
         {"template": "templates/player/Player.json", "name": "Player", "position": [0, 0.05, 0]},

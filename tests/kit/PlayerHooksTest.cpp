@@ -6,6 +6,7 @@
 #include "core/GlobalValue.h"
 #include "menu/Setting.h"
 #include "mission/PlayerHooks.h"
+#include "platform/kit/PracticeTarget.h"
 
 using sortie::GlobalValue;
 
@@ -127,8 +128,10 @@ TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
         bool autoFire;
         float distance;
         bool fires;
+        bool dead = false;
     } cases[] = {
         {kit::layers::kEnemy, true, 8, true},
+        {kit::layers::kEnemy, true, 8, false, true},  // shot down, still on the layer
         {kit::layers::kEnemy, false, 8, false},     // the setting is off
         {kit::layers::kDefault, true, 8, false},    // a wall
         {kit::layers::kAlly, true, 8, false},       // a friend
@@ -140,7 +143,10 @@ TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
         ground();
         auto* setting = rt->createObject("Settings").addComponent<sortie::Setting>();
         player();
-        box("Target", {0, 1.5f, c.distance}, {2, 3, 0.3f}, c.layer);
+        auto& target = box("Target", {0, 1.5f, c.distance}, {2, 3, 0.3f}, c.layer);
+        auto* plate = target.gameObject().addComponent<kit::PracticeTarget>();
+        plate->down = c.dead;
+        plate->resetTime = 1000;
         frames(3);
         setting->isAutoFire = c.autoFire;
         auto* gun = weapons->CurrentWeaponBehaviour.get();

@@ -214,3 +214,17 @@ TEST_F(Yard, UseReachesWhatIsAimedAtAndTheCrateRestocks) {
     seconds(1);
     EXPECT_TRUE(weapons->CurrentWeaponBehaviour->isReady());
 }
+
+TEST_F(Yard, AFallenPlayerIsBackOnTheirFeetAtTheStart) {
+    fps->getComponent<kit::PlayerMover>()->MovePlayer({5, 0.05f, 8}, 90);
+    frames(2);
+    pc->ApplyDamage(500);
+    EXPECT_TRUE(pc->dead);
+    EXPECT_FLOAT_EQ(pc->hitPoints, 0);
+    seconds(1);
+    EXPECT_TRUE(pc->dead) << "the kit itself leaves a fallen player where they fell";
+    seconds(2.5);
+    EXPECT_FALSE(pc->dead);
+    EXPECT_FLOAT_EQ(pc->hitPoints, pc->maximumHitPoints);
+    EXPECT_LT(glm::length(fps->transform().position() - engine::Vec3(0, 0.05f, 0)), 0.2f);
+}
