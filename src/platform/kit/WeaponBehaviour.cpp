@@ -220,7 +220,10 @@ void WeaponBehaviour::fireRays() {
     Vec3 origin = ct.position(), fwd = ct.forward(), right = ct.right(), up = ct.up();
     auto& physics = runtime().system<engine::PhysicsWorld>();
     engine::QueryFilter filter(mask(), true);
-    if (walker_) filter.ignore = walker_->capsule.get();
+    // Only when the mask could hit our own capsule: ignoring it would also pass by every
+    // collider that ignores the capsule, and soldiers' hit boxes do (they never push the player).
+    if (walker_ && walker_->capsule && (mask() & layers::bit(walker_->capsule->gameObject().layer())))
+        filter.ignore = walker_->capsule.get();
     float spread = currentSpread;
     engine::GameObject* shooter = player_ ? player_->gameObject().root() : nullptr;
     for (int p = 0; p < std::max(projectileCount, 1); ++p) {
@@ -296,7 +299,8 @@ void WeaponBehaviour::onFrame() {
             if (engine::Camera* cam = engine::Camera::main()) {
                 const auto& ct = cam->transform();
                 engine::QueryFilter f(mask(), true);
-                if (walker_) f.ignore = walker_->capsule.get();
+                if (walker_ && walker_->capsule && (mask() & layers::bit(walker_->capsule->gameObject().layer())))
+                    f.ignore = walker_->capsule.get();
                 engine::RaycastHit hit;
                 if (runtime().system<engine::PhysicsWorld>().sphereCast(ct.position(), 0.2f, ct.forward(), meleeRange, hit, f))
                     if (auto* obj = hit.gameObject.get())
