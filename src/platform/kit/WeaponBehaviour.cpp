@@ -55,6 +55,7 @@ void WeaponBehaviour::reflect(engine::TypeBuilder<WeaponBehaviour>& t) {
         .field("force", &WeaponBehaviour::force)
         .field("zoomFov", &WeaponBehaviour::zoomFov)
         .field("fpZoomForTp", &WeaponBehaviour::fpZoomForTp)
+        .field("scoped", &WeaponBehaviour::scoped)
         .field("hipPosition", &WeaponBehaviour::hipPosition)
         .field("aimPosition", &WeaponBehaviour::aimPosition)
         .field("sprintPosition", &WeaponBehaviour::sprintPosition)
@@ -403,7 +404,19 @@ void WeaponBehaviour::updateView(float dt) {
         pos.x -= 0.08f * k;
         tilt.y += 30 * k;
     }
+    // Looking through a scope: the scope's picture replaces the weapon (the HUD draws it).
+    if (!viewScaleKnown_) {
+        viewScale_ = model->transform().localScale();
+        viewScaleKnown_ = true;
+    }
+    bool throughScope = scoped && aim > 0.95f && !reloading;
+    if (throughScope != scopeHidden_) {
+        scopeHidden_ = throughScope;
+        model->transform().setLocalScale(throughScope ? Vec3(0) : viewScale_);
+    }
     model->transform().setLocalPose(pos, math::euler(tilt));
 }
+
+bool WeaponBehaviour::lookingThroughScope() const { return scopeHidden_; }
 
 }  // namespace kit
