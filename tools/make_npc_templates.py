@@ -98,7 +98,7 @@ KINDS = {
                      {"hitPoints": 240, "painChance": 0.3},
                      {"damage": 3, "fireRate": 0.08, "burstCount": 8, "randomBurstExtra": 6, "spread": 5.5,
                       "magazineSize": 100, "reloadTime": 4.0, "shotSnds": [S + "heavy1.wav"]}),
-    "Ally": soldier("Ally", 20, "models/soldier.gltf", "#8fb27a",
+    "Ally": soldier("Ally", 20, "models/soldier.gltf", "#d4f0b8",
                     {"factionNum": 1, "followOnUse": True, "ignoreFriendlyFire": True, "runSpeed": 5,
                      "shootRange": 25, "attackRange": 40, "alertSnds": [], "tauntSnds": [],
                      "stayFx1": S + "stay1.wav", "stayFx2": S + "stay2.wav",
