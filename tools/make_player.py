@@ -359,8 +359,8 @@ def sandbox():
                              {"type": "TouchButton", "fields": {"action": "healthPack"}}], [
         text("Label", full(), "+", 40, TEXT, bold=True)])
     canvas = mob_canvas([pause_btn, med, paused])
-    canvas["components"].append({"type": "TouchControls", "fields": {"controlsRoot": "MobCanvas/Pause",
-                                                                      "handlePause": True,
+    # Faded with the rest of the controls; with no mission manager here it pauses the yard itself.
+    canvas["components"].append({"type": "TouchControls", "fields": {"handlePause": True,
                                                                       "pausedPanel": "MobCanvas/Paused"}})
     scene = {"name": "Sandbox", "objects": [
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},

@@ -123,6 +123,11 @@ TEST_F(Yard, OpacityIsStoredAndFadesTheControls) {
     EXPECT_FLOAT_EQ(engine::Prefs::active().getFloat(kit::TouchControls::kOpacityKey), 0.3f);
     auto* img = rt->find("MobCanvas/Controls/Jump")->getComponent<engine::Image>();
     EXPECT_NEAR(img->tint.a, 0.3f, 1e-4f);
+    // A fader on the whole canvas (as a scene may add) leaves the HUD alone.
+    auto* canvasWide = rt->find("MobCanvas")->getComponent<kit::TouchControls>();
+    ASSERT_NE(canvasWide, nullptr);
+    auto* hudImage = rt->find("MobCanvas/Hud/Health")->getComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(hudImage->tint.a, 1);
     controls->SetOpacity(7);  // out of range: the most opaque
     frames(1);
     EXPECT_NEAR(img->tint.a, 1, 1e-4f);
