@@ -6,6 +6,7 @@
 #include "core/GlobalValue.h"
 #include "menu/Setting.h"
 #include "mission/PlayerHooks.h"
+#include "platform/kit/IronSights.h"
 #include "platform/kit/PracticeTarget.h"
 
 using sortie::GlobalValue;
@@ -120,6 +121,12 @@ TEST_F(KitScene, WeaponRigFollowsTheCameraAfterEveryUpdate) {
         EXPECT_NEAR(glm::length(weapons->transform().position() - camera().position()), 0.0f, 1e-4f) << i;
     }
     EXPECT_GT(camera().position().z, 0.5f);
+    // Turning that hard rolls the horizon into the turn; standing still it settles.
+    auto* sights = fps->getComponent<kit::IronSights>();
+    EXPECT_GT(sights->side, 0.5f);
+    in().setAxis("lookX", 0);
+    seconds(1);
+    EXPECT_NEAR(sights->side, 0, 0.01f);
 }
 
 TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
