@@ -2,7 +2,9 @@
 
 #include "mission/GameFinish.h"
 #include "mission/GamePause.h"
+#include "mission/KillReport.h"
 #include "mission/LevelManager.h"
+#include "mission/MatchManager.h"
 #include "mission/MissionHud.h"
 #include "platform/engine/Reflection.h"
 #include "store/WeaponTextureHandler.h"
@@ -11,7 +13,8 @@
 namespace sortie {
 
 void registerMissionTypes() {
-    engine::registerTypes<LevelManager, GameFinish, MissionHud, GamePause, unlockWeapon, WeaponTextureHandler>();
+    engine::registerTypes<LevelManager, MatchManager, GameFinish, MissionHud, GamePause, unlockWeapon, WeaponTextureHandler>();
+    KillReport::install();
 }
 
 }  // namespace sortie
