@@ -31,6 +31,8 @@ void PlayerHud::reflect(engine::TypeBuilder<PlayerHud>& t) {
         .field("ammoText", &PlayerHud::ammoText)
         .field("grenadeText", &PlayerHud::grenadeText)
         .field("healthText", &PlayerHud::healthText)
+        .field("scopeOverlay", &PlayerHud::scopeOverlay)
+        .field("scopeShown", &PlayerHud::scopeShown)
         .field("crossGap", &PlayerHud::crossGap)
         .field("crossPerDegree", &PlayerHud::crossPerDegree)
         .field("hitMarkerTime", &PlayerHud::hitMarkerTime)
@@ -69,6 +71,12 @@ void PlayerHud::onFrame() {
         if (!a.r) continue;
         a.r->position = a.dir * crossOffset;
         if (auto* img = a.r->getComponent<engine::Image>()) setAlpha(img, showCross ? 0.9f : 0.0f);
+    }
+
+    bool scope = w && w->lookingThroughScope() && !thirdPerson;
+    if (scope != scopeShown) {
+        scopeShown = scope;
+        if (auto* o = scopeOverlay.get()) o->setActive(scope);
     }
 
     hitMarkerShown = w && now < w->lastHitTime + hitMarkerTime;
