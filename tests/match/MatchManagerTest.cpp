@@ -9,6 +9,7 @@
 #include "camera/PlayerCamera.h"
 #include "core/GlobalValue.h"
 #include "game/SpineFixture.h"
+#include "menu/MainMenuUI.h"
 #include "mission/GameFinish.h"
 #include "mission/MatchManager.h"
 #include "mission/PlayerHooks.h"
@@ -369,4 +370,26 @@ TEST_F(ShippedMatch, TheArenaFillsBothTeamsAndTheKillReportCountsEachSide) {
     EXPECT_EQ(mm->BotNum, 1);
     EXPECT_EQ(mm->Enemynum, 1);
     EXPECT_EQ(mm->EnemyTeamkills->text, "1");
+}
+
+// The picker's team match entry opens the match, with neither ladder as the mode.
+TEST_F(ShippedMatch, ThePickersTeamMatchEntryDeploysIntoTheMatch) {
+    start("MainMenu");
+    auto* menu = sortie::MainMenuUI::Instence.get();
+    ASSERT_NE(menu, nullptr);
+    auto* g = sortie::GamesManeger::Instance.get();
+    g->isAssault = true;  // left from the missions played before
+    menu->ModesSelect(int(sortie::GamesManeger::Modestype::Multiplayer));
+    EXPECT_FALSE(g->isAssault);
+    EXPECT_FALSE(g->isSniper);
+    EXPECT_TRUE(menu->modesPanel[2]->activeSelf());
+    menu->MatchStart();
+    rt->stepFrames(2);
+    EXPECT_EQ(rt->activeScene().name(), "BotMatch");
+    ASSERT_TRUE(MatchManager::Instence);
+    menu = nullptr;
+    // From the results the way back is the main menu, where the mode is kept.
+    MatchManager::Instence->QuitToMenu();
+    rt->stepFrames(2);
+    EXPECT_FALSE(g->ISGamePlay);
 }
