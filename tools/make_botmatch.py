@@ -75,9 +75,14 @@ BOT = {"NPCDamage": {"hitPoints": 110}, "NPCAttack": {"damage": 10}, "NavAgent":
        "AI": {"runSpeed": 5, "attackRange": 40, "shootRange": 24, "drawDebugGizmos": False}}
 
 
-def even(soldier):
+def even(soldier, tint):
+    """The same soldier for both teams, in its team's colour (the scoreboard's blue and red)."""
     for c in soldier["components"]:
         c.get("fields", {}).update(BOT.get(c["type"], {}))
+    for child in soldier["children"]:
+        for c in child.get("components", []):
+            if c["type"] == "ModelRenderer":
+                c["fields"]["tint"] = tint
     return soldier
 
 
@@ -88,13 +93,13 @@ def ally_bot():
         a = json.load(f)
     ai = next(c for c in a["components"] if c["type"] == "AI")["fields"]
     ai.update({"leadPlayer": True, "followOnUse": False})
-    return even(a)
+    return even(a, "#7ea6ff")
 
 
 def enemy_bot():
     with open(os.path.join(ROOT, "templates", "npc", "Rifleman.json")) as f:
         e = json.load(f)
-    return even(e)
+    return even(e, "#ff8c7a")
 
 
 def route(side, lane):
@@ -133,15 +138,15 @@ def team(name, side, template, points, centre):
 def scoreboard():
     H = "MobCanvas/Score"
     def side(name, caption, color, x, pivot):
-        return obj(name, [rect((0.5, 0), pivot=(pivot, 0), pos=(x, 0), size=(120, 64))], [
+        return obj(name, [rect((0.5, 0), pivot=(pivot, 0), pos=(x, 0), size=(110, 64))], [
             text("Caption", rect((0, 0), (1, 0), (0.5, 0), (0, 4), (0, 20)), caption, 16, color, bold=True),
             text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 22), (0, 40)), "0", 34, TEXT, bold=True)])
     return obj("Score", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 12), size=(340, 86)),
                          image("#00000090", PANEL_SPRITE, raycast=False)], [
         obj("Blue", [rect((0, 0), pivot=(0, 0), pos=(8, 8), size=(6, 56)), image(BLUE, raycast=False)]),
         obj("Red", [rect((1, 0), pivot=(1, 0), pos=(-8, 8), size=(6, 56)), image(RED, raycast=False)]),
-        side("Team", "YOUR TEAM", "#7fb2ff", -50, 1),
-        side("Enemy", "ENEMY", "#ff8a7f", 50, 0),
+        side("Team", "YOUR TEAM", "#7fb2ff", -46, 1),
+        side("Enemy", "ENEMY", "#ff8a7f", 46, 0),
         obj("Target", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 6), size=(80, 60))], [
             text("Caption", rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 20)), "TO WIN", 14, MUTED, bold=True),
             text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 18), (0, 40)), "0", 30, ACCENT, bold=True)]),
