@@ -96,11 +96,23 @@ TEST_P(ShippedLevel, LoadsWithAWalkableMeshAndItsEnemies) {
         int wanted = enemiesWanted(s.ladder, s.index);
         EXPECT_GE(loader->hostileCount(), wanted) << s.ladder << "[" << s.index << "]";
     } else {
-        // The arena: both teams and their spawn and respawn points.
-        for (const char* p : {"PlayerSpawn", "Respawn", "AllySpawn", "EnemySpawn"})
-            EXPECT_NE(level.find(std::string("Level/Points/") + p), nullptr) << p;
-        EXPECT_GE(level.find("Level/PlayerTeam")->children().size(), 3u);
-        EXPECT_GE(level.find("Level/EnemyTeam")->children().size(), 3u);
+        // The arena: both teams and their spawn and respawn points, in the root's own
+        // children that a match scene can point at; the teams wait switched off.
+        for (const char* p : {"PlayerSpawn", "Respawn", "AllySpawn", "EnemySpawn"}) {
+            ASSERT_NE(level.find(p), nullptr) << p;
+            EXPECT_NEAR(glm::length(level.find(p)->transform().position() - level.find(std::string("Level/Points/") + p)->transform().position()), 0, 1e-3f);
+            EXPECT_TRUE(nav.isOnNavMesh(level.find(p)->transform().position(), 0.6f)) << p;
+        }
+        for (const char* team : {"PlayerTeam", "EnemyTeam"}) {
+            GameObject* t = level.find(team);
+            ASSERT_NE(t, nullptr) << team;
+            EXPECT_FALSE(t->activeSelf());
+            EXPECT_GE(t->children().size(), 3u) << team;
+            if (t->children().size() > 0) {
+                Vec3 p = t->children()[0]->transform().position();
+                EXPECT_TRUE(nav.isOnNavMesh(p, 0.6f)) << team;
+            }
+        }
     }
 }
 
