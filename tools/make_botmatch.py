@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the bot match scene (content/scenes/BotMatch.json): the arena, the two teams of
-bots with their spawners and lane routes, the spawn anchor and respawn point, the match
+"""Writes the bot match scene (content/scenes/BotMatch.json): the arena (its spawn anchor and
+respawn point), the two teams of even bots with their spawners and lane routes, the match
 player (its grenade in slot 32), the touch controls with the scoreboard over them, the
 loading screen, and the pause, settings and results screens of the gameplay scene.
 
@@ -111,8 +111,9 @@ def route(side, lane):
 
 
 def team(name, side, template, points, centre):
-    """A team: one spawner per lane, each building its bots at the team's base and sending
-    them down their lane, and bringing a fresh one in when one falls."""
+    """A team of even bots (the arena's own soldiers, of unequal strength, stay switched
+    off): one spawner per lane, each building its bots at the team's base and sending them
+    down their lane, and bringing a fresh one in when one falls."""
     routes, spawners = [], []
     for lane, dx, alive in LANES:
         wp_name = "%sRoute%s" % (name, lane)
@@ -248,8 +249,6 @@ def main():
         manager_template = json.load(f)
     match = next(c for c in manager_template["components"] if c["type"] == "GamesManeger")["fields"]["TdmMatch"]
     points, teams = arena_points()
-    px, pz, pyaw = points["PlayerSpawn"]
-    rx, rz, ryaw = points["Respawn"]
     write("templates/match/MatchPlayer.json", match_player())
     write("templates/match/AllyBot.json", ally_bot())
     write("templates/match/EnemyBot.json", enemy_bot())
@@ -261,7 +260,7 @@ def main():
         "TotalGrenade": "MobCanvas/Hud/Grenades/Count", "TotalHealth": "MobCanvas/HealthPack/Count",
         "Player": "templates/match/MatchPlayer.json",
         "EnemyTeam": "EnemyTeam", "Playerteam": "Playerteam",
-        "PlayerPostion": "PlayerPostion", "RespawnPostion": "RespawnPostion",
+        "PlayerPostion": "Arena/PlayerSpawn", "RespawnPostion": "Arena/Respawn",
         "HeathSlider": "MobCanvas/Score/Health",
         "PlayerTeamkills": "MobCanvas/Score/Enemy/Count", "EnemyTeamkills": "MobCanvas/Score/Team/Count",
         "TotalKills": "MobCanvas/Score/Target/Count",
@@ -278,8 +277,6 @@ def main():
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         {"template": "levels/arena.json", "active": True},
-        {"name": "PlayerPostion", "position": [px, 0, pz], "rotation": [0, pyaw, 0]},
-        {"name": "RespawnPostion", "position": [rx, 0, rz], "rotation": [0, ryaw, 0]},
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         team("Playerteam", -1, "templates/match/AllyBot.json", teams.get("PlayerTeam", []),
              points["AllySpawn"][:2]),

@@ -123,6 +123,9 @@ void MatchManager::ActiveLevel() {
     started_ = true;
     show(MobCanvas, true);
     show(LoadingScreen, false);
+    // Whoever stands in the player's team fights for it: their deaths count for the player's side.
+    if (Playerteam)
+        for (auto* ai : Playerteam->getComponentsInChildren<kit::NPCRecord>(true)) ai->leadPlayer = true;
     show(Playerteam, true);
     show(EnemyTeam, true);
     kit::PlayerWeapons* weapons = playerSpawn ? playerSpawn->getComponentInChildren<kit::PlayerWeapons>(true) : nullptr;

@@ -355,6 +355,7 @@ TEST_F(ShippedMatch, TheArenaFillsBothTeamsAndTheKillReportCountsEachSide) {
     for (auto& npc : registry->Npcs) {
         auto* ai = dynamic_cast<sortie::AI*>(npc.get());
         if (!ai) continue;
+        EXPECT_EQ(ai->leadPlayer, ai->factionNum == 1) << ai->gameObject().name();
         if (ai->leadPlayer) ++allies, ally = ally ? ally : ai;
         else ++enemies, enemy = enemy ? enemy : ai;
     }
