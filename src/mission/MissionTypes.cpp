@@ -3,6 +3,7 @@
 #include "mission/GameFinish.h"
 #include "mission/GamePause.h"
 #include "mission/KillReport.h"
+#include "mission/MissionBot.h"
 #include "mission/LevelManager.h"
 #include "mission/MatchManager.h"
 #include "mission/MissionHud.h"
@@ -13,7 +14,8 @@
 namespace sortie {
 
 void registerMissionTypes() {
-    engine::registerTypes<LevelManager, MatchManager, GameFinish, MissionHud, GamePause, unlockWeapon, WeaponTextureHandler>();
+    engine::registerTypes<LevelManager, MatchManager, GameFinish, MissionHud, GamePause, MissionBot, unlockWeapon,
+                          WeaponTextureHandler>();
     KillReport::install();
 }
 

@@ -120,7 +120,9 @@ void PlayerHooks::automaticFire(kit::WeaponBehaviour& weapon) {
     if (!input) return;
     const auto& ct = cam->transform();
     engine::QueryFilter filter(weapon.mask(), true);
-    if (walker) filter.ignore = walker->capsule.get();
+    // As with shots: ignoring the capsule would pass by soldiers, who ignore it too.
+    if (walker && walker->capsule && (weapon.mask() & kit::layers::bit(walker->capsule->gameObject().layer())))
+        filter.ignore = walker->capsule.get();
     float length = weapon.range + (walker ? walker->heightMod : 0.0f);
     engine::RaycastHit hit;
     auto& physics = weapon.runtime().system<engine::PhysicsWorld>();

@@ -185,6 +185,13 @@ TEST_F(KitScene, StoredSensitivityScalesTheLook) {
     input->addTouchLook(10, 0);
     frames(1);
     EXPECT_NEAR(look->yaw - before, 10 * look->touchDegrees * 2, 1e-3f);
+    // A pad's stick held over: a rate, the same every second whatever the frame rate.
+    in().padAxis(engine::PadAxis::RightX, 1);
+    frames(1);
+    before = look->yaw;
+    frames(30);
+    in().padAxis(engine::PadAxis::RightX, 0);
+    EXPECT_NEAR(engine::math::deltaAngle(before, look->yaw), look->padDegreesPerSecond * 2 * 0.5f, 0.5f);
 }
 
 TEST_F(KitScene, SniperAndMatchPlayersHoldTheirCataloguesAndGrenadeSlots) {
