@@ -22,9 +22,11 @@ ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 MM = "MatchManager"
 ARENA = "levels/arena.lvl"
 GRENADE_SLOT = 32
-# Bots alive per team at a time, by lane: the flanks carry two, the middle one.
+# Bots alive per team at a time, by lane: the flanks carry two, the middle one. The player
+# is the fifth gun of its own side, so the player's team leaves the middle to the player.
 LANES = (("Left", -1, 2), ("Centre", 0, 1), ("Right", 1, 2))
-RESPAWN_INTERVAL = 2.5  # seconds between two bots of one lane taking the field
+PLAYER_LANES = (("Left", -1, 2), ("Right", 1, 2))
+RESPAWN_INTERVAL = 5.0  # seconds between two bots of one lane taking the field: a fallen bot is back after a few
 
 
 def mm_action(method, argument=None):
@@ -110,12 +112,12 @@ def route(side, lane):
     return [(xs[i], zs[i] * -side) for i in range(len(zs))]
 
 
-def team(name, side, template, points, centre):
+def team(name, side, template, points, centre, lanes=LANES):
     """A team of even bots (the arena's own soldiers, of unequal strength, stay switched
     off): one spawner per lane, each building its bots at the team's base and sending them
     down their lane, and bringing a fresh one in when one falls."""
     routes, spawners = [], []
-    for lane, dx, alive in LANES:
+    for lane, dx, alive in lanes:
         wp_name = "%sRoute%s" % (name, lane)
         wps = [obj("Waypoint%d" % (i + 1), []) for i in range(4)]
         for w, (x, z) in zip(wps, route(side, dx)):
@@ -279,7 +281,7 @@ def main():
         {"template": "levels/arena.json", "active": True},
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         team("Playerteam", -1, "templates/match/AllyBot.json", teams.get("PlayerTeam", []),
-             points["AllySpawn"][:2]),
+             points["AllySpawn"][:2], PLAYER_LANES),
         team("EnemyTeam", 1, "templates/match/EnemyBot.json", teams.get("EnemyTeam", []),
              points["EnemySpawn"][:2]),
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},

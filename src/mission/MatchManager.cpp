@@ -6,6 +6,7 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
+#include "mission/MissionBot.h"
 #include "platform/adnet/AdNetworks.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -98,6 +99,11 @@ void MatchManager::onFirstFrame() {
     if (Player) {
         engine::GameObject* anchor = PlayerPostion ? &PlayerPostion->gameObject() : nullptr;
         playerSpawn = &runtime().instantiate(*Player, anchor);
+        // With autoplay on, the bot takes the spawned player's controls (it stays through respawns).
+        if (MissionBot::autoplayEnabled(runtime())) {
+            playerSpawn->addComponent<MissionBot>();
+            engine::Log::info("Autoplay: the bot takes the controls");
+        }
     } else {
         engine::Log::error("BotMatch: the match manager has no player template to spawn");
     }
@@ -228,8 +234,8 @@ void MatchManager::showResults(bool win) {
         g->isWin = win;
         g->IsLoss = !win;
     }
-    if (MatchOutcome) MatchOutcome->text = win ? "VICTORY" : "DEFEAT";
-    if (FinalScore) FinalScore->text = std::to_string(Enemynum) + " - " + std::to_string(teamLosses());
+    if (MatchOutcome) MatchOutcome->text = win ? "<b>VICTORY</b>" : "<b>DEFEAT</b>";
+    if (FinalScore) FinalScore->text = "<b>" + std::to_string(Enemynum) + " - " + std::to_string(teamLosses()) + "</b>";
     show(MobCanvas, false);
     show(PauseScreen, false);
     show(GameFinishpanel, true);

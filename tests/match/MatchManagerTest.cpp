@@ -187,7 +187,7 @@ TEST_F(Match, TheTenthKillWinsOnceThreeSecondsLaterAndTheMatchPaysNothing) {
     EXPECT_FALSE(game->IsLoss);
     EXPECT_FALSE(mob->activeSelf());
     EXPECT_EQ(manager->Enemynum, kTarget);
-    EXPECT_EQ(text(manager->MatchOutcome), "VICTORY");
+    EXPECT_EQ(text(manager->MatchOutcome), "<b>VICTORY</b>");
     rt->stepSeconds(5);
     // A won match pays nothing and leaves the outcome line blank.
     EXPECT_EQ(GlobalValue::playerscore(), 40);
@@ -220,7 +220,7 @@ TEST_F(Match, SixAlliedDeathsThenFourPlayerDeathsLoseWithoutARespawn) {
     ASSERT_TRUE(results->activeSelf());
     EXPECT_TRUE(game->IsLoss);
     EXPECT_FALSE(game->isWin);
-    EXPECT_EQ(text(manager->MatchOutcome), "DEFEAT");
+    EXPECT_EQ(text(manager->MatchOutcome), "<b>DEFEAT</b>");
     rt->stepSeconds(MatchManager::kWinDelay + 1);
     EXPECT_TRUE(game->IsLoss);
     EXPECT_EQ(text(finish->MissionDetail), sortie::GameFinish::kLost);
@@ -359,7 +359,7 @@ TEST_F(ShippedMatch, TheArenaFillsBothTeamsAndTheKillReportCountsEachSide) {
         if (ai->leadPlayer) ++allies, ally = ally ? ally : ai;
         else ++enemies, enemy = enemy ? enemy : ai;
     }
-    EXPECT_GE(allies, 3);
+    EXPECT_GE(allies, 2);  // the first bot of every lane is in
     EXPECT_GE(enemies, 3);
     ASSERT_TRUE(ally && enemy);
     kit::DamageInfo blow;
