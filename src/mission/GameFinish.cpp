@@ -60,21 +60,21 @@ void GameFinish::onFirstFrame() {
             setText(Coins, std::to_string(m.Coins));
             xp = m.Xp;
             pay = [assault, coins = m.Coins] {
-                if (assault) GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() + coins);
-                else GlobalValue::TotalCoins(GlobalValue::TotalCoins() + coins);
+                if (assault) GlobalValue::TotalDaimonds(GlobalValue::plus(GlobalValue::TotalDaimonds(), coins));
+                else GlobalValue::TotalCoins(GlobalValue::plus(GlobalValue::TotalCoins(), coins));
             };
         }
         widgets::setChildText(NextBTn, "Next");
         addLoadLevel(NextBTn);
     }
     auto reward = [&] {
-        GlobalValue::playerscore(GlobalValue::playerscore() + xp);
+        GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), xp));
         if (pay) pay();
         // One level at most per results screen; reaching the threshold exactly is not enough.
         if (GlobalValue::playerscore() > GlobalValue::totalscore()) {
-            GlobalValue::playerlevel(GlobalValue::playerlevel() + 1);
-            GlobalValue::playerscore(GlobalValue::playerscore() - GlobalValue::totalscore());
-            GlobalValue::totalscore(GlobalValue::totalscore() + kLevelStep);
+            GlobalValue::playerlevel(GlobalValue::plus(GlobalValue::playerlevel(), 1));
+            GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), -static_cast<long long>(GlobalValue::totalscore())));
+            GlobalValue::totalscore(GlobalValue::plus(GlobalValue::totalscore(), kLevelStep));
         }
     };
     {

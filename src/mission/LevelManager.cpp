@@ -291,7 +291,7 @@ void LevelManager::UnlockMIssion() {
     auto advance = [&] {
         l.setCurrent(c + 1);
         if (!unlock) return;
-        l.setFurthest(l.furthest() + 1);
+        l.setFurthest(GlobalValue::plus(l.furthest(), 1));
         engine::Prefs::active().setInt(GlobalValue::compositeKey(*l.unlockPrefix, next.missionnum), 1);
     };
     {

@@ -85,6 +85,7 @@ public:
         bool drive = true;
         long fileSizeLimit = -1;  // bytes; 0 makes every write past the end fail (a full disk)
         int runAsUser = -1;       // a user id to run as (root reads every file, so unreadable needs another)
+        bool windowed = false;    // a real GL context off screen, so textures and fonts are really read
     };
     GameProcess(std::vector<std::string> args, Options options) : GameProcess(std::move(args), options, 0) {}
     explicit GameProcess(std::vector<std::string> args) : GameProcess(std::move(args), Options{}, 0) {}
@@ -177,7 +178,17 @@ private:
                 _exit(126);
             std::vector<std::string> full{SORTIE_BINARY};
             if (options.drive) full.push_back("--drive");
-            full.push_back("--headless");
+            if (options.windowed) {
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                setenv("LP_NUM_THREADS", "1", 1);
+                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the GL and sound drivers' own, at exit
+                full.push_back("--set");
+                full.push_back("windowWidth=640");
+                full.push_back("--set");
+                full.push_back("windowHeight=360");
+            } else {
+                full.push_back("--headless");
+            }
             for (auto& a : args) full.push_back(a);
             std::vector<char*> argv;
             for (auto& a : full) argv.push_back(a.data());
