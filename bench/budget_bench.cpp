@@ -1,6 +1,6 @@
 // The game's own budgets on the real content: heap allocations per steady frame in the
-// menu and in a mission, the gameplay scene's load with its navmesh cached, and what a
-// mission frame costs without drawing. bench/run prints them beside their goals.
+// menu and in a mission, and what a mission frame costs without drawing. bench/run prints
+// them beside their goals (with the mission benchmark's load and autoplay figures).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "app/TypeCatalog.h"
+#include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
+#include "mission/MissionBot.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
-#include "platform/engine/nav/NavigationWorld.h"
 #include "platform/engine/ui/UISystem.h"
 
 // Every heap allocation of the process goes through malloc (operator new included).
@@ -46,7 +47,7 @@ extern "C" void* realloc(void* p, size_t n) {
 
 namespace {
 
-constexpr int kMenuScene = 1, kGameplayScene = 2;
+constexpr int kMenuScene = 1;
 
 struct Game {
     std::filesystem::path dir;
@@ -123,24 +124,6 @@ void MenuSteadyFrame(benchmark::State& state) {
 }
 BENCHMARK(MenuSteadyFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The gameplay scene loaded again with its navmesh in the cache, to the end of its first frame.
-void GameplaySceneLoad(benchmark::State& state) {
-    Game game;
-    auto& nav = game.rt->system<engine::NavigationWorld>();
-    nav.setCacheDirectory((game.dir / "navmesh").string());
-    game.rt->loadSceneNow(kGameplayScene);  // bakes and fills the cache
-    game.rt->stepFrame();
-    bool cached = true;
-    for (auto _ : state) {
-        game.rt->loadSceneNow(kGameplayScene);
-        game.rt->stepFrame();
-        cached = cached && (!nav.hasNavMesh() || nav.lastBakeFromCache());
-    }
-    state.counters["navmesh"] = nav.hasNavMesh() ? 1 : 0;
-    state.counters["from_cache"] = cached && nav.hasNavMesh() ? 1 : 0;
-}
-BENCHMARK(GameplaySceneLoad)->Unit(benchmark::kMillisecond);
-
 int countOf(const engine::GameObject& o, std::string_view type) {
     int n = 0;
     for (auto& c : o.components()) n += c->type().name == type;
@@ -148,12 +131,18 @@ int countOf(const engine::GameObject& o, std::string_view type) {
     return n;
 }
 
-// A mission running: allocations and the cost of a frame without drawing.
+// The biggest mission under the bot, once its soldiers are up and fighting: allocations
+// and the cost of a frame without drawing, and how many soldiers there were.
 void MissionSteadyFrame(benchmark::State& state) {
     Game game;
-    game.rt->loadSceneNow(kGameplayScene);
+    sortie::GlobalValue::TotalGernades(3);
+    sortie::GlobalValue::TotalHealth(3);
+    sortie::GlobalValue::Assaultmission(23);
+    sortie::MissionBot::enableAutoplay(*game.rt);
+    game.rt->loadSceneNow(sortie::GamesManeger::kGameplayScene);
+    if (auto* g = sortie::GamesManeger::Instance.get()) g->isAssault = true;
     Steady s;
-    for (auto _ : state) s = steady(game, 300, 540);
+    for (auto _ : state) s = steady(game, 1200, 540);
     state.counters["allocs_per_frame"] = s.allocationsPerFrame;
     state.counters["median_ms"] = s.medianMs;
     state.counters["mean_ms"] = s.meanMs;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/TypeCatalog.h"
+#include "level/StandIns.h"
 #include "level/LevelLoader.h"
 #include "level/LevelView.h"
 #include "platform/engine/Content.h"
@@ -22,30 +23,11 @@ namespace {
 
 using namespace engine;
 
-// Until the soldiers' own behaviour is in the build, a stand-in takes their orders.
-class AI : public Component {
-    ENGINE_TYPE(AI)
-    static void reflect(TypeBuilder<AI>& t) {
-        t.field("factionNum", &AI::factionNum)
-            .field("huntPlayer", &AI::flag)
-            .field("standWatch", &AI::flag)
-            .field("walkOnPatrol", &AI::flag)
-            .field("patrolOnce", &AI::flag)
-            .field("followOnUse", &AI::flag)
-            .field("waypointGroup", &AI::group)
-            .field("firstWaypoint", &AI::factionNum);
-    }
-    int factionNum = 1;
-    bool flag = false;
-    Ref<GameObject> group;
-};
-
 void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    sortie::registerAllTypes();
-    if (!TypeRegistry::instance().find("AI")) registerTypes<AI>();
+    levelfix::registerTypes();  // the game's, and stand-ins for soldiers not yet in it
     Log::echoToStderr(false);
     bool real = std::filesystem::exists(std::string(SORTIE_CONTENT_DIR) + "/templates/npc/Rifleman.json");
     ContentLoader::setRoot(real ? SORTIE_CONTENT_DIR : std::string(SORTIE_TEST_DATA) + "/levelcontent");
@@ -78,18 +60,21 @@ void LevelLoadCached(benchmark::State& state, const char* file) {
     }
     int objects = 0;
     bool cached = true;
+    double navMs = 0;
     for (auto _ : state) {
         GameObject& o = levelRoot(rt, file);
         o.setActive(true);
         cached = cached && nav.lastBakeFromCache();
+        navMs = nav.lastBakeMilliseconds();
         state.PauseTiming();
         objects = int(o.getComponentsInChildren<Transform>(true).size());
         rt.destroy(o);
-        rt.stepFrames(1);
+        rt.stepFrames(2);  // the level gone, the mesh goes too: the next load reads the cache
         state.ResumeTiming();
     }
     state.counters["objects"] = objects;
     state.counters["fromCache"] = cached ? 1 : 0;
+    state.counters["navMs"] = navMs;  // of the load: the mesh read back from the cache
 }
 BENCHMARK_CAPTURE(LevelLoadCached, assault24, "levels/assault24.lvl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LevelLoadCached, sniper10, "levels/sniper10.lvl")->Unit(benchmark::kMillisecond);

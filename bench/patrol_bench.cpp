@@ -1,6 +1,7 @@
 // N soldiers patrolling an 80 x 80 m yard of crates, built from the engine's own parts:
 // box and capsule colliders, navmesh paths, character movers, sight rays through the
-// physics world and the closest-hostile query over a spatial grid. One iteration runs
+// physics world and the closest-hostile query of the game's NPC registry (a spatial grid
+// inside). One iteration runs
 // the whole 600-frame scene; the figures cover frames 61..600.
 //
 //   patrol_bench                              every N in one process
@@ -27,7 +28,8 @@
 #include "platform/engine/physics/CapsuleCollider.h"
 #include "platform/engine/physics/CharacterMover.h"
 #include "platform/engine/physics/PhysicsWorld.h"
-#include "platform/engine/physics/SpatialGrid.h"
+#include "platform/kit/NPCRecord.h"
+#include "platform/kit/NPCRegistry.h"
 
 // Every heap allocation of the process goes through malloc (operator new included).
 namespace {
@@ -116,16 +118,26 @@ struct Yard {
     NavigationWorld* nav = nullptr;
     Collider* player = nullptr;
     Vec3 playerCenter{0, kBodyY, 0};
-    SpatialGrid grid{5.f};
-    std::vector<int> factionOf;  // by grid id
+    kit::NPCRegistry* registry = nullptr;
     Counters counts;
 };
 
-class PatrolSoldier final : public Component {
+// A soldier as the registry knows it: the kit's record with a patrol for a behaviour.
+class PatrolSoldier final : public kit::NPCRecord {
     ENGINE_TYPE(PatrolSoldier)
 public:
+    // What the registry's query may call back; the rest of a soldier's life is not on test here.
+    void GoToPosition(Vec3, bool) override {}
+    void RotateTowards(Vec3, float, float, bool) override {}
+    void CommandNPC() override {}
+    void startSpawn() override {}
+    bool targetValid() const override { return TargetAIComponent.get() != nullptr; }
+    void targetPlayerBody() override {}
+    // Soldiers only look for each other here; the player is the sight ray's business.
+    kit::PlayerStance playerStance() const override { return kit::PlayerStance::Absent; }
+
     Yard* yard = nullptr;
-    int index = 0, faction = 2, gridId = -1, waypoint = 0;
+    int index = 0, waypoint = 0;
     Vec3 route[4];
     std::vector<Vec3> corners;
     size_t corner = 0;
@@ -174,7 +186,6 @@ public:
                 stuck = 0;
             }
             pos = now;
-            y.grid.move(gridId, pos);
         }
         // Perception, every 18th frame, staggered.
         int f = int(time().frameCount) - 1;
@@ -190,9 +201,9 @@ public:
                 hit.collider.get() == y.player)
                 ++y.counts.seen;
         }
-        int mine = faction;
-        int other = y.grid.nearest(pos, kSightRange, [&](int id) { return y.factionOf[size_t(id)] != mine; });
-        if (other >= 0) ++y.counts.found;
+        TargetAIComponent.reset();  // the query leaves an earlier target standing when it finds none
+        y.registry->closestTarget(gameObject(), *this, pos, kSightRange, factionNum);
+        if (TargetAIComponent) ++y.counts.found;
     }
 };
 
@@ -242,6 +253,8 @@ Figures runPatrol(int n) {
     body->setHeight(1.8f);
     yard.player = body;
     yard.nav->bake();
+    GameObject& manager = rt.createObject(kit::NPCRegistry::kObjectName);
+    yard.registry = manager.addComponent<kit::NPCRegistry>();
 
     Figures fig;
     fig.bakeMs = yard.nav->lastBakeMilliseconds();
@@ -257,14 +270,14 @@ Figures runPatrol(int n) {
         auto* soldier = o.addComponent<PatrolSoldier>();
         soldier->yard = &yard;
         soldier->index = i;
-        soldier->faction = r.faction;
+        soldier->factionNum = r.faction;
+        soldier->myTransform = Ref<Transform>(o.transform());
+        soldier->RegistryComponent = Ref<kit::NPCRegistry>(*yard.registry);
         soldier->mover = mover;
         for (int k = 0; k < 4; ++k) soldier->route[k] = r.points[k];
         soldier->waypoint = 0;
         soldier->corners.reserve(64);
-        soldier->gridId = yard.grid.add(spawn);
-        if (size_t(soldier->gridId) >= yard.factionOf.size()) yard.factionOf.resize(size_t(soldier->gridId) + 1);
-        yard.factionOf[size_t(soldier->gridId)] = r.faction;
+        yard.registry->Register(*soldier);
     }
 
     std::vector<double> ms;

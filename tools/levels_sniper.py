@@ -203,6 +203,9 @@ def arena(L):
     l.start(0, -36, 0)
     for name, z, yaw in (("PlayerSpawn", -36, 0), ("Respawn", -34, 0), ("AllySpawn", -32, 0), ("EnemySpawn", 34, 180), ("EnemyRespawn", 36, 180)):
         l.add(f"point {name} 0 {z} yaw={yaw}")
+        l.authored.append({"name": name, "position": [0, 0, z], "rotation": [0, yaw, 0]})
+    # The match switches the teams on; the scene points at these, the level fills them.
+    l.authored += [{"name": "PlayerTeam", "active": False}, {"name": "EnemyTeam", "active": False}]
     for i, x in enumerate((-16, -8, 8, 16)):
         l.npc("Ally", x, -32, flags="orders", ally=True, group="PlayerTeam")
         l.npc("Rifleman", x, 32, yaw=180, group="EnemyTeam")

@@ -36,10 +36,10 @@ def lm_action(method, argument=None, component="LevelManager"):
 # Levels: one root per mission, switched on by the mission manager.
 
 def level_root(name, path):
-    if os.path.exists(os.path.join(ROOT, path)):
-        return {"name": name, "active": False,
-                "components": [{"type": "LevelLoader", "fields": {"level": path}}],
-                "children": [{"name": "PlayerStart"}]}
+    """The level's own root (its loader and player start), as the level files provide it."""
+    root = path.replace(".lvl", ".json")
+    if os.path.exists(os.path.join(ROOT, root)):
+        return {"template": root, "name": name}
     return practice_level(name)
 
 

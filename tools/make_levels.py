@@ -41,6 +41,7 @@ class Level:
         self.groups = set()
         self.rng = random.Random(name)
         self.player = None
+        self.authored = []  # children of the root template a scene may point at
 
     def add(self, line):
         self.lines.append(line)
@@ -214,7 +215,7 @@ class Level:
         px, pz = self.player
         root = {"name": kind + ("" if index is None else str(index + 1).rjust(2, "0")), "active": False,
                 "components": [{"type": "LevelLoader", "fields": {"level": "levels/" + self.name + ".lvl"}}],
-                "children": [{"name": "PlayerStart", "position": [px, 0, pz]}]}
+                "children": [{"name": "PlayerStart", "position": [px, 0, pz]}] + self.authored}
         with open(os.path.join(OUT, self.name + ".json"), "w") as f:
             json.dump(root, f, indent=2)
             f.write("\n")

@@ -42,7 +42,8 @@ def soldier(name, layer, model, tint, ai, damage, attack, scale=1.0):
     dmg = {"hitPoints": 100, "painSnds": [S + "pain1.wav", S + "pain2.wav"],
            "dieSnds": [S + "die1.wav", S + "die2.wav"], "removeBodyTime": 15}
     dmg.update(damage)
-    atk = {"damage": 9, "fireRate": 0.11, "burstCount": 3, "randomBurstExtra": 2, "spread": 2.5,
+    # Tuned so that one rifleman in the open takes a player down in about 25 s, three in under 10.
+    atk = {"damage": 4, "fireRate": 0.11, "burstCount": 3, "randomBurstExtra": 2, "spread": 3.5,
            "range": 120, "magazineSize": 30, "reloadTime": 2.4,
            "shotSnds": [S + "shot1.wav", S + "shot2.wav", S + "shot3.wav"], "reloadSnd": S + "reload.wav",
            "muzzleFlash": root + "/Model/Muzzle"}
@@ -73,8 +74,8 @@ def soldier(name, layer, model, tint, ai, damage, attack, scale=1.0):
                  {"name": "Muzzle", "active": False, "position": [-0.27, 1.45, 0.88], "scale": [0.14, 0.14, 0.14],
                   "components": [{"type": "MeshRenderer", "fields": {
                       "mesh": "primitive:sphere", "material": {"color": "#ffd27a", "unlit": True}}}]}]},
-            part("Head", "Head", 3.0, [0, 1.66, 0], {"type": "SphereCollider", "fields": {"radius": 0.15}}),
-            part("Torso", "Torso", 1.0, [0, 1.22, 0], {"type": "BoxCollider", "fields": {"size": [0.5, 0.62, 0.32]}}),
+            part("Head", "Head", 3.0, [0, 1.66, 0], {"type": "SphereCollider", "fields": {"radius": 0.17}}),
+            part("Torso", "Torso", 1.0, [0, 1.2, 0], {"type": "BoxCollider", "fields": {"size": [0.5, 0.76, 0.34]}}),
             part("Legs", "Limb", 0.65, [0, 0.46, 0], {"type": "BoxCollider", "fields": {"size": [0.42, 0.92, 0.28]}}),
         ],
     }
@@ -84,27 +85,27 @@ KINDS = {
     "Rifleman": soldier("Rifleman", 13, "models/soldier.gltf", "#c9c2a0", {}, {}, {}),
     "Hunter": soldier("Hunter", 13, "models/soldier.gltf", "#b07a66",
                       {"huntPlayer": True, "runSpeed": 5.2, "shootRange": 18, "tauntChance": 0.4},
-                      {"hitPoints": 90}, {"burstCount": 4, "spread": 3.0}),
+                      {"hitPoints": 90}, {"burstCount": 4, "spread": 4.0}),
     "Sniper": soldier("Sniper", 13, "models/soldier.gltf", "#7d8a6a",
                       {"standWatch": True, "shootRange": 60, "attackRange": 80, "listenRange": 40,
                        "shootAngle": 2, "delayShootTime": 0.8, "shotDuration": 1.6, "runSpeed": 4},
                       {"hitPoints": 80},
-                      {"damage": 45, "fireRate": 1.8, "burstCount": 1, "randomBurstExtra": 0, "spread": 0.35,
+                      {"damage": 22, "fireRate": 1.8, "burstCount": 1, "randomBurstExtra": 0, "spread": 0.35,
                        "range": 200, "magazineSize": 5, "reloadTime": 3.2, "shotSnds": [S + "sniper1.wav"]}),
     "Heavy": soldier("Heavy", 13, "models/soldier_heavy.gltf", "#ffffff",
                      {"runSpeed": 3.2, "walkSpeed": 1.1, "speedAmt": 1.1, "shootRange": 20, "runStepTime": 0.4,
                       "walkStepTime": 0.6, "footStepVol": 0.6, "eyeHeight": 1.62},
                      {"hitPoints": 240, "painChance": 0.3},
-                     {"damage": 7, "fireRate": 0.08, "burstCount": 8, "randomBurstExtra": 6, "spread": 4.0,
+                     {"damage": 3, "fireRate": 0.08, "burstCount": 8, "randomBurstExtra": 6, "spread": 5.5,
                       "magazineSize": 100, "reloadTime": 4.0, "shotSnds": [S + "heavy1.wav"]}),
-    "Ally": soldier("Ally", 20, "models/soldier.gltf", "#8fb27a",
+    "Ally": soldier("Ally", 20, "models/soldier.gltf", "#d4f0b8",
                     {"factionNum": 1, "followOnUse": True, "ignoreFriendlyFire": True, "runSpeed": 5,
                      "shootRange": 25, "attackRange": 40, "alertSnds": [], "tauntSnds": [],
                      "stayFx1": S + "stay1.wav", "stayFx2": S + "stay2.wav",
                      "followFx1": S + "follow1.wav", "followFx2": S + "follow2.wav",
                      "moveToFx1": S + "move1.wav", "moveToFx2": S + "move2.wav",
                      "jokeFx": S + "joke1.wav", "jokeFx2": S + "joke2.wav"},
-                    {"hitPoints": 150}, {"damage": 12}),
+                    {"hitPoints": 150}, {"damage": 8, "spread": 2.5}),
 }
 
 

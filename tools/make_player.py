@@ -14,14 +14,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from make_menu import ACCENT, GREEN, GREY, RED, TEXT, full, image, obj, picture, rect, text  # noqa: E402
-from make_weapons import ASSAULT, slug  # noqa: E402
+from make_weapons import ASSAULT, SNIPER, slug  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
 # Layers (src/platform/kit/Layers.h).
 L_WEAPON_VIEW, L_BODY, L_GROUND, L_PLAYER, L_ENEMY, L_PROJECTILE = 8, 9, 10, 11, 13, 14
 FIRST_PERSON_CULLING = ~((1 << L_WEAPON_VIEW) | (1 << L_BODY)) & 0xFFFFFFFF
-GRENADE_SLOT = 16
+GRENADE_SLOT = 16        # missions
+MATCH_GRENADE_SLOT = 32  # the bot match
 SOUNDS = "sounds/weapons/"
 VIEW_SCALE = 0.72  # view models a little under life size read better on a phone's screen
 
@@ -33,6 +34,10 @@ HANDLING = {
     "Tempest LMG": dict(clip=100, fov=46, sound="shot_heavy"),
     "Bulwark BR": dict(clip=20, fov=34, sound="shot_heavy", semi=False),
     "Viper X": dict(clip=30, fov=46, sound="shot_rifle"),
+    # Sniper rifles aim through their scopes (first person even from over the shoulder).
+    "Longshot 700": dict(clip=5, fov=18, sound="shot_sniper", semi=True),
+    "Hawkeye SR": dict(clip=10, fov=22, sound="shot_sniper", semi=True),
+    "Nightfall .50": dict(clip=5, fov=14, sound="shot_sniper", semi=True),
 }
 
 
@@ -61,7 +66,7 @@ def weapon_entry(index, entry):
         "hipSpread": hip, "aimSpread": round(hip * 0.15, 3), "moveSpread": round(1.5 + weight * 0.25, 2),
         "spreadPerShot": round(0.25 + damage / 140.0, 3), "maxSpread": round(hip * 2.6, 2),
         "recoilPitch": round(0.35 + damage / 70.0, 3), "recoilYaw": round(0.15 + damage / 220.0, 3),
-        "zoomFov": h["fov"], "fpZoomForTp": h["fov"] < 40,
+        "zoomFov": h["fov"], "fpZoomForTp": h["fov"] < 40, "scoped": h["fov"] < 40,
         "hipPosition": [0.13, -0.145, 0.3], "aimPosition": [0.0, -round((top + 0.012) * VIEW_SCALE, 3), 0.24],
         "sprintPosition": [0.1, -0.2, 0.24],
         "reloadTime": reload_s, "readyTime": round(0.3 + weight * 0.04, 2), "meleeDamage": 45,
@@ -95,10 +100,11 @@ def grenade_entry():
     return {"name": "Grenade", "components": [{"type": "WeaponBehaviour", "fields": fields}]}
 
 
-def player():
-    weapons = [weapon_entry(i, e) for i, e in enumerate(ASSAULT)]
+def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
+    """The player; position i of its weapon order holds weapon number i of `catalogue`."""
+    weapons = [weapon_entry(i, e) for i, e in enumerate(catalogue)]
     order = ["Player/Weapons/%s" % w["name"] for w in weapons]
-    order += [None] * (GRENADE_SLOT - len(order)) + ["Player/Weapons/Grenade"]
+    order += [None] * (grenade_slot - len(order)) + ["Player/Weapons/Grenade"]
     fps = {"name": "FPSPlayer", "layer": L_PLAYER, "tag": "Player", "components": [
         {"type": "CharacterMover", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0],
                                               "stepOffset": 0.35, "slopeLimit": 50}},
@@ -136,7 +142,7 @@ def player():
                 {"type": "Camera", "fields": {"fieldOfView": 56, "nearClip": 0.01, "farClip": 5, "depth": 1,
                                               "clear": "DepthOnly", "cullingMask": 1 << L_WEAPON_VIEW}}]}]}]}
     rig = {"name": "Weapons", "components": [
-        {"type": "PlayerWeapons", "fields": {"weaponOrder": order, "grenadeSlot": GRENADE_SLOT,
+        {"type": "PlayerWeapons", "fields": {"weaponOrder": order, "grenadeSlot": grenade_slot,
                                              "playerObj": "Player/FPSPlayer"}},
         {"type": "GunSway"}], "children": weapons + [grenade_entry()]}
     # The match manager switches the player's cameras off and on together: the world view, the
@@ -240,7 +246,8 @@ def hud():
               "hitMarker": H + "/HitMarker", "damageFlash": H + "/DamageFlash",
               "dirTop": H + "/DirTop", "dirBottom": H + "/DirBottom", "dirLeft": H + "/DirLeft",
               "dirRight": H + "/DirRight", "lowHealth": H + "/LowHealth", "healthFill": H + "/Health/Fill",
-              "healthText": H + "/Health/Value", "ammoText": H + "/Ammo", "grenadeText": H + "/Grenades/Count"}
+              "healthText": H + "/Health/Value", "ammoText": H + "/Ammo", "grenadeText": H + "/Grenades/Count",
+              "scopeOverlay": H + "/Scope"}
     return obj("Hud", [full(), {"type": "PlayerHud", "fields": fields}], [
         obj("DamageFlash", [full(), image("#c0392b00", raycast=False)]),
         obj("LowHealth", [full(), image("#8e1b1000", {"sprite": "textures/shadow.png"}, raycast=False)]),
@@ -249,8 +256,25 @@ def hud():
         crosshair,
         obj("HitMarker", [rect((0.5, 0.5), size=(34, 34)), image("#ffffff00", {"sprite": "textures/icons/hit.png"},
                                                                   raycast=False)]),
-        health, ammo, grenades,
+        health, ammo, grenades, scope_overlay(),
     ])
+
+
+def scope_overlay():
+    """Looking through a scope: dark all round a clear circle-ish window, fine cross hairs."""
+    dark = "#050607f2"
+    side = lambda name, amin, amax, pivot, size: obj(name, [rect(amin, amax, pivot, (0, 0), size),
+                                                           image(dark, raycast=False)])
+    return obj("Scope", [full()], [
+        side("Left", (0, 0), (0, 1), (0, 0.5), (0, 0)),
+        obj("Window", [rect((0.5, 0.5), size=(640, 640))], [
+            obj("Ring", [full(), image("#000000ff", {"sprite": "textures/icons/scope.png"}, raycast=False)]),
+            obj("H", [rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 0), (0, 2)), image("#000000e0", raycast=False)]),
+            obj("V", [rect((0.5, 0), (0.5, 1), (0.5, 0.5), (0, 0), (2, 0)), image("#000000e0", raycast=False)]),
+        ]),
+        obj("LeftBar", [rect((0, 0), (0.5, 1), (0, 0.5), (0, 0), (-320, 0)), image(dark, raycast=False)]),
+        obj("RightBar", [rect((0.5, 0), (1, 1), (1, 0.5), (0, 0), (-320, 0)), image(dark, raycast=False)]),
+    ], active=False)
 
 
 def mob_canvas(extra):
@@ -335,19 +359,32 @@ def sandbox():
                              {"type": "TouchButton", "fields": {"action": "healthPack"}}], [
         text("Label", full(), "+", 40, TEXT, bold=True)])
     canvas = mob_canvas([pause_btn, med, paused])
-    canvas["components"].append({"type": "TouchControls", "fields": {"controlsRoot": "MobCanvas/Pause",
-                                                                      "handlePause": True,
+    # Faded with the rest of the controls; with no mission manager here it pauses the yard itself.
+    canvas["components"].append({"type": "TouchControls", "fields": {"handlePause": True,
                                                                       "pausedPanel": "MobCanvas/Paused"}})
     scene = {"name": "Sandbox", "objects": [
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        {"name": "Referee", "components": [{"type": "PracticeYard", "fields": {"startPoint": "Start"}}]},
+        {"name": "Start", "position": [0, 0.05, 0]},
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
         level,
         {"template": "templates/player/Player.json", "name": "Player", "position": [0, 0.05, 0]},
         canvas,
     ]}
     return scene
+
+
+def scope_ring(size=256):
+    """Pixel function of a square picture: clear inside a circle, opaque outside, soft edge."""
+    c = (size - 1) / 2.0
+
+    def pixel(x, y):
+        d = math.hypot(x - c, y - c) / c
+        a = 0 if d < 0.94 else 255 if d > 0.99 else int((d - 0.94) / 0.05 * 255)
+        return (0, 0, 0, a)
+    return pixel
 
 
 def write(path, data):
@@ -359,7 +396,11 @@ def write(path, data):
 
 
 def main():
+    from make_textures import png
+    png(os.path.join(ROOT, "textures", "icons", "scope.png"), 256, 256, scope_ring())
     write("templates/player/Player.json", player())
+    write("templates/player/PlayerSniper.json", player(SNIPER))
+    write("templates/player/PlayerMatch.json", player(ASSAULT, MATCH_GRENADE_SLOT))
     write("templates/player/Grenade.json", grenade())
     write("templates/player/Controls.json", controls())
     write("templates/player/Hud.json", hud())

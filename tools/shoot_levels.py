@@ -55,6 +55,8 @@ def preview_content(tmp, level):
         {"name": "Main Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "fields": {"fieldOfView": 60, "nearClip": 0.2, "farClip": 900}},
             {"type": "LevelView", "fields": {"view": 1}}]}]}
+    if real:  # the soldiers look their registry up by this name
+        scene["objects"].append({"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]})
     with open(os.path.join(tmp, "scenes", "Preview.json"), "w") as f:
         json.dump(scene, f)
     with open(os.path.join(tmp, "build.json"), "w") as f:

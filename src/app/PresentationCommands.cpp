@@ -7,6 +7,7 @@
 #include "platform/engine/ObjectPath.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/render/RenderWorld.h"
 #include "platform/engine/ui/UISystem.h"
 #include "platform/engine/window/Window.h"
 
@@ -49,6 +50,14 @@ void addPresentationCommands(Driver& driver, engine::Runtime& rt) {
             throw std::runtime_error("missing \"action\" or \"axis\"");
         }
         return Value(Value::Map{{"ok", Value(true)}});
+    });
+
+    // What F3 does in a played run: the debug shapes (soldiers' sight lines and the like).
+    driver.addCommand("debugDraw", [](const Value& req) {
+        const Value* on = req.find("on");
+        if (!on || !on->isBool()) throw std::runtime_error("\"on\" must be true or false");
+        engine::DebugDraw::setEnabled(on->asBool());
+        return Value(Value::Map{{"ok", Value(true)}, {"on", Value(engine::DebugDraw::enabled())}});
     });
 
     driver.addCommand("screenshot", [&rt](const Value& req) {

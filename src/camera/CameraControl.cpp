@@ -6,6 +6,7 @@
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ObjectPath.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/anim/Animator.h"
@@ -202,8 +203,8 @@ bool CameraControl::wire() {
     zoomDistance = 0;
 
     if (!missing.empty()) {
-        engine::Log::error("CameraControl on '" + gameObject().name() + "': the camera rig lacks " + missing +
-                           "; the camera stays where it is");
+        engine::Log::error("CameraControl on '" + engine::ObjectPath::of(gameObject()) + "': the camera rig lacks " +
+                           missing + "; the camera stays where it is");
         return false;
     }
     return true;
@@ -215,7 +216,7 @@ bool CameraControl::rigIntact() {
                   CamAnimComponent && CameraAnimController && WeaponsComponent;
     if (!intact && !rigLost_) {
         rigLost_ = true;
-        engine::Log::error("CameraControl on '" + gameObject().name() +
+        engine::Log::error("CameraControl on '" + engine::ObjectPath::of(gameObject()) +
                            "': a piece of the camera rig was destroyed; the camera stops following");
     }
     return intact;

@@ -16,6 +16,25 @@ void LevelLoader::reflect(engine::TypeBuilder<LevelLoader>& t) {
 
 void LevelLoader::onEnabled() { Build(); }
 
+// A scene can only point at objects that exist when it loads: the root's own authored
+// children ("EnemyTeam", "Respawn"...) stand in for the level's teams and points, so
+// the teams' soldiers move into them and the points lend them their places.
+void LevelLoader::adoptIntoAuthored(const LevelData& data, engine::GameObject& made) {
+    for (auto& n : data.npcs) {
+        if (n.group == "NPCs") continue;
+        engine::GameObject* authored = gameObject().find(n.group);
+        engine::GameObject* built = made.find(n.group);
+        if (!authored || !built || authored == built) continue;
+        while (!built->children().empty()) built->children().front()->setParent(authored, true);
+    }
+    if (engine::GameObject* points = made.find("Points"))
+        for (auto& p : points->children())
+            if (engine::GameObject* authored = gameObject().find(p->name())) {
+                authored->transform().setPosition(p->transform().position());
+                authored->transform().setRotation(p->transform().rotation());
+            }
+}
+
 bool LevelLoader::Build() {
     if (tried_) return built_;
     tried_ = true;
@@ -31,6 +50,7 @@ bool LevelLoader::Build() {
         start->transform().setPosition(data.playerStart);
         start->transform().setEulerAngles({0, data.playerYaw, 0});
         engine::GameObject& made = LevelBuilder::build(rt, data, gameObject());
+        adoptIntoAuthored(data, made);
         made.setActive(true);
         nav.refresh();
         hostiles_ = data.hostileCount();

@@ -6,6 +6,7 @@
 
 #include "level/LevelData.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
 
 namespace sortie {
@@ -25,6 +26,7 @@ class LevelLoader : public engine::Component {
     void onEnabled() override;
 
 private:
+    void adoptIntoAuthored(const LevelData& data, engine::GameObject& made);
     bool built_ = false, tried_ = false;
     std::string error_;
     int hostiles_ = 0;

@@ -1,17 +1,371 @@
 #include "mission/MissionBot.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/GlobalValue.h"
 #include "mission/AutoplaySystem.h"
+#include "mission/LevelManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/nav/NavigationWorld.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/kit/Layers.h"
+#include "platform/kit/Look.h"
+#include "platform/kit/NPCAttack.h"
+#include "platform/kit/NPCDamage.h"
+#include "platform/kit/NPCRecord.h"
+#include "platform/kit/NPCRegistry.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/Walker.h"
+#include "platform/kit/WeaponBehaviour.h"
 
 namespace sortie {
 
+using engine::Vec3;
+
 void MissionBot::reflect(engine::TypeBuilder<MissionBot>& t) {
-    t.field("healthPacksUsed", &MissionBot::healthPacksUsed).field("grenadesThrown", &MissionBot::grenadesThrown);
+    t.field("healthPacksUsed", &MissionBot::healthPacksUsed)
+        .field("grenadesThrown", &MissionBot::grenadesThrown)
+        .field("shotsFired", &MissionBot::shotsFired)
+        .field("reactionTime", &MissionBot::reactionTime)
+        .field("turnRate", &MissionBot::turnRate)
+        .method("hitPoints", &MissionBot::hitPoints)
+        .method("mode", &MissionBot::mode)
+        .method("seesTarget", &MissionBot::seesTarget)
+        .method("targetName", &MissionBot::targetName)
+        // After the player's own components have read this frame's input.
+        .executionOrder(50);
 }
+
 void MissionBot::enableAutoplay(engine::Runtime& runtime) { runtime.system<AutoplaySystem>(); }
+
 bool MissionBot::autoplayEnabled(const engine::Runtime& runtime) { return runtime.findSystem<AutoplaySystem>() != nullptr; }
-float MissionBot::hitPoints() const { return 0; }
-void MissionBot::onFirstFrame() {}
-void MissionBot::onFrame() {}
-void MissionBot::onDisabled() {}
+
+namespace {
+
+float flatAngle(Vec3 from, Vec3 to) {
+    from.y = to.y = 0;
+    float lf = glm::length(from), lt = glm::length(to);
+    if (lf < 1e-5f || lt < 1e-5f) return 0;
+    from /= lf;
+    to /= lt;
+    float s = glm::cross(from, to).y, c = glm::dot(from, to);
+    return glm::degrees(std::atan2(s, c));  // + turns right
+}
+
+float pitchOf(Vec3 d) { return glm::degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z))); }
+
+}  // namespace
+
+std::string MissionBot::mode() const {
+    switch (mode_) {
+        case Mode::Advance: return "advance";
+        case Mode::Hold: return "hold";
+        case Mode::Cover: return "cover";
+        case Mode::Search: return "search";
+    }
+    return "";
+}
+
+std::string MissionBot::targetName() const {
+    auto* t = target_.get();
+    return t ? t->gameObject().name() : std::string();
+}
+
+float MissionBot::hitPoints() const {
+    auto* p = kit::PlayerCharacter::Instance.get();
+    return p ? p->hitPoints : 0.0f;
+}
+
+void MissionBot::onFirstFrame() {
+    auto* lm = LevelManager::Instence.get();
+    if (lm) level_ = lm;
+    input_ = &runtime().system<engine::Input>();
+    if (auto* p = kit::PlayerCharacter::Instance.get()) player_ = p;
+    if (player_ && player_->weaponObj) weapons_ = player_->weaponObj->getComponentInChildren<kit::PlayerWeapons>(true);
+    if (!weapons_) weapons_ = runtime().findObjectOfType<kit::PlayerWeapons>(true);
+    look_ = runtime().findObjectOfType<kit::Look>(true);
+    if (auto* npcs = runtime().find(kit::NPCRegistry::kObjectName)) registry_ = npcs->getComponent<kit::NPCRegistry>();
+    lastProgressTime_ = time().time;
+    if (player_) lastProgressPos_ = player_->transform().position();
+    path_.reserve(64);
+}
+
+void MissionBot::onDisabled() { release(); }
+
+void MissionBot::release() {
+    if (!input_) return;
+    engine::Input* in = input_;
+    for (const char* a : {"fire", "aim", "grenade", "reload", "sprint", "jump", "crouch", "nextWeapon"}) in->setAction(a, false);
+    for (const char* a : {"moveX", "moveY", "lookX", "lookY"}) in->setAxis(a, 0);
+}
+
+void MissionBot::onFrame() {
+    engine::Input* in = input_;
+    kit::PlayerCharacter* pc = player_.get();
+    kit::Look* look = look_.get();
+    LevelManager* lm = level_.get();
+    if (!in || !pc || !look || !lm) return;
+    if (lm->outcomeDecided() || runtime().time().timeScale <= 0) {
+        release();
+        return;
+    }
+    const double now = time().time;
+    // Shots leave from the main camera: aim with its eyes, not the pivot's.
+    engine::Camera* cam = engine::Camera::main();
+    const engine::Transform& view = cam ? cam->transform() : look->transform();
+    const Vec3 eye = view.position();
+    const Vec3 feet = pc->transform().position();
+    const Vec3 forward = view.forward();
+
+    // Decisions a few times a second; steering and aim every frame.
+    if (now >= nextThink_) {
+        nextThink_ = now + kThinkInterval;
+        think(now, eye, feet);
+    }
+
+    kit::NPCRecord* target = target_.get();
+    const bool hasTarget = target && target->DamageComponent && !target->DamageComponent->dead();
+    Vec3 aimPoint = hasTarget ? target->position() + Vec3(0, kChestHeight, 0) : eye + forward;
+
+    // Health: a pack when low, or fall back behind cover while hit points come back.
+    const float hp = pc->hitPoints;
+    if (hp < kPackAt && now >= nextPack_ && GlobalValue::TotalHealth() > 0) {
+        nextPack_ = now + 2.0;
+        const int before = GlobalValue::TotalHealth();
+        lm->HealthIncrease();
+        if (GlobalValue::TotalHealth() < before) ++healthPacksUsed;
+    }
+
+    // Movement: along the path to the chosen point.
+    Vec3 move(0);
+    if (!path_.empty()) {
+        while (pathIndex_ < path_.size()) {
+            Vec3 d = path_[pathIndex_] - feet;
+            d.y = 0;
+            if (glm::length(d) > 0.6f) break;
+            ++pathIndex_;
+        }
+        if (pathIndex_ < path_.size()) {
+            Vec3 d = path_[pathIndex_] - feet;
+            d.y = 0;
+            if (glm::length(d) > 1e-3f) move = glm::normalize(d);
+        }
+    }
+    if (strafeUntil_ > now) move += strafe_;
+    // Far shots want a still gun; close ones are taken on the move.
+    const float targetDist = hasTarget ? glm::length(aimPoint - eye) : 1e9f;
+    const bool underFire = now - pc->lastHitTime < 2.0;
+    const bool inReach = hasTarget && (targetDist < kEngageRange * 1.3f || underFire || mode_ == Mode::Hold);
+    if (hasTarget && visible_ && inReach && now >= seenSince_ + reactionTime && mode_ != Mode::Cover &&
+        targetDist > kStillBeyond)
+        move = Vec3(0);
+    Vec3 fwdFlat(forward.x, 0, forward.z);
+    if (glm::length(fwdFlat) > 1e-4f) fwdFlat = glm::normalize(fwdFlat);
+    Vec3 right(fwdFlat.z, 0, -fwdFlat.x);
+    float mx = std::clamp(glm::dot(move, right), -1.0f, 1.0f), my = std::clamp(glm::dot(move, fwdFlat), -1.0f, 1.0f);
+    in->setAxis("moveX", mx);
+    in->setAxis("moveY", my);
+    in->setAction("sprint", mode_ == Mode::Advance && !visible_ && my > 0.7f);
+
+    // Stuck: a hop and a sidestep.
+    if (glm::length(move) > 0.3f) {
+        if (glm::length(feet - lastProgressPos_) > 0.75f) {
+            lastProgressPos_ = feet;
+            lastProgressTime_ = now;
+        } else if (now - lastProgressTime_ > 1.5) {
+            in->setAction("jump", true);
+            strafe_ = right * (engine::Random::value() < 0.5f ? -1.0f : 1.0f);
+            strafeUntil_ = now + 0.8;
+            lastProgressTime_ = now;
+            repath_ = true;
+        }
+    }
+    if (now - lastProgressTime_ > 0.1) in->setAction("jump", false);
+
+    // Aim: turn toward the target at a human rate, then fire once on it.
+    const bool fighting = hasTarget && visible_ && now >= seenSince_ + reactionTime;
+    Vec3 lookAt = fighting || (hasTarget && visible_) ? aimPoint : eye + (glm::length(move) > 0.1f ? move : fwdFlat);
+    Vec3 toAim = lookAt - eye;
+    float yawErr = flatAngle(forward, toAim);
+    float pitchErr = pitchOf(toAim) - pitchOf(forward);
+    if (!hasTarget || !visible_) pitchErr = -pitchOf(forward) * 0.5f;  // level the view while walking
+    const float maxTurn = turnRate * time().deltaTime;
+    float turnYaw = std::clamp(yawErr * 0.5f, -maxTurn, maxTurn);
+    float turnPitch = std::clamp(pitchErr * 0.5f, -maxTurn, maxTurn);
+    float perUnit = look->mouseDegrees * std::max(look->lookScale(), 1e-3f);
+    in->setAxis("lookX", turnYaw / perUnit);
+    in->setAxis("lookY", turnPitch / perUnit);
+
+    kit::WeaponBehaviour* gun = weapons_ ? weapons_->CurrentWeaponBehaviour.get() : nullptr;
+    const float dist = hasTarget ? glm::length(aimPoint - eye) : 1e9f;
+    bool fire = false;
+    if (fighting && gun && gun->kind == kit::WeaponKind::Gun) {
+        // The error the target's width allows at its distance.
+        const float allowed = std::max(0.12f, glm::degrees(std::atan2(0.22f, dist)));
+        // Bursts: the trigger waits while the cone is wider than the soldier at that distance.
+        const float cone = std::max(2.0f * glm::degrees(std::atan2(0.3f, dist)), gun->aimSpread * 2.0f);
+        const bool steady = gun->currentSpread <= cone;
+        if (std::abs(yawErr) < allowed && std::abs(pitchErr) < allowed * 1.5f && dist < gun->range && steady && inReach) {
+            fire = gun->semiAuto ? (now >= nextShot_) : true;
+            if (gun->semiAuto && fire) nextShot_ = now + 1.0 / std::max(0.5f, gun->fireRate) + 0.05;
+        }
+        if (gun->bulletsLeft <= 0) {
+            fire = false;
+            if (gun->ammo > 0 && !gun->reloading) in->setAction("reload", true);
+            else if (gun->ammo <= 0) in->setAction("nextWeapon", now >= nextSwitch_);
+        }
+    }
+    if (gun && gun->bulletsLeft > 0) in->setAction("reload", false);
+    if (now >= nextSwitch_ && in->action("nextWeapon")) nextSwitch_ = now + 1.5;
+    else in->setAction("nextWeapon", false);
+    if (fire && gun && gun->semiAuto && firedLastFrame_) fire = false;  // a press needs a release
+    in->setAction("fire", fire);
+    if (fire) ++shotsFired;
+    firedLastFrame_ = fire;
+    in->setAction("aim", fighting && inReach && dist > kAimBeyond);
+    // Low while trading shots from a spot; up to move.
+    kit::Walker* walker = pc->walker.get();
+    const bool wantLow = fighting && inReach && glm::length(move) < 0.1f && mode_ == Mode::Hold;
+    in->setAction("crouch", walker && walker->crouched != wantLow && now >= nextCrouch_);
+    if (walker && walker->crouched != wantLow && now >= nextCrouch_) nextCrouch_ = now + 0.5;
+
+    // Grenades: at a group, or at a soldier dug in behind cover we cannot reach quickly.
+    bool throwNow = false;
+    if (hasTarget && visible_ && now >= nextGrenade_ && dist > 7 && dist < 24 && crowd_ >= 2 && std::abs(yawErr) < 4) {
+        kit::WeaponBehaviour* g = weapons_ ? weapons_->grenadeWeapon() : nullptr;
+        if (g && g->ammo >= 1) {
+            throwNow = true;
+            nextGrenade_ = now + 7.0;
+            ++grenadesThrown;
+        }
+    }
+    in->setAction("grenade", throwNow);
+}
+
+void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
+    kit::NPCRegistry* reg = registry_.get();
+    kit::PlayerCharacter* pc0 = player_.get();
+    auto& physics = runtime().system<engine::PhysicsWorld>();
+    kit::NPCRecord* best = nullptr;
+    float bestScore = 1e30f;
+    bool bestVisible = false;
+    crowd_ = 0;
+    threats_.clear();
+    if (reg) {
+        for (auto& ref : reg->Npcs) {
+            kit::NPCRecord* npc = ref.get();
+            if (!npc || !npc->gameObject().activeInHierarchy() || npc->factionNum == 1) continue;
+            if (npc->DamageComponent && npc->DamageComponent->dead()) continue;
+            Vec3 chest = npc->position() + Vec3(0, kChestHeight, 0);
+            float d = glm::length(chest - eye);
+            engine::RaycastHit hit;
+            bool seen = false;
+            if (d < 150 && physics.linecast(eye, chest, hit, engine::QueryFilter(kit::layers::kPlayerBulletMask, true)))
+                seen = hit.gameObject && hit.gameObject->getComponentInParent<kit::NPCRecord>() == npc;
+            if (seen) threats_.push_back(npc->eyePoint());
+            float score = d * (seen ? 0.5f : 1.0f);
+            // Whoever just hit us comes first: the shot came from their side.
+            if (seen && pc0 && now - pc0->lastHitTime < 2.0) {
+                Vec3 to = glm::normalize(chest - eye);
+                if (glm::dot(to, pc0->lastHitDirection) > 0.9f) score *= 0.3f;
+            }
+            if (npc == target_.get()) score *= 0.8f;  // keep on the one we fight
+            // Marksmen first: one of their shots costs more than a rifleman's burst.
+            if (seen && npc->AttackComponent && npc->AttackComponent->damage >= 30) score *= 0.25f;
+            if (score < bestScore) {
+                bestScore = score;
+                best = npc;
+                bestVisible = seen;
+            }
+        }
+        if (best)
+            for (auto& ref : reg->Npcs) {
+                kit::NPCRecord* npc = ref.get();
+                if (!npc || npc->factionNum == 1 || !npc->gameObject().activeInHierarchy()) continue;
+                if (npc->DamageComponent && npc->DamageComponent->dead()) continue;
+                if (glm::length(npc->position() - best->position()) < 6) ++crowd_;
+            }
+    }
+    if (best != target_.get() || (bestVisible && !visible_)) seenSince_ = now;
+    target_ = best;
+    visible_ = bestVisible;
+
+    kit::PlayerCharacter* pc = player_.get();
+    const float hp = pc ? pc->hitPoints : 100;
+    Mode wanted = Mode::Advance;
+    if (!best) wanted = Mode::Search;
+    else if (hp < kCoverAt && (visible_ || now - pc->lastHitTime < 2.0)) wanted = Mode::Cover;
+    else if (mode_ == Mode::Cover && hp < kCoverUntil) wanted = Mode::Cover;
+    else if (visible_ && (glm::length(best->position() - feet) < kEngageRange || now - pc->lastHitTime < 3.0 ||
+                          (best->AttackComponent && best->AttackComponent->damage >= 30)))
+        wanted = Mode::Hold;  // trade shots from here: walking at a marksman in the open is the end
+
+    auto& nav = runtime().system<engine::NavigationWorld>();
+    if (wanted != mode_ || repath_ || now >= nextPath_) {
+        repath_ = false;
+        nextPath_ = now + 1.0;
+        path_.clear();
+        pathIndex_ = 0;
+        Vec3 goal = feet;
+        if (wanted == Mode::Advance && best) goal = best->position();
+        else if (wanted == Mode::Cover && best) goal = coverPoint(feet, physics, nav);
+        else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
+        else if (wanted == Mode::Hold) {
+            // Small steps side to side while shooting: a harder target.
+            if (engine::Random::value() < 0.35f) {
+                Vec3 side(engine::Random::range(-1.0f, 1.0f), 0, engine::Random::range(-1.0f, 1.0f));
+                if (glm::length(side) > 0.1f) strafe_ = glm::normalize(side) * 0.6f;
+                strafeUntil_ = now + 0.5;
+            }
+        }
+        if (wanted != Mode::Hold && glm::length(goal - feet) > 0.5f)
+            if (nav.calculatePath(feet, goal, &path_) == engine::NavPathStatus::Invalid) {
+                path_.clear();
+                path_.push_back(goal);  // no mesh here: head straight for it
+            }
+    }
+    mode_ = wanted;
+}
+
+Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav) {
+    // The nearest spot on the mesh that none of the soldiers in sight can see our head at.
+    Vec3 best = feet;
+    float bestScore = 1e30f;
+    for (int i = 0; i < 16; ++i) {
+        float a = float(i) * 22.5f;
+        for (float r : {3.0f, 6.0f, 10.0f}) {
+            Vec3 p = feet + Vec3(std::sin(glm::radians(a)) * r, 0, std::cos(glm::radians(a)) * r);
+            Vec3 onMesh;
+            if (!nav.samplePosition(p, 1.5f, onMesh)) continue;
+            int seenBy = 0;
+            for (const Vec3& eye : threats_)
+                if (!physics.linecast(eye, onMesh + Vec3(0, 1.5f, 0), engine::QueryFilter(kit::layers::kWorldMask, true)))
+                    ++seenBy;
+            float score = glm::length(onMesh - feet) + 30.0f * float(seenBy);
+            if (score < bestScore) {
+                bestScore = score;
+                best = onMesh;
+            }
+        }
+    }
+    return best;
+}
+
+Vec3 MissionBot::searchPoint(Vec3 feet, engine::NavigationWorld& nav) {
+    // Nobody in sight and nobody known: sweep the level in wide steps.
+    for (int tries = 0; tries < 8; ++tries) {
+        Vec3 p = feet + Vec3(engine::Random::range(-25.0f, 25.0f), 0, engine::Random::range(-25.0f, 25.0f));
+        Vec3 onMesh;
+        if (nav.samplePosition(p, 4.0f, onMesh)) return onMesh;
+    }
+    return feet;
+}
 
 }  // namespace sortie

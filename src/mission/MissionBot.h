@@ -1,7 +1,8 @@
 #pragma once
 // The autoplay bot: sits by the player's input component and plays the mission through
-// the same actions and axes a player's thumbs feed (move, look, fire, aim, grenade, use
-// of health packs), walking the navmesh toward the enemy and taking cover when hurt.
+// the same actions and axes a player's thumbs feed (move, look, fire, aim, grenade, the
+// med-kit button), walking the navmesh toward the enemy and falling back to cover when hurt.
+#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -10,9 +11,22 @@
 
 namespace engine {
 class Runtime;
-}
+class Input;
+class PhysicsWorld;
+class NavigationWorld;
+}  // namespace engine
+
+namespace kit {
+class Look;
+class NPCRecord;
+class NPCRegistry;
+class PlayerCharacter;
+class PlayerWeapons;
+}  // namespace kit
 
 namespace sortie {
+
+class LevelManager;
 
 class MissionBot : public engine::Component {
     ENGINE_TYPE(MissionBot)
@@ -22,14 +36,57 @@ class MissionBot : public engine::Component {
     static void enableAutoplay(engine::Runtime& runtime);
     static bool autoplayEnabled(const engine::Runtime& runtime);
 
+    // How human the bot is: seconds from seeing a soldier to shooting, turn speed (degrees a second).
+    float reactionTime = 0.35f;
+    float turnRate = 220;
+
     int healthPacksUsed = 0;
     int grenadesThrown = 0;
     int shotsFired = 0;
     float hitPoints() const;  // the player's, for the autoplay report
+    // What it is doing, for the driver and tests: "advance", "hold", "cover" or "search".
+    std::string mode() const;
+    bool seesTarget() const { return visible_; }
+    std::string targetName() const;
 
     void onFirstFrame() override;
     void onFrame() override;
     void onDisabled() override;
+
+private:
+    enum class Mode { Advance, Hold, Cover, Search };
+    void think(double now, engine::Vec3 eye, engine::Vec3 feet);
+    engine::Vec3 coverPoint(engine::Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav);
+    engine::Vec3 searchPoint(engine::Vec3 feet, engine::NavigationWorld& nav);
+    void release();
+
+    static constexpr double kThinkInterval = 0.2;
+    static constexpr float kChestHeight = 1.25f;
+    static constexpr float kPackAt = 45;       // hit points at which a med kit goes in
+    static constexpr float kCoverAt = 65;      // and below which the bot falls back
+    static constexpr float kCoverUntil = 95;   // until regeneration brings them back here
+    static constexpr float kEngageRange = 26;  // holds ground and shoots inside this
+    static constexpr float kAimBeyond = 12;    // aims down the sights past this
+    static constexpr float kStillBeyond = 20;  // stands still to shoot past this (less spread)
+
+    engine::Ref<LevelManager> level_;
+    engine::Ref<kit::PlayerCharacter> player_;
+    engine::Ref<kit::PlayerWeapons> weapons_;
+    engine::Ref<kit::Look> look_;
+    engine::Ref<kit::NPCRegistry> registry_;
+    engine::Ref<kit::NPCRecord> target_;
+    engine::Input* input_ = nullptr;  // a system of the runtime: lives as long as it does
+
+    Mode mode_ = Mode::Advance;
+    bool visible_ = false, repath_ = true, firedLastFrame_ = false;
+    int crowd_ = 0;
+    std::vector<engine::Vec3> path_;
+    std::vector<engine::Vec3> threats_;  // eyes of the hostile soldiers in sight
+    size_t pathIndex_ = 0;
+    engine::Vec3 strafe_{0}, lastProgressPos_{0};
+    double nextThink_ = 0, nextPath_ = 0, seenSince_ = 0, nextShot_ = 0, nextPack_ = 0, nextGrenade_ = 0;
+    double nextCrouch_ = 0;
+    double nextSwitch_ = 0, strafeUntil_ = 0, lastProgressTime_ = 0;
 };
 
 }  // namespace sortie

@@ -2,6 +2,8 @@
 
 #include "mission/GameFinish.h"
 #include "mission/GamePause.h"
+#include "mission/KillReport.h"
+#include "mission/MissionBot.h"
 #include "mission/LevelManager.h"
 #include "mission/MissionHud.h"
 #include "platform/engine/Reflection.h"
@@ -11,7 +13,8 @@
 namespace sortie {
 
 void registerMissionTypes() {
-    engine::registerTypes<LevelManager, GameFinish, MissionHud, GamePause, unlockWeapon, WeaponTextureHandler>();
+    engine::registerTypes<LevelManager, GameFinish, MissionHud, GamePause, MissionBot, unlockWeapon, WeaponTextureHandler>();
+    KillReport::install();
 }
 
 }  // namespace sortie

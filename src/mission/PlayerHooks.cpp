@@ -14,6 +14,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/Hits.h"
 #include "platform/kit/HookPoints.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/PlayerCharacter.h"
@@ -113,12 +114,18 @@ void PlayerHooks::automaticFire(kit::WeaponBehaviour& weapon) {
     if (!input) return;
     const auto& ct = cam->transform();
     engine::QueryFilter filter(weapon.mask(), true);
-    if (walker) filter.ignore = walker->capsule.get();
+    // As with shots: ignoring the capsule would pass by soldiers, who ignore it too.
+    if (walker && walker->capsule && (weapon.mask() & kit::layers::bit(walker->capsule->gameObject().layer())))
+        filter.ignore = walker->capsule.get();
     float length = weapon.range + (walker ? walker->heightMod : 0.0f);
     engine::RaycastHit hit;
     auto& physics = weapon.runtime().system<engine::PhysicsWorld>();
     if (!physics.raycast(ct.position(), ct.forward(), length, hit, filter)) return;
-    if (auto* obj = hit.gameObject.get(); obj && obj->layer() == kit::layers::kEnemy) input->fireHold = true;
+    engine::GameObject* obj = hit.gameObject.get();
+    if (!obj || obj->layer() != kit::layers::kEnemy) return;
+    // A body still lying on the enemy layer is no enemy any more.
+    if (kit::DamageReceiver* r = kit::findDamageReceiver(*obj); r && !r->acceptsHits()) return;
+    input->fireHold = true;
 }
 
 float PlayerHooks::lookSensitivity() {

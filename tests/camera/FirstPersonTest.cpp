@@ -111,6 +111,12 @@ TEST_F(Rig, RollReturnsAtSpeed32InTheFirstSecond) {
     cam->viewUnderwater = true;
     frames(1);
     EXPECT_EQ(cam->returnSpeedAmt, 2);
+    EXPECT_FLOAT_EQ(cam->lookRollAmt, sights->swimLookRoll * -100);
+    // Sprinting is asked first: a sprinting swimmer rolls as a sprinter, with no look roll.
+    walker->sprintActive = true;
+    frames(1);
+    EXPECT_EQ(cam->rollAmt, sights->sprintStrafeRoll);
+    EXPECT_EQ(cam->lookRollAmt, 0);
 }
 
 TEST_F(Rig, StanceOffsetMovesOnlyTheThirdPersonPoint) {

@@ -59,8 +59,9 @@ protected:
         return *gm;
     }
     // The player template, not yet stepped; `allCarried` hands it every weapon.
-    engine::GameObject& player(bool allCarried = true, engine::Vec3 at = {0, 0.02f, 0}) {
-        auto tmpl = engine::ContentLoader::loadTemplate("templates/player/Player.json");
+    engine::GameObject& player(bool allCarried = true, engine::Vec3 at = {0, 0.02f, 0},
+                               const char* file = "templates/player/Player.json") {
+        auto tmpl = engine::ContentLoader::loadTemplate(file);
         auto& p = rt->instantiate(*tmpl);
         p.transform().setPosition(at);
         root = &p;

@@ -6,6 +6,7 @@
 #include "core/GlobalValue.h"
 #include "menu/Setting.h"
 #include "mission/PlayerHooks.h"
+#include "platform/kit/PracticeTarget.h"
 
 using sortie::GlobalValue;
 
@@ -127,8 +128,10 @@ TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
         bool autoFire;
         float distance;
         bool fires;
+        bool dead = false;
     } cases[] = {
         {kit::layers::kEnemy, true, 8, true},
+        {kit::layers::kEnemy, true, 8, false, true},  // shot down, still on the layer
         {kit::layers::kEnemy, false, 8, false},     // the setting is off
         {kit::layers::kDefault, true, 8, false},    // a wall
         {kit::layers::kAlly, true, 8, false},       // a friend
@@ -140,7 +143,10 @@ TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
         ground();
         auto* setting = rt->createObject("Settings").addComponent<sortie::Setting>();
         player();
-        box("Target", {0, 1.5f, c.distance}, {2, 3, 0.3f}, c.layer);
+        auto& target = box("Target", {0, 1.5f, c.distance}, {2, 3, 0.3f}, c.layer);
+        auto* plate = target.gameObject().addComponent<kit::PracticeTarget>();
+        plate->down = c.dead;
+        plate->resetTime = 1000;
         frames(3);
         setting->isAutoFire = c.autoFire;
         auto* gun = weapons->CurrentWeaponBehaviour.get();
@@ -179,4 +185,68 @@ TEST_F(KitScene, StoredSensitivityScalesTheLook) {
     input->addTouchLook(10, 0);
     frames(1);
     EXPECT_NEAR(look->yaw - before, 10 * look->touchDegrees * 2, 1e-3f);
+    // A pad's stick held over: a rate, the same every second whatever the frame rate.
+    in().padAxis(engine::PadAxis::RightX, 1);
+    frames(1);
+    before = look->yaw;
+    frames(30);
+    in().padAxis(engine::PadAxis::RightX, 0);
+    EXPECT_NEAR(engine::math::deltaAngle(before, look->yaw), look->padDegreesPerSecond * 2 * 0.5f, 0.5f);
+}
+
+TEST_F(KitScene, SniperAndMatchPlayersHoldTheirCataloguesAndGrenadeSlots) {
+    struct Case {
+        const char* file;
+        bool assault, sniper;
+        int want;
+        int grenadeSlot;
+        const char* weapon;
+    } cases[] = {
+        {"templates/player/PlayerSniper.json", false, true, 2, 16, "Nightfall .50"},
+        {"templates/player/PlayerMatch.json", false, false, 1, 32, "Falcon SMG"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        GlobalValue::AssaultPlayerWeapon(1);
+        GlobalValue::SniperPlayerWeapon(2);
+        GlobalValue::TotalGernades(1);
+        gameManager(c.assault, c.sniper);
+        ground();
+        player(true, {0, 0.02f, 0}, c.file);
+        frames(2);
+        EXPECT_EQ(weapons->currentWeapon, c.want) << c.file;
+        EXPECT_EQ(weapons->CurrentWeaponBehaviour->weaponName, c.weapon) << c.file;
+        EXPECT_EQ(weapons->grenadeSlot, c.grenadeSlot);
+        ASSERT_NE(weapons->grenadeWeapon(), nullptr) << c.file;
+        weapons->grenadeWeapon()->ammo = 1;
+        EXPECT_TRUE(weapons->ThrowGrenade()) << c.file;
+        EXPECT_EQ(GlobalValue::TotalGernades(), 0);
+    }
+}
+
+TEST_F(KitScene, AScopedRifleInTheSightsShowsTheScopeInsteadOfTheModel) {
+    GlobalValue::SniperPlayerWeapon(0);
+    gameManager(false, true);
+    ground();
+    player(true, {0, 0.02f, 0}, "templates/player/PlayerSniper.json");
+    frames(2);
+    auto* rifle = weapons->CurrentWeaponBehaviour.get();
+    ASSERT_TRUE(rifle->scoped);
+    EXPECT_TRUE(rifle->semiAuto);
+    seconds(rifle->readyTime + 0.1);
+    in().setAction("aim", true);
+    seconds(0.5);
+    EXPECT_TRUE(pc->zoomed);
+    EXPECT_TRUE(rifle->lookingThroughScope());
+    EXPECT_NEAR(engine::Camera::main()->fieldOfView, rifle->zoomFov, 0.5f);
+    EXPECT_EQ(rifle->viewModel->transform().localScale(), engine::Vec3(0));
+    in().setAction("aim", false);
+    seconds(0.5);
+    EXPECT_FALSE(rifle->lookingThroughScope());
+    EXPECT_GT(rifle->viewModel->transform().localScale().x, 0.1f);
+    // One shot per press.
+    in().setAction("fire", true);
+    seconds(1);
+    EXPECT_EQ(rifle->shotsFired, 1);
 }

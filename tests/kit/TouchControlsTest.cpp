@@ -123,6 +123,11 @@ TEST_F(Yard, OpacityIsStoredAndFadesTheControls) {
     EXPECT_FLOAT_EQ(engine::Prefs::active().getFloat(kit::TouchControls::kOpacityKey), 0.3f);
     auto* img = rt->find("MobCanvas/Controls/Jump")->getComponent<engine::Image>();
     EXPECT_NEAR(img->tint.a, 0.3f, 1e-4f);
+    // A fader on the whole canvas (as a scene may add) leaves the HUD alone.
+    auto* canvasWide = rt->find("MobCanvas")->getComponent<kit::TouchControls>();
+    ASSERT_NE(canvasWide, nullptr);
+    auto* hudImage = rt->find("MobCanvas/Hud/Health")->getComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(hudImage->tint.a, 1);
     controls->SetOpacity(7);  // out of range: the most opaque
     frames(1);
     EXPECT_NEAR(img->tint.a, 1, 1e-4f);
@@ -213,4 +218,18 @@ TEST_F(Yard, UseReachesWhatIsAimedAtAndTheCrateRestocks) {
     EXPECT_FALSE(weapons->CurrentWeaponBehaviour->isReady()) << "a fresh weapon is readied first";
     seconds(1);
     EXPECT_TRUE(weapons->CurrentWeaponBehaviour->isReady());
+}
+
+TEST_F(Yard, AFallenPlayerIsBackOnTheirFeetAtTheStart) {
+    fps->getComponent<kit::PlayerMover>()->MovePlayer({5, 0.05f, 8}, 90);
+    frames(2);
+    pc->ApplyDamage(500);
+    EXPECT_TRUE(pc->dead);
+    EXPECT_FLOAT_EQ(pc->hitPoints, 0);
+    seconds(1);
+    EXPECT_TRUE(pc->dead) << "the kit itself leaves a fallen player where they fell";
+    seconds(2.5);
+    EXPECT_FALSE(pc->dead);
+    EXPECT_FLOAT_EQ(pc->hitPoints, pc->maximumHitPoints);
+    EXPECT_LT(glm::length(fps->transform().position() - engine::Vec3(0, 0.05f, 0)), 0.2f);
 }

@@ -1,5 +1,6 @@
 // The walker: stance heights, jumping and landing, leaning out of cover.
 #include "KitFixture.h"
+#include "platform/kit/WaterZone.h"
 
 TEST_F(KitScene, StancesChangeTheCapsuleAndTheEyes) {
     ground();
@@ -136,4 +137,37 @@ TEST_F(KitScene, WalkAndSprintSpeeds) {
     seconds(1);
     EXPECT_NEAR(glm::length(walker->velocity * engine::Vec3(1, 0, 1)), 0, 0.01f);
     EXPECT_FALSE(walker->moving);
+}
+
+TEST_F(KitScene, WaterMakesThePlayerSwimAndTheViewGoUnder) {
+    // A path that ends at a pool three metres deep.
+    box("Path", {0, -0.5f, -6}, {8, 1, 28}, kit::layers::kGround);
+    box("PoolFloor", {0, -3.5f, 12}, {8, 1, 8}, kit::layers::kGround);
+    auto& water = box("Water", {0, -1.5f, 12}, {8, 3, 8}, kit::layers::kTrigger);
+    water.setTrigger(true);
+    auto* zone = water.gameObject().addComponent<kit::WaterZone>();
+    player(true, {0, 0.02f, -10});
+    frames(5);
+    in().setAxis("moveY", 1);
+    bool swam = false, under = false;
+    for (int i = 0; i < 60 * 6 && !swam; ++i) {
+        frames(1);
+        swam = walker->swimming;
+    }
+    ASSERT_TRUE(swam);
+    EXPECT_TRUE(zone->playerInside);
+    seconds(0.5);
+    EXPECT_LE(glm::length(walker->velocity * engine::Vec3(1, 0, 1)), walker->swimSpeed + 0.05f) << "swimming is slow";
+    in().setAxis("moveY", 0);
+    in().setAction("crouch", true);  // dive
+    for (int i = 0; i < 120 && !under; ++i) {
+        frames(1);
+        under = zone->viewUnderwater;
+    }
+    EXPECT_TRUE(under);
+    in().setAction("crouch", false);
+    seconds(4);
+    EXPECT_FALSE(zone->viewUnderwater) << "the player floats back up";
+    EXPECT_TRUE(walker->swimming);
+    EXPECT_FLOAT_EQ(pc->hitPoints, pc->maximumHitPoints) << "dropping into water does not hurt";
 }

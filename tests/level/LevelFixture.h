@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TypeCatalog.h"
+#include "level/StandIns.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/GameObject.h"
@@ -17,73 +18,6 @@
 #include "platform/engine/nav/NavigationWorld.h"
 
 namespace levelfix {
-
-// Stand-ins with the fields a level sets by name; registered only where the real
-// component is missing from the build.
-class AI : public engine::Component {
-    ENGINE_TYPE(AI)
-    static void reflect(engine::TypeBuilder<AI>& t) {
-        t.field("factionNum", &AI::factionNum)
-            .field("huntPlayer", &AI::huntPlayer)
-            .field("standWatch", &AI::standWatch)
-            .field("walkOnPatrol", &AI::walkOnPatrol)
-            .field("patrolOnce", &AI::patrolOnce)
-            .field("followOnUse", &AI::followOnUse)
-            .field("waypointGroup", &AI::waypointGroup)
-            .field("firstWaypoint", &AI::firstWaypoint)
-            .field("attackRange", &AI::attackRange);
-    }
-    int factionNum = 1;
-    bool huntPlayer = false, standWatch = false, walkOnPatrol = true, patrolOnce = false, followOnUse = false;
-    engine::Ref<engine::GameObject> waypointGroup;
-    int firstWaypoint = 1;
-    float attackRange = 30;
-};
-
-class WaypointGroup : public engine::Component {
-    ENGINE_TYPE(WaypointGroup)
-    static void reflect(engine::TypeBuilder<WaypointGroup>& t) { t.field("wayPoints", &WaypointGroup::wayPoints); }
-    std::vector<engine::Ref<engine::GameObject>> wayPoints;
-};
-
-class MoveTrigger : public engine::Component {
-    ENGINE_TYPE(MoveTrigger)
-    static void reflect(engine::TypeBuilder<MoveTrigger>& t) {
-        t.field("npcs", &MoveTrigger::npcs)
-            .field("destination", &MoveTrigger::destination)
-            .field("leadPlayer", &MoveTrigger::leadPlayer)
-            .field("runToDestination", &MoveTrigger::runToDestination);
-    }
-    std::vector<engine::Ref<engine::GameObject>> npcs;
-    engine::Ref<engine::GameObject> destination;
-    bool leadPlayer = false, runToDestination = false;
-};
-
-class NPCSpawner : public engine::Component {
-    ENGINE_TYPE(NPCSpawner)
-    static void reflect(engine::TypeBuilder<NPCSpawner>& t) {
-        t.field("npcTemplate", &NPCSpawner::npcTemplate)
-            .field("totalToSpawn", &NPCSpawner::totalToSpawn)
-            .field("maxAlive", &NPCSpawner::maxAlive)
-            .field("spawnInterval", &NPCSpawner::spawnInterval)
-            .field("huntPlayer", &NPCSpawner::huntPlayer)
-            .field("waypointGroup", &NPCSpawner::waypointGroup);
-    }
-    engine::TemplateRef npcTemplate;
-    int totalToSpawn = 1, maxAlive = 1;
-    float spawnInterval = 5;
-    bool huntPlayer = false;
-    engine::Ref<engine::GameObject> waypointGroup;
-};
-
-inline void registerTypes() {
-    sortie::registerAllTypes();
-    auto& reg = engine::TypeRegistry::instance();
-    if (!reg.find("AI")) engine::registerTypes<AI>();
-    if (!reg.find("WaypointGroup")) engine::registerTypes<WaypointGroup>();
-    if (!reg.find("MoveTrigger")) engine::registerTypes<MoveTrigger>();
-    if (!reg.find("NPCSpawner")) engine::registerTypes<NPCSpawner>();
-}
 
 // The shipped soldiers once they exist; until then the suite's own stand-ins,
 // in a content folder that otherwise shows the real one.

@@ -10,6 +10,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/nav/NavAgent.h"
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Light.h"
 #include "platform/engine/render/MeshRenderer.h"
 
@@ -135,6 +136,12 @@ TEST_F(LevelFormat, ABuiltLevelHoldsItsSoldiersWithTheirOrders) {
     EXPECT_GT(ground->getComponent<MeshRenderer>()->material.tiling, 0);
     EXPECT_NE(ground->getComponent<MeshRenderer>()->material.texture, nullptr);
     EXPECT_NE(ground->getComponent<BoxCollider>(), nullptr);
+    // Nobody walks off the world: an unseen fence stands just past the ground's edge.
+    RaycastHit hit;
+    ASSERT_TRUE(rt.system<PhysicsWorld>().raycast({0, 1, 0}, {1, 0, 0}, 40, hit));
+    EXPECT_NEAR(hit.distance, 20, 0.2f);
+    ASSERT_TRUE(rt.system<PhysicsWorld>().raycast({0, 1, 0}, {0, 0, -1}, 40, hit));
+    EXPECT_NEAR(hit.distance, 20, 0.2f);
 }
 
 // The gameplay scene holds every level switched off; only the one switched on is baked.

@@ -46,6 +46,7 @@ int enemiesWanted(const char* ladder, int index) {
 
 class ShippedLevel : public levelfix::LevelTest, public ::testing::WithParamInterface<Shipped> {};
 class SniperLevels : public levelfix::LevelTest {};
+class AssaultLadder : public levelfix::LevelTest {};
 
 TEST_P(ShippedLevel, LoadsWithAWalkableMeshAndItsEnemies) {
     const Shipped& s = GetParam();
@@ -95,11 +96,23 @@ TEST_P(ShippedLevel, LoadsWithAWalkableMeshAndItsEnemies) {
         int wanted = enemiesWanted(s.ladder, s.index);
         EXPECT_GE(loader->hostileCount(), wanted) << s.ladder << "[" << s.index << "]";
     } else {
-        // The arena: both teams and their spawn and respawn points.
-        for (const char* p : {"PlayerSpawn", "Respawn", "AllySpawn", "EnemySpawn"})
-            EXPECT_NE(level.find(std::string("Level/Points/") + p), nullptr) << p;
-        EXPECT_GE(level.find("Level/PlayerTeam")->children().size(), 3u);
-        EXPECT_GE(level.find("Level/EnemyTeam")->children().size(), 3u);
+        // The arena: both teams and their spawn and respawn points, in the root's own
+        // children that a match scene can point at; the teams wait switched off.
+        for (const char* p : {"PlayerSpawn", "Respawn", "AllySpawn", "EnemySpawn"}) {
+            ASSERT_NE(level.find(p), nullptr) << p;
+            EXPECT_NEAR(glm::length(level.find(p)->transform().position() - level.find(std::string("Level/Points/") + p)->transform().position()), 0, 1e-3f);
+            EXPECT_TRUE(nav.isOnNavMesh(level.find(p)->transform().position(), 0.6f)) << p;
+        }
+        for (const char* team : {"PlayerTeam", "EnemyTeam"}) {
+            GameObject* t = level.find(team);
+            ASSERT_NE(t, nullptr) << team;
+            EXPECT_FALSE(t->activeSelf());
+            EXPECT_GE(t->children().size(), 3u) << team;
+            if (t->children().size() > 0) {
+                Vec3 p = t->children()[0]->transform().position();
+                EXPECT_TRUE(nav.isOnNavMesh(p, 0.6f)) << team;
+            }
+        }
     }
 }
 
@@ -123,6 +136,38 @@ TEST_F(SniperLevels, TargetsAreFarButInReach) {
         EXPECT_GE(inBand, d.hostileCount() * 3 / 4) << name;
         EXPECT_GE(d.air.fogEnd, 400.f) << name << ": the fog hides the far targets";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Up the ladder: more snipers and hunters, less cover for each soldier to take.
+TEST_F(AssaultLadder, GetsHarderAsItClimbs) {
+    struct Tally {
+        double hostiles = 0, snipers = 0, hunters = 0, cover = 0;
+    };
+    auto tally = [](int from, int to) {
+        Tally t;
+        for (int i = from; i < to; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "levels/assault%02d.lvl", i + 1);
+            LevelData d = LevelParser::read(name);
+            t.hostiles += d.hostileCount();
+            for (auto& n : d.npcs) {
+                t.snipers += n.templ == "Sniper";
+                for (auto& f : n.fields) t.hunters += f.name == "huntPlayer" && f.value == Value(true);
+            }
+            for (auto& p : d.pieces) t.cover += p.kind == "cover" || p.kind == "sandbags";
+            t.hunters += double(d.spawners.size());
+        }
+        return t;
+    };
+    Tally early = tally(0, 8), late = tally(16, 24);
+    EXPECT_GT(early.cover / early.hostiles, 2 * late.cover / late.hostiles) << "cover per soldier";
+    EXPECT_LT(early.snipers, late.snipers);
+    EXPECT_EQ(tally(0, 7).hunters, 0) << "no hunters in the first missions";
+    for (int i = 14; i < 24; ++i) EXPECT_GE(tally(i, i + 1).hunters, 3) << "mission " << i + 1;
 }
 
 }  // namespace

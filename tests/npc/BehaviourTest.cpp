@@ -3,6 +3,7 @@
 
 #include "platform/engine/Content.h"
 #include "platform/engine/audio/AudioClip.h"
+#include "platform/kit/MoveTrigger.h"
 #include "platform/kit/NPCSpawner.h"
 
 namespace npctest {
@@ -310,6 +311,42 @@ TEST(Spawner, BuildsSoldiersThatRunToTheirRoute) {
     ai->DamageComponent->takeDamage(kill);
     w.run(4);
     EXPECT_EQ(spawner->spawnedCount(), 2);
+}
+
+}  // namespace
+}  // namespace npctest
+
+namespace npctest {
+namespace {
+
+TEST(MoveTrigger, SendsItsSoldiersOnceAndMakesThemFollowers) {
+    NpcWorld w;
+    AI& a = ally(w, {0, 0, 5});
+    AI& b = ally(w, {3, 0, 5});
+    GameObject& dest = w.rt.createObject("Dest");
+    dest.transform().setPosition({-8, 0, 10});
+    GameObject& zone = w.rt.createObject("Zone");
+    auto* trigger = zone.addComponent<kit::MoveTrigger>();
+    trigger->npcs = {Ref<kit::NPCRecord>(a), Ref<kit::NPCRecord>(b)};
+    trigger->destination = Ref<Transform>(dest.transform());
+    trigger->leadPlayer = true;
+    a.followOnUse = false;
+    trigger->Activate();
+    for (AI* n : {&a, &b}) {
+        EXPECT_TRUE(n->followed);
+        EXPECT_TRUE(n->followOnUse);
+        EXPECT_TRUE(n->leadPlayer);
+        EXPECT_TRUE(n->orderedMove);
+        EXPECT_EQ(n->startPosition, Vec3(-8, 0, 10));
+    }
+    // Once each: a second walk-in leaves them be.
+    a.startPosition = {1, 0, 1};
+    trigger->Activate();
+    EXPECT_EQ(a.startPosition, Vec3(1, 0, 1));
+    // The move order passes over soldiers that lead the player.
+    a.followPlayer = true;
+    w.registry->onPointUsed({5, 0, 5});
+    EXPECT_EQ(a.startPosition, Vec3(1, 0, 1));
 }
 
 }  // namespace

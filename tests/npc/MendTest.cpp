@@ -194,3 +194,47 @@ TEST(Mends, MissingPartsAreContentErrorsNamingTheSoldier) {
 
 }  // namespace
 }  // namespace npctest
+
+namespace npctest {
+namespace {
+
+TEST(Mends, ReEnablingKeepsTwoAudioSources) {
+    NpcWorld w;
+    AI& ai = w.soldier({0, 0, 0});
+    w.run(0.5);
+    for (int i = 0; i < 3; ++i) {
+        ai.setEnabled(false);
+        ai.setEnabled(true);
+        w.rt.stepFrames(1);
+    }
+    // The attack component's gun makes one more.
+    EXPECT_EQ(ai.gameObject().getComponents<AudioSource>().size(), 3u);
+    EXPECT_TRUE(ai.vocalFx && ai.footstepsFx);
+}
+
+TEST(Mends, ABlastCountsOnceAndNonsenseHitsNone) {
+    NpcWorld w;
+    AI& ai = w.still({0, 0, 0});
+    auto& d = *ai.DamageComponent;
+    kit::DamageInfo blast;
+    blast.amount = 20;
+    blast.explosion = true;
+    blast.attacker = kit::Attacker::Player;
+    blast.source = Ref<GameObject>(*w.player);
+    d.takeDamage(blast);  // through the head...
+    d.takeDamage(blast);  // ...and the legs, in the same frame
+    EXPECT_FLOAT_EQ(d.hitPoints, 80);
+    w.rt.stepFrames(1);
+    d.takeDamage(blast);  // a second grenade
+    EXPECT_FLOAT_EQ(d.hitPoints, 60);
+    kit::DamageInfo bad;
+    for (float amount : {std::nanf(""), -50.0f, 0.0f}) {
+        bad.amount = amount;
+        d.takeDamage(bad);
+    }
+    EXPECT_FLOAT_EQ(d.hitPoints, 60);
+    EXPECT_FALSE(d.dead());
+}
+
+}  // namespace
+}  // namespace npctest

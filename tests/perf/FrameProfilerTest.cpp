@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <numeric>
 
 #include "app/Driver.h"
@@ -16,12 +15,10 @@ using namespace engine;
 
 namespace {
 
-// Holds the thread until the clock has moved on: a section that surely took `us`.
-void busy(int us) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
-    while (std::chrono::steady_clock::now() < until) {
-    }
-}
+// The profiler's clock, moved on by hand: sections take exactly what a test says.
+int64_t g_now = 0;
+int64_t fakeClock() { return g_now; }
+void spend(int us) { g_now += int64_t(us) * 1000; }
 
 // A behaviour that thinks (AI) and looks (a physics cast inside its AI time).
 class Thinker final : public Component {
@@ -30,12 +27,13 @@ public:
     int thinkUs = 0, castUs = 0;
     void onFrame() override {
         ProfileScope ai(ProfileSection::AI);
-        busy(thinkUs);
+        spend(thinkUs);
         {
             ProfileScope cast(ProfileSection::Physics);
-            busy(castUs);
+            spend(castUs);
             runtime().system<PhysicsWorld>().raycast({0, 5, 0}, {0, -1, 0}, 10);
         }
+        spend(thinkUs);
     }
 };
 
@@ -45,10 +43,12 @@ struct ProfiledWorld : ::testing::Test {
     Runtime rt{{.fixedFrameTime = 1.0 / 60}};
     Thinker* thinker = nullptr;
     void SetUp() override {
+        FrameProfiler::setClock(fakeClock);
         GameObject& floor = rt.createObject("Floor");
         floor.addComponent<BoxCollider>()->setSize({10, 1, 10});
         thinker = rt.createObject("Npc").addComponent<Thinker>();
     }
+    void TearDown() override { FrameProfiler::setClock(nullptr); }
 };
 
 TEST_F(ProfiledWorld, RecordsNothingUntilSwitchedOn) {
@@ -66,26 +66,29 @@ TEST_F(ProfiledWorld, RecordsNothingUntilSwitchedOn) {
 }
 
 TEST_F(ProfiledWorld, TimeGoesToTheInnermostSectionAndAddsUpToTheFrame) {
-    thinker->thinkUs = 300;
+    thinker->thinkUs = 150;
     thinker->castUs = 1500;
     rt.profiler().setEnabled(true);
     rt.stepFrames(3);
     for (int ago = 0; ago < 3; ++ago) {
         const auto& f = rt.profiler().frame(ago);
-        float ai = f.ms[size_t(ProfileSection::AI)], physics = f.ms[size_t(ProfileSection::Physics)];
-        EXPECT_GE(ai, 0.3f);
-        EXPECT_GE(physics, 1.5f);
         // The cast inside the AI's block is the physics' share, not the AI's.
-        EXPECT_LT(ai, physics);
-        EXPECT_NEAR(sum(f), f.totalMs, 1e-3f + f.totalMs * 1e-4f);
-        EXPECT_GE(f.totalMs, 1.8f);
+        EXPECT_FLOAT_EQ(f.ms[size_t(ProfileSection::AI)], 0.3f);
+        EXPECT_FLOAT_EQ(f.ms[size_t(ProfileSection::Physics)], 1.5f);
+        EXPECT_FLOAT_EQ(f.ms[size_t(ProfileSection::Other)], 0.f);
+        EXPECT_FLOAT_EQ(f.totalMs, 1.8f);
+        EXPECT_NEAR(sum(f), f.totalMs, 1e-5f);
     }
+    thinker->castUs = 3500;  // a slower frame
+    rt.stepFrames(1);
     FrameProfiler::Summary s = rt.profiler().summary();
-    EXPECT_EQ(s.frames, 3);
-    EXPECT_GE(s.maxMs, s.medianMs);
-    EXPECT_GE(s.medianMs, 1.8f);
+    EXPECT_EQ(s.frames, 4);
+    EXPECT_FLOAT_EQ(s.maxMs, 3.8f);
+    EXPECT_FLOAT_EQ(s.medianMs, 1.8f);
+    EXPECT_FLOAT_EQ(s.meanMs, (3 * 1.8f + 3.8f) / 4);
+    EXPECT_FLOAT_EQ(s.meanSectionMs[size_t(ProfileSection::Physics)], (3 * 1.5f + 3.5f) / 4);
     float parts = std::accumulate(s.meanSectionMs.begin(), s.meanSectionMs.end(), 0.f);
-    EXPECT_NEAR(parts, s.meanMs, 1e-3f + s.meanMs * 1e-4f);
+    EXPECT_NEAR(parts, s.meanMs, 1e-5f);
 }
 
 TEST_F(ProfiledWorld, KeepsTheLastFramesOnly) {
@@ -128,7 +131,7 @@ TEST_F(ProfiledWorld, DriverCommandAnswersTheSplitAndRefusesBadRequests) {
         if (const Value* share = one->find("share")) shares += share->asNumber();
     }
     EXPECT_NEAR(shares, 1.0, 1e-3);
-    EXPECT_GE(sections->find("physics")->find("ms")->asNumber(), 0.2);
+    EXPECT_NEAR(sections->find("physics")->find("ms")->asNumber(), 0.2, 1e-6);
 
     for (const char* bad : {R"({"cmd":"profile","frames":0})", R"({"cmd":"profile","frames":100000})",
                             R"({"cmd":"profile","frames":"ten"})", R"({"cmd":"profile","on":"yes"})",

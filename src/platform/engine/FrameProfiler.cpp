@@ -19,6 +19,7 @@ FrameProfiler::~FrameProfiler() {
 }
 
 int64_t FrameProfiler::nowNs() {
+    if (clock_) return clock_();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }

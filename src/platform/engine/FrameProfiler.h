@@ -47,6 +47,9 @@ public:
 
     // The one the running frame reports to (the runtime's while it steps).
     static FrameProfiler* current() { return current_; }
+    // Nanoseconds from some fixed start; tests put in a clock of their own (null: the steady clock).
+    using Clock = int64_t (*)();
+    static void setClock(Clock clock) { clock_ = clock; }
 
     void setEnabled(bool on);
     bool enabled() const { return enabled_; }
@@ -74,6 +77,7 @@ private:
     void charge(int64_t now);
 
     static inline FrameProfiler* current_ = nullptr;
+    static inline Clock clock_ = nullptr;
     bool enabled_ = false, overlay_ = false, inFrame_ = false;
     int64_t frameStart_ = 0, mark_ = 0;
     std::array<int64_t, kProfileSections> ns_{};

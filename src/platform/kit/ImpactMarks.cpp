@@ -39,16 +39,16 @@ void ImpactMarks::build() {
         auto* r = o.addComponent<engine::MeshRenderer>();
         r->mesh = quad;
         r->material.color = markColor;
-        o.transform().setLocalScale(Vec3(markSize));
-        o.setActive(false);
-        marks_.push_back({&o, 0});
+        // Hidden by its size, not switched off: a shot must not re-register a renderer.
+        o.transform().setLocalScale(Vec3(0));
+        marks_.push_back({&o, 0, false});
     }
 }
 
 int ImpactMarks::activeCount() const {
     int n = 0;
     for (auto& m : marks_)
-        if (m.object && m.object->activeSelf()) ++n;
+        if (m.object && m.shown) ++n;
     return n;
 }
 
@@ -69,7 +69,8 @@ bool ImpactMarks::Place(const engine::RaycastHit& hit, bool flesh) {
     o->transform().setPosition(hit.point + n * 0.01f);
     o->transform().setRotation(engine::math::lookRotation(-n, up));
     if (auto* r = o->getComponent<engine::MeshRenderer>()) r->material.color = markColor;
-    o->setActive(true);
+    o->transform().setLocalScale(Vec3(markSize));
+    m.shown = true;
     m.until = float(runtime().time().time) + lifetime;
     return true;
 }
@@ -77,7 +78,10 @@ bool ImpactMarks::Place(const engine::RaycastHit& hit, bool flesh) {
 void ImpactMarks::onFrame() {
     float now = float(runtime().time().time);
     for (auto& m : marks_)
-        if (auto* o = m.object.get(); o && o->activeSelf() && now >= m.until) o->setActive(false);
+        if (auto* o = m.object.get(); o && m.shown && now >= m.until) {
+            o->transform().setLocalScale(Vec3(0));
+            m.shown = false;
+        }
 }
 
 }  // namespace kit

@@ -33,6 +33,7 @@ private:
     struct Mark {
         engine::Ref<engine::GameObject> object;
         float until = 0;
+        bool shown = false;
     };
     void build();
     std::vector<Mark> marks_;

@@ -13,6 +13,7 @@
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/PracticeTarget.h"
+#include "platform/kit/PracticeYard.h"
 #include "platform/kit/SupplyCrate.h"
 #include "platform/kit/ThirdPersonCharacter.h"
 #include "platform/kit/TouchButton.h"
@@ -29,7 +30,7 @@ namespace kit {
 void registerKitTypes() {
     engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
-    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget>();
+    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud>();
 }
 

@@ -98,8 +98,11 @@ bool PlayerCharacter::UseAction() {
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return false;
     const auto& ct = cam->transform();
-    engine::QueryFilter f(useMask ? useMask : layers::kPlayerBulletMask, true);
-    if (auto* w = walker.get()) f.ignore = w->capsule.get();
+    const uint32_t mask = useMask ? useMask : layers::kPlayerBulletMask;
+    engine::QueryFilter f(mask, true);
+    // As with shots: ignoring the capsule would pass by soldiers, who ignore it too.
+    if (auto* w = walker.get(); w && w->capsule && (mask & layers::bit(w->capsule->gameObject().layer())))
+        f.ignore = w->capsule.get();
     engine::RaycastHit hit;
     if (!runtime().system<engine::PhysicsWorld>().raycast(ct.position(), ct.forward(), useRange, hit, f)) return false;
     engine::GameObject* obj = hit.gameObject.get();

@@ -8,6 +8,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/CameraRig.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/WeaponBehaviour.h"
@@ -30,6 +31,8 @@ void PlayerHud::reflect(engine::TypeBuilder<PlayerHud>& t) {
         .field("ammoText", &PlayerHud::ammoText)
         .field("grenadeText", &PlayerHud::grenadeText)
         .field("healthText", &PlayerHud::healthText)
+        .field("scopeOverlay", &PlayerHud::scopeOverlay)
+        .field("scopeShown", &PlayerHud::scopeShown)
         .field("crossGap", &PlayerHud::crossGap)
         .field("crossPerDegree", &PlayerHud::crossPerDegree)
         .field("hitMarkerTime", &PlayerHud::hitMarkerTime)
@@ -56,7 +59,10 @@ void PlayerHud::onFrame() {
     // Crosshair: the gap shows the cone the next shot may go in; hidden in the sights.
     float spread = w ? w->currentSpread : 0.0f;
     crossOffset = crossGap + spread * crossPerDegree;
-    bool showCross = !pc->zoomed && w && w->kind == WeaponKind::Gun;
+    // Over the shoulder there are no sights to look through: the crosshair stays.
+    CameraRig* rig = CameraRig::find();
+    bool thirdPerson = rig && rig->thirdPersonActive();
+    bool showCross = (!pc->zoomed || thirdPerson) && w && w->kind == WeaponKind::Gun;
     struct Arm {
         engine::Rect* r;
         engine::Vec2 dir;
@@ -65,6 +71,12 @@ void PlayerHud::onFrame() {
         if (!a.r) continue;
         a.r->position = a.dir * crossOffset;
         if (auto* img = a.r->getComponent<engine::Image>()) setAlpha(img, showCross ? 0.9f : 0.0f);
+    }
+
+    bool scope = w && w->lookingThroughScope() && !thirdPerson;
+    if (scope != scopeShown) {
+        scopeShown = scope;
+        if (auto* o = scopeOverlay.get()) o->setActive(scope);
     }
 
     hitMarkerShown = w && now < w->lastHitTime + hitMarkerTime;

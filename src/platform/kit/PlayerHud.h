@@ -25,6 +25,7 @@ class PlayerHud : public engine::Component {
     engine::Ref<engine::Label> ammoText;
     engine::Ref<engine::Label> grenadeText;
     engine::Ref<engine::Label> healthText;
+    engine::Ref<engine::GameObject> scopeOverlay;  // shown while looking through a scope
 
     float crossGap = 10;          // canvas units at no spread
     float crossPerDegree = 7;
@@ -36,6 +37,7 @@ class PlayerHud : public engine::Component {
     bool hitMarkerShown = false;
     bool lowHealthShown = false;
     int directionShown = -1;  // 0 front, 1 right, 2 back, 3 left, -1 none
+    bool scopeShown = false;
 
     void onFrame() override;
 

@@ -7,6 +7,8 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/input/Input.h"
+#include "platform/kit/TouchLookArea.h"
+#include "platform/kit/TouchStick.h"
 
 namespace kit {
 
@@ -30,10 +32,16 @@ TouchControls* TouchControls::active() { return active_.get(); }
 void TouchControls::collect() {
     images_.clear();
     engine::GameObject* root = controlsRoot ? controlsRoot.get() : &gameObject();
+    // Only the controls themselves fade: a HUD under the same canvas keeps its own look.
     for (auto* img : root->getComponentsInChildren<engine::Image>(true)) {
         TouchButton* owner = nullptr;
-        for (engine::GameObject* o = &img->gameObject(); o && !owner; o = o->parent()) owner = o->getComponent<TouchButton>();
-        images_.push_back({img, owner, img->color.a});
+        bool control = false;
+        for (engine::GameObject* o = &img->gameObject(); o; o = o->parent()) {
+            if (!owner) owner = o->getComponent<TouchButton>();
+            control = control || owner || o->getComponent<TouchStick>() || o->getComponent<TouchLookArea>();
+            if (o == root) break;
+        }
+        if (control) images_.push_back({img, owner, img->color.a});
     }
 }
 

@@ -55,6 +55,7 @@ void WeaponBehaviour::reflect(engine::TypeBuilder<WeaponBehaviour>& t) {
         .field("force", &WeaponBehaviour::force)
         .field("zoomFov", &WeaponBehaviour::zoomFov)
         .field("fpZoomForTp", &WeaponBehaviour::fpZoomForTp)
+        .field("scoped", &WeaponBehaviour::scoped)
         .field("hipPosition", &WeaponBehaviour::hipPosition)
         .field("aimPosition", &WeaponBehaviour::aimPosition)
         .field("sprintPosition", &WeaponBehaviour::sprintPosition)
@@ -118,7 +119,21 @@ void WeaponBehaviour::onFirstFrame() {
 
 void WeaponBehaviour::onEnabled() {
     triggerWasDown_ = false;
-    if (auto* f = muzzleFlash.get()) f->setActive(false);
+    showFlash(false);
+}
+
+// The flash stays in the world and is shown by its size: switching objects on and off for
+// every shot would re-register its renderer each time.
+void WeaponBehaviour::showFlash(bool on) {
+    engine::GameObject* f = muzzleFlash.get();
+    if (!f) return;
+    if (!flashScaleKnown_) {
+        flashScale_ = f->transform().localScale();
+        flashScaleKnown_ = true;
+        f->setActive(true);
+    }
+    flashShown_ = on;
+    f->transform().setLocalScale(on ? flashScale_ : Vec3(0));
 }
 
 void WeaponBehaviour::onDisabled() {
@@ -191,10 +206,8 @@ bool WeaponBehaviour::Fire() {
     }
     currentSpread = std::min(currentSpread + spreadPerShot, maxSpread);
     flashUntil_ = now + 0.05f;
-    if (auto* f = muzzleFlash.get()) {
-        f->setActive(true);
-        f->transform().setLocalRotation(math::euler(Vec3(0, 0, engine::Random::range(0.0f, 360.0f))));
-    }
+    showFlash(true);
+    if (auto* f = muzzleFlash.get()) f->transform().setLocalRotation(math::euler(Vec3(0, 0, engine::Random::range(0.0f, 360.0f))));
     playClip(fireSound, fireVolume, engine::Random::range(0.95f, 1.05f));
     shellPending_ = true;
     shellAt_ = now + 0.3f;
@@ -208,7 +221,10 @@ void WeaponBehaviour::fireRays() {
     Vec3 origin = ct.position(), fwd = ct.forward(), right = ct.right(), up = ct.up();
     auto& physics = runtime().system<engine::PhysicsWorld>();
     engine::QueryFilter filter(mask(), true);
-    if (walker_) filter.ignore = walker_->capsule.get();
+    // Only when the mask could hit our own capsule: ignoring it would also pass by every
+    // collider that ignores the capsule, and soldiers' hit boxes do (they never push the player).
+    if (walker_ && walker_->capsule && (mask() & layers::bit(walker_->capsule->gameObject().layer())))
+        filter.ignore = walker_->capsule.get();
     float spread = currentSpread;
     engine::GameObject* shooter = player_ ? player_->gameObject().root() : nullptr;
     for (int p = 0; p < std::max(projectileCount, 1); ++p) {
@@ -284,7 +300,8 @@ void WeaponBehaviour::onFrame() {
             if (engine::Camera* cam = engine::Camera::main()) {
                 const auto& ct = cam->transform();
                 engine::QueryFilter f(mask(), true);
-                if (walker_) f.ignore = walker_->capsule.get();
+                if (walker_ && walker_->capsule && (mask() & layers::bit(walker_->capsule->gameObject().layer())))
+                    f.ignore = walker_->capsule.get();
                 engine::RaycastHit hit;
                 if (runtime().system<engine::PhysicsWorld>().sphereCast(ct.position(), 0.2f, ct.forward(), meleeRange, hit, f))
                     if (auto* obj = hit.gameObject.get())
@@ -322,8 +339,7 @@ void WeaponBehaviour::onFrame() {
         shellPending_ = false;
         playClip(shellSound, 0.35f, engine::Random::range(0.9f, 1.1f));
     }
-    if (now >= flashUntil_)
-        if (auto* f = muzzleFlash.get(); f && f->activeSelf()) f->setActive(false);
+    if (flashShown_ && now >= flashUntil_) showFlash(false);
     updateView(dt);
 }
 
@@ -388,7 +404,19 @@ void WeaponBehaviour::updateView(float dt) {
         pos.x -= 0.08f * k;
         tilt.y += 30 * k;
     }
+    // Looking through a scope: the scope's picture replaces the weapon (the HUD draws it).
+    if (!viewScaleKnown_) {
+        viewScale_ = model->transform().localScale();
+        viewScaleKnown_ = true;
+    }
+    bool throughScope = scoped && aim > 0.95f && !reloading;
+    if (throughScope != scopeHidden_) {
+        scopeHidden_ = throughScope;
+        model->transform().setLocalScale(throughScope ? Vec3(0) : viewScale_);
+    }
     model->transform().setLocalPose(pos, math::euler(tilt));
 }
+
+bool WeaponBehaviour::lookingThroughScope() const { return scopeHidden_; }
 
 }  // namespace kit

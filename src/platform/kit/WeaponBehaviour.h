@@ -57,6 +57,7 @@ class WeaponBehaviour : public engine::Component {
     // Aim.
     float zoomFov = 45;       // field of view in the sights
     bool fpZoomForTp = false; // aiming with it forces first person (scopes)
+    bool scoped = false;      // in the sights the view is the scope's: the model steps aside
     engine::Vec3 hipPosition{0.16f, -0.17f, 0.34f};   // view model position at the hip
     engine::Vec3 aimPosition{0.0f, -0.095f, 0.24f};   // in the sights
     engine::Vec3 sprintPosition{0.1f, -0.24f, 0.26f};
@@ -114,6 +115,7 @@ class WeaponBehaviour : public engine::Component {
 
     // Reload and switch animation phase, read by the view model placement: 0..1.
     float reloadPhase() const;
+    bool lookingThroughScope() const;
     float readyPhase() const;
 
     engine::Ref<PlayerWeapons> weapons;
@@ -122,6 +124,13 @@ private:
     void fireRays();
     void updateView(float dt);
     void playClip(const engine::AudioClipRef& clip, float volume, float pitch = 1);
+    void showFlash(bool on);
+    engine::Vec3 flashScale_{1};
+    bool flashScaleKnown_ = false;
+    bool flashShown_ = false;
+    engine::Vec3 viewScale_{1};
+    bool viewScaleKnown_ = false;
+    bool scopeHidden_ = false;
     engine::Ref<engine::AudioSource> audio_;
     engine::Ref<PlayerInput> input_;
     engine::Ref<PlayerCharacter> player_;

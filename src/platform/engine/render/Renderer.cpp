@@ -568,7 +568,9 @@ struct Renderer::Impl {
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.texture != b.texture) return a.texture < b.texture;
             if (a.tiling != b.tiling) return a.tiling < b.tiling;
-            return a.unlit < b.unlit;
+            if (a.unlit != b.unlit) return a.unlit < b.unlit;
+            // Near first within a call: what is hidden behind fails the depth test early.
+            return a.distance < b.distance;
         });
         for (size_t i = 0; i < opaque.size();) {
             size_t j = i + 1;
@@ -638,11 +640,10 @@ struct Renderer::Impl {
                 }
             }
             Color c{mat.color.r * tint.r, mat.color.g * tint.g, mat.color.b * tint.b, mat.color.a * tint.a};
-            Item item{&m, mat.texture.get(), mat.unlit, mat.tiling, model, c, 0};
+            Item item{&m, mat.texture.get(), mat.unlit, mat.tiling, model, c, glm::length(Vec3(model[3]) - camPos)};
             if (mat.additive) {
                 additive.push_back(item);
             } else if (mat.transparent || c.a < 1) {
-                item.distance = glm::length(Vec3(model[3]) - camPos);
                 blended.push_back(item);
             } else {
                 opaque.push_back(item);

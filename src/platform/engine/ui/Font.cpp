@@ -3,10 +3,14 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/engine/Content.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 
 namespace engine {
 
@@ -35,6 +39,91 @@ constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 2}, {0x2018, 8}, {0x2
 constexpr int kAtlas = 1024;
 constexpr uint32_t kMaxCode = 0x2716;
 constexpr int kSolidRows = 4;
+constexpr int kPad = 6;
+
+// Baking the distance fields costs most of a windowed launch, so the result is kept
+// beside the progress store, keyed by the face's bytes and how it is baked.
+constexpr char kCacheMagic[8] = {'S', 'R', 'T', 'F', 'O', 'N', 'T', '1'};
+struct CacheHeader {
+    char magic[8];
+    uint64_t key;
+    uint32_t glyphs;
+    uint32_t atlas;
+    uint64_t checksum;
+};
+struct CachedGlyph {
+    uint32_t cp;
+    Font::Glyph g;
+};
+
+uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
+    auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+uint64_t bakeKey(const std::vector<unsigned char>& ttf) {
+    const float params[] = {float(kAtlas), Font::kBakeSize, float(kPad), float(kSolidRows), float(sizeof(Font::Glyph))};
+    uint64_t h = fnv(params, sizeof params);
+    h = fnv(kRanges, sizeof kRanges, h);
+    return fnv(ttf.data(), ttf.size(), h);
+}
+
+std::string cacheFile(uint64_t key) {
+    const std::string& dir = Prefs::active().dataDir();
+    if (dir.empty()) return {};
+    char name[40];
+    std::snprintf(name, sizeof name, "font-%016llx.bin", static_cast<unsigned long long>(key));
+    return (std::filesystem::path(dir) / "fontcache" / name).string();
+}
+
+bool readCache(const std::string& file, uint64_t key, std::vector<CachedGlyph>& glyphs, std::vector<uint8_t>& alpha) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;  // not baked yet
+    CacheHeader h{};
+    bool ok = bool(in.read(reinterpret_cast<char*>(&h), sizeof h)) && std::memcmp(h.magic, kCacheMagic, 8) == 0 &&
+              h.key == key && h.atlas == uint32_t(kAtlas) && h.glyphs > 0 && h.glyphs < 4096;
+    if (ok) {
+        glyphs.resize(h.glyphs);
+        alpha.resize(size_t(kAtlas) * kAtlas);
+        ok = in.read(reinterpret_cast<char*>(glyphs.data()), std::streamsize(glyphs.size() * sizeof(CachedGlyph))) &&
+             in.read(reinterpret_cast<char*>(alpha.data()), std::streamsize(alpha.size()));
+        ok = ok && fnv(alpha.data(), alpha.size(), fnv(glyphs.data(), glyphs.size() * sizeof(CachedGlyph))) == h.checksum;
+        for (size_t i = 0; ok && i < glyphs.size(); ++i) ok = glyphs[i].cp < kMaxCode;
+    }
+    if (!ok) {
+        glyphs.clear();
+        alpha.clear();
+        Log::warning("Font cache " + file + " is damaged; baking the font again");
+    }
+    return ok;
+}
+
+void writeCache(const std::string& file, uint64_t key, const std::vector<CachedGlyph>& glyphs,
+                const std::vector<uint8_t>& alpha) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    std::string tmp = file + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        CacheHeader h{};
+        std::memcpy(h.magic, kCacheMagic, 8);
+        h.key = key;
+        h.glyphs = uint32_t(glyphs.size());
+        h.atlas = uint32_t(kAtlas);
+        h.checksum = fnv(alpha.data(), alpha.size(), fnv(glyphs.data(), glyphs.size() * sizeof(CachedGlyph)));
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(glyphs.data()), std::streamsize(glyphs.size() * sizeof(CachedGlyph)));
+        out.write(reinterpret_cast<const char*>(alpha.data()), std::streamsize(alpha.size()));
+        if (!out) {
+            Log::warning("Font cache: could not write " + tmp);
+            return;
+        }
+    }
+    std::filesystem::rename(tmp, file, ec);  // whole files only
+    if (ec) Log::warning("Font cache: could not write " + file + ": " + ec.message());
+}
+
 }  // namespace
 
 std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
@@ -58,56 +147,73 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
     font->descent = desc * im.scale;
     font->lineGap = gap * im.scale;
 
-    // Glyphs as signed distance fields: edges stay sharp from small labels to big titles.
-    constexpr int kPad = 6;
-    struct Baked {
-        uint32_t cp;
-        unsigned char* bitmap;
-        int w, h, xoff, yoff;
-        float advance;
-    };
-    std::vector<Baked> baked;
-    std::vector<stbrp_rect> rects;
-    for (auto& r : kRanges)
-        for (uint32_t i = 0; i < r.count; ++i) {
-            uint32_t cp = r.first + i;
-            if (cp != 32 && !stbtt_FindGlyphIndex(&im.info, int(cp))) continue;
-            int adv = 0, lsb = 0, w = 0, h = 0, xo = 0, yo = 0;
-            stbtt_GetCodepointHMetrics(&im.info, int(cp), &adv, &lsb);
-            unsigned char* bmp = cp == 32 ? nullptr
-                                          : stbtt_GetCodepointSDF(&im.info, im.scale, int(cp), kPad, 128, 128.0f / kPad, &w, &h, &xo, &yo);
-            if (!bmp) w = h = xo = yo = 0;
-            stbrp_rect rect{};
-            rect.id = int(baked.size());
-            rect.w = w + 1;  // a texel apart, so filtering never bleeds between glyphs
-            rect.h = h + 1;
-            rects.push_back(rect);
-            baked.push_back({cp, bmp, w, h, xo, yo, adv * im.scale});
-        }
-    // Glyphs go above the last rows; those hold a white block that plain panels draw with,
-    // so panels and text share one texture and one draw call.
-    std::vector<stbrp_node> nodes(kAtlas);
-    stbrp_context pack;
-    stbrp_init_target(&pack, kAtlas, kAtlas - kSolidRows, nodes.data(), int(nodes.size()));
-    bool fits = stbrp_pack_rects(&pack, rects.data(), int(rects.size())) != 0;
-    std::vector<uint8_t> alpha(size_t(kAtlas) * kAtlas, 0);
+    std::vector<uint8_t> alpha;
+    std::vector<CachedGlyph> cached;
+    const uint64_t key = bakeKey(im.ttf);
+    const std::string cache = cacheFile(key);
     font->slotOf_.assign(kMaxCode, -1);
-    for (auto& rect : rects) {
-        Baked& b = baked[rect.id];
-        if (fits && b.bitmap)
-            for (int y = 0; y < b.h; ++y)
-                std::copy_n(b.bitmap + size_t(y) * b.w, b.w, &alpha[size_t(rect.y + y) * kAtlas + rect.x]);
-        if (b.bitmap) stbtt_FreeSDF(b.bitmap, nullptr);
-        font->slotOf_[b.cp] = int32_t(font->glyphs_.size());
-        font->glyphs_.push_back({float(b.xoff), float(b.yoff), float(b.xoff + b.w), float(b.yoff + b.h),
-                                 rect.x / float(kAtlas), rect.y / float(kAtlas), (rect.x + b.w) / float(kAtlas),
-                                 (rect.y + b.h) / float(kAtlas), b.advance});
-    }
-    if (!fits) return fail("has more glyphs than its atlas holds");
-    if (font->slotOf_['?'] < 0) return fail("has no '?' glyph");
+    if (!cache.empty() && readCache(cache, key, cached, alpha)) {
+        for (auto& c : cached) {
+            font->slotOf_[c.cp] = int32_t(font->glyphs_.size());
+            font->glyphs_.push_back(c.g);
+        }
+    } else {
+        // Glyphs as signed distance fields: edges stay sharp from small labels to big titles.
+        struct Baked {
+            uint32_t cp;
+            unsigned char* bitmap;
+            int w, h, xoff, yoff;
+            float advance;
+        };
+        std::vector<Baked> baked;
+        std::vector<stbrp_rect> rects;
+        for (auto& r : kRanges)
+            for (uint32_t i = 0; i < r.count; ++i) {
+                uint32_t cp = r.first + i;
+                if (cp != 32 && !stbtt_FindGlyphIndex(&im.info, int(cp))) continue;
+                int adv = 0, lsb = 0, w = 0, h = 0, xo = 0, yo = 0;
+                stbtt_GetCodepointHMetrics(&im.info, int(cp), &adv, &lsb);
+                unsigned char* bmp =
+                    cp == 32 ? nullptr
+                             : stbtt_GetCodepointSDF(&im.info, im.scale, int(cp), kPad, 128, 128.0f / kPad, &w, &h, &xo, &yo);
+                if (!bmp) w = h = xo = yo = 0;
+                stbrp_rect rect{};
+                rect.id = int(baked.size());
+                rect.w = w + 1;  // a texel apart, so filtering never bleeds between glyphs
+                rect.h = h + 1;
+                rects.push_back(rect);
+                baked.push_back({cp, bmp, w, h, xo, yo, adv * im.scale});
+            }
+        // Glyphs go above the last rows; those hold a white block that plain panels draw with,
+        // so panels and text share one texture and one draw call.
+        std::vector<stbrp_node> nodes(kAtlas);
+        stbrp_context pack;
+        stbrp_init_target(&pack, kAtlas, kAtlas - kSolidRows, nodes.data(), int(nodes.size()));
+        bool fits = stbrp_pack_rects(&pack, rects.data(), int(rects.size())) != 0;
+        alpha.assign(size_t(kAtlas) * kAtlas, 0);
+        for (auto& rect : rects) {
+            Baked& b = baked[rect.id];
+            if (fits && b.bitmap)
+                for (int y = 0; y < b.h; ++y)
+                    std::copy_n(b.bitmap + size_t(y) * b.w, b.w, &alpha[size_t(rect.y + y) * kAtlas + rect.x]);
+            if (b.bitmap) stbtt_FreeSDF(b.bitmap, nullptr);
+            font->slotOf_[b.cp] = int32_t(font->glyphs_.size());
+            font->glyphs_.push_back({float(b.xoff), float(b.yoff), float(b.xoff + b.w), float(b.yoff + b.h),
+                                     rect.x / float(kAtlas), rect.y / float(kAtlas), (rect.x + b.w) / float(kAtlas),
+                                     (rect.y + b.h) / float(kAtlas), b.advance});
+        }
+        if (!fits) return fail("has more glyphs than its atlas holds");
+        if (font->slotOf_['?'] < 0) return fail("has no '?' glyph");
 
-    for (int y = kAtlas - kSolidRows; y < kAtlas; ++y)
-        for (int x = 0; x < kSolidRows; ++x) alpha[size_t(y) * kAtlas + x] = 255;
+        for (int y = kAtlas - kSolidRows; y < kAtlas; ++y)
+            for (int x = 0; x < kSolidRows; ++x) alpha[size_t(y) * kAtlas + x] = 255;
+        if (!cache.empty()) {
+            for (uint32_t cp = 0; cp < kMaxCode; ++cp)
+                if (font->slotOf_[cp] >= 0) cached.push_back({cp, font->glyphs_[size_t(font->slotOf_[cp])]});
+            writeCache(cache, key, cached, alpha);
+        }
+    }
+    if (font->slotOf_['?'] < 0) return fail("has no '?' glyph");
     font->solidUv = {(kSolidRows / 2.0f) / kAtlas, (kAtlas - kSolidRows / 2.0f) / kAtlas};
     // White with coverage in alpha, so text tints like any other quad.
     std::vector<uint8_t> rgba(alpha.size() * 4);

@@ -1,0 +1,89 @@
+// The road of a mission through the real game under the driver, with the bot at the
+// controls: a fresh install, the menu, mission 1 won, the results, the payout, Next.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/DrivenGame.h"
+
+using engine::Value;
+
+namespace {
+
+class MissionRoad : public ::testing::Test {
+protected:
+    TempDir data;
+    DrivenGame game{{"--data-dir", data.path, "--seed", "11", "--autoplay"}};
+
+    Value ok(const std::string& line) {
+        Value v = game.send(line);
+        EXPECT_TRUE(isOk(v)) << line << " -> " << engine::toJson(v);
+        return v;
+    }
+    void click(const std::string& path) { ok(R"({"cmd":"click","path":")" + path + R"("})"); }
+    std::string text(const std::string& path) {
+        Value v = ok(R"({"cmd":"text","path":")" + path + R"("})");
+        const Value* t = v.find("text");
+        return t && t->isString() ? t->asString() : "";
+    }
+    bool active(const std::string& path) {
+        Value v = ok(R"({"cmd":"find","path":")" + path + R"("})");
+        const Value* a = v.find("activeInHierarchy");
+        return a && a->isBool() && a->asBool();
+    }
+    int pref(const std::string& key) {
+        Value v = ok(R"({"cmd":"prefs.get","key":")" + key + R"(","type":"int"})");
+        const Value* f = v.find("value");
+        return f && f->isNumber() ? int(f->asNumber()) : -1;
+    }
+    Value call(const std::string& path, const std::string& component, const std::string& method) {
+        Value v = ok(R"({"cmd":"call","path":")" + path + R"(","component":")" + component + R"(","method":")" + method +
+                     R"(","args":[]})");
+        const Value* r = v.find("value");
+        return r ? *r : Value();
+    }
+    void step(double seconds) { ok(R"({"cmd":"step","seconds":)" + std::to_string(seconds) + "}"); }
+    int sceneIndex() { return int(ok(R"({"cmd":"scene"})").find("index")->asNumber()); }
+};
+
+TEST_F(MissionRoad, AFreshInstallWinsTheFirstMissionAndMovesOn) {
+    ok(R"({"cmd":"ads","network":"primary","next":"nofill"})");
+    ok(R"({"cmd":"ads","network":"video","next":"nofill"})");
+    step(5.1);
+    click("Dialogs/Privacy/Card/Accept");
+    click("Dialogs/EnterName/Card/OK");
+    click("Canvas/MainScreen/Play");
+    click("Canvas/Mode/AssaultPanel/List/Content/MissionButton[0]");
+    click("Canvas/Mode/AssaultPanel/Details/Next");
+    click("Canvas/Loadout/Selected/Start");
+    step(0.1);
+    ASSERT_EQ(sceneIndex(), 2);
+    EXPECT_EQ(call("//@LevelManager", "LevelManager", "missionIndex").asNumber(), 0);
+    EXPECT_EQ(ok(R"({"cmd":"find","path":"//@MissionBot"})").find("active")->asBool(), true);
+
+    // The bot plays; the results come up when the objective is met.
+    bool shown = false;
+    for (int i = 0; i < 60 && !shown; ++i) {
+        step(10);
+        shown = active("GameCanvas/Results");
+    }
+    ASSERT_TRUE(shown) << "no result after 600 s of play";
+    EXPECT_EQ(text("GameCanvas/Results/Card/Outcome"), "Mission Complete");
+    EXPECT_NE(text("GameCanvas/Results/Card/Next/Label").find("Next"), std::string::npos);
+    EXPECT_EQ(pref("Total_Daimonds"), 500 + 20);  // mission 1 pays 20 diamonds and 100 XP
+    EXPECT_EQ(pref("Player_Score"), 100);
+    EXPECT_EQ(text("GameCanvas/Results/Card/Balance/Amount"), "500");
+    step(1.1);
+    EXPECT_EQ(pref("Assults_mission"), 1);
+    EXPECT_EQ(pref("TempAssults_mission"), 1);
+    EXPECT_EQ(pref("Assults_missionunlock1"), 1);
+
+    click("GameCanvas/Results/Card/Next");
+    step(0.1);
+    EXPECT_EQ(sceneIndex(), 2);
+    EXPECT_EQ(call("//@LevelManager", "LevelManager", "missionIndex").asNumber(), 1);
+    EXPECT_TRUE(active("Levels/Assault02"));
+    EXPECT_FALSE(active("Levels/Assault01"));
+}
+
+}  // namespace
