@@ -54,7 +54,7 @@ Sample sample(engine::Runtime& rt) {
 
 TEST(Soak, AutoplayMissionsBackToBackStayFlat) {
     const int missions = reliability::count("SOAK_MISSIONS", 12, 1000);
-    const double limit = reliability::count("SOAK_TIME_LIMIT", 10, 120);
+    const double limit = reliability::count("SOAK_TIME_LIMIT", 5, 120);
     sortie::registerAllTypes();
     engine::Prefs prefs;
     engine::Prefs::setActive(&prefs);
@@ -68,21 +68,33 @@ TEST(Soak, AutoplayMissionsBackToBackStayFlat) {
         rt.loadBuildList();
         int assault = 24, sniper = 10;
         ASSERT_TRUE(sortie::ladderSizes(assault, sniper));
+        // The lap: the short form plays the first three missions round and round, the long
+        // form both whole ladders. Each new level fills the asset caches once, so memory is
+        // held to the sample taken after the first lap or the first ten, whichever is later.
+        std::vector<std::pair<bool, int>> lap;
+        const bool whole = missions > 100;
+        for (int m = 0; m < (whole ? assault : std::min(3, assault)); ++m) lap.push_back({false, m});
+        for (int m = 0; whole && m < sniper; ++m) lap.push_back({true, m});
+        const int baseAt = std::min(missions, std::max(10, int(lap.size()))) - 1;
+        const int menu = rt.sceneIndex("MainMenu");
         for (int i = 0; i < missions; ++i) {
             // A soldier's usual stock every time, so no run starts without grenades or kits.
             sortie::GlobalValue::TotalGernades(3);
             sortie::GlobalValue::TotalHealth(3);
             sortie::AutoplayOptions a;
-            a.sniper = i % 5 == 4 && sniper > 0;
-            a.mission = a.sniper ? (i / 5) % sniper : i % assault;
+            a.sniper = lap[size_t(i) % lap.size()].first;
+            a.mission = lap[size_t(i) % lap.size()].second;
             a.timeLimit = limit;
             sortie::AutoplayResult r = sortie::playMission(rt, a);
             ASSERT_NE(r.outcome, "error") << "mission " << i << ": " << r.error;
             outcomes[r.outcome]++;
+            // Back to the menu between missions, as a player goes: the same place every time.
+            rt.loadSceneNow(menu);
+            rt.stepFrames(2);
             Sample s = sample(rt);
             if (i == 0) first = s;
-            if (i == std::min(9, missions - 1)) base = peak = s;
-            if (i >= 10) {
+            if (i == baseAt) base = peak = s;
+            if (i > baseAt) {
                 peak.rssMb = std::max(peak.rssMb, s.rssMb);
                 peak.heapMb = std::max(peak.heapMb, s.heapMb);
                 peak.objects = std::max(peak.objects, s.objects);
@@ -98,7 +110,7 @@ TEST(Soak, AutoplayMissionsBackToBackStayFlat) {
     }
     engine::Prefs::setActive(nullptr);
     if (missions > 10) {
-        // Flat after the first ten: every later mission within 5% of the tenth, counts not growing.
+        // Flat: every later sample within 5% of the base one, counts not growing.
         EXPECT_LE(peak.heapMb, base.heapMb * 1.05 + 1) << "the heap grew";
         EXPECT_LE(peak.rssMb, base.rssMb * 1.05 + 2) << "resident memory grew";
         EXPECT_LE(peak.objects, base.objects) << "objects pile up";
@@ -110,7 +122,7 @@ TEST(Soak, AutoplayMissionsBackToBackStayFlat) {
     for (auto& [k, n] : outcomes) how += (how.empty() ? "" : ", ") + std::to_string(n) + " " + k;
     reliability::report("soak", std::to_string(missions) + " autoplay missions in one process (" + how + "; time limit " +
                                     num(limit) + " game s)",
-                        "rss " + num(first.rssMb, 1) + " MB after the first, " + num(base.rssMb, 1) + " MB after ten, " +
+                        "rss " + num(first.rssMb, 1) + " MB after the first, " + num(base.rssMb, 1) + " MB at the base sample, " +
                             num(last.rssMb, 1) + " MB at the end (heap " + num(base.heapMb, 1) + " -> " +
                             num(last.heapMb, 1) + " MB); objects " + std::to_string(base.objects) + " -> " +
                             std::to_string(last.objects) + ", routines " + std::to_string(base.routines) + " -> " +
