@@ -162,8 +162,10 @@ Value& child(Value& e, Value c) {
 class Materials {
 public:
     Materials(const std::string& path) : path_(path) {
+        // Read once per file; keyed by where it lies, so another content folder reads its own.
         static std::unordered_map<std::string, Value> cache;
-        auto it = cache.find(path);
+        const std::string key = engine::ContentLoader::fullPath(path);
+        auto it = cache.find(key);
         if (it == cache.end()) {
             Value v;
             try {
@@ -172,7 +174,7 @@ public:
                 throw LevelError(e.what());
             }
             if (!v.isMap()) throw LevelError(path + ": expected an object of materials");
-            it = cache.emplace(path, std::move(v)).first;
+            it = cache.emplace(key, std::move(v)).first;
         }
         table_ = &it->second;
     }

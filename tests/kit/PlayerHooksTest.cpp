@@ -5,7 +5,9 @@
 #include "KitFixture.h"
 #include "core/GlobalValue.h"
 #include "menu/Setting.h"
+#include "mission/LevelManager.h"
 #include "mission/PlayerHooks.h"
+#include "platform/kit/IronSights.h"
 #include "platform/kit/PracticeTarget.h"
 
 using sortie::GlobalValue;
@@ -120,6 +122,12 @@ TEST_F(KitScene, WeaponRigFollowsTheCameraAfterEveryUpdate) {
         EXPECT_NEAR(glm::length(weapons->transform().position() - camera().position()), 0.0f, 1e-4f) << i;
     }
     EXPECT_GT(camera().position().z, 0.5f);
+    // Turning that hard rolls the horizon into the turn; standing still it settles.
+    auto* sights = fps->getComponent<kit::IronSights>();
+    EXPECT_GT(sights->side, 0.5f);
+    in().setAxis("lookX", 0);
+    seconds(1);
+    EXPECT_NEAR(sights->side, 0, 0.01f);
 }
 
 TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
@@ -249,4 +257,23 @@ TEST_F(KitScene, AScopedRifleInTheSightsShowsTheScopeInsteadOfTheModel) {
     in().setAction("fire", true);
     seconds(1);
     EXPECT_EQ(rifle->shotsFired, 1);
+}
+
+TEST_F(KitScene, TheLiveManagerDecidesThePlayNotTheModeFlags) {
+    using Play = sortie::PlayerHooks::Play;
+    // Flags left from an earlier mission, and no manager in this scene: nothing to report to.
+    gameManager(true, false);
+    EXPECT_EQ(sortie::PlayerHooks::livePlay(), Play::None);
+    // Neither flag set (the picker never ran) but a mission manager is here: a mission.
+    TearDown();
+    SetUp();
+    gameManager(false, false);
+    auto& manager = rt->createObject("LevelManager");
+    manager.setActive(false);  // its own set-up is not under test here
+    manager.addComponent<sortie::LevelManager>();
+    manager.setActive(true);
+    EXPECT_EQ(sortie::PlayerHooks::livePlay(), Play::Mission);
+    rt->destroy(manager);
+    frames(1);
+    EXPECT_EQ(sortie::PlayerHooks::livePlay(), Play::None) << "a manager that is gone no longer counts";
 }

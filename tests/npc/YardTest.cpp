@@ -37,7 +37,7 @@ struct YardRun {
     }
 };
 
-TEST(Yard, TheAllyTakesTheUseActionAfterItHasLookedAround) {
+TEST(PracticeYard, TheAllyTakesTheUseActionAfterItHasLookedAround) {
     YardRun y;
     auto* ally = y.rt.find("Level/Ally")->getComponent<sortie::AI>();
     y.rt.stepSeconds(1.5);
@@ -48,7 +48,7 @@ TEST(Yard, TheAllyTakesTheUseActionAfterItHasLookedAround) {
     EXPECT_TRUE(ally->followPlayer);
 }
 
-TEST(Yard, ThePlayersBulletsHitASoldier) {
+TEST(PracticeYard, ThePlayersBulletsHitASoldier) {
     YardRun y;
     auto* target = y.rt.find("Level/Rifleman1");
     auto* damage = target->getComponent<kit::NPCDamage>();

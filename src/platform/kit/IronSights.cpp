@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/Look.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInput.h"
 #include "platform/kit/PlayerWeapons.h"
@@ -38,6 +39,7 @@ void IronSights::reflect(engine::TypeBuilder<IronSights>& t) {
         .field("sprintTilt", &IronSights::sprintTilt)
         .field("defaultFov", &IronSights::defaultFov)
         .field("fovSpeed", &IronSights::fovSpeed)
+        .field("turnScale", &IronSights::turnScale)
         .field("aimBlend", &IronSights::aimBlend)
         .field("sprintBlend", &IronSights::sprintBlend)
         .field("bobOffset", &IronSights::bobOffset)
@@ -53,6 +55,8 @@ void IronSights::onFirstFrame() {
     if (auto* pc = player_.get())
         if (auto* wo = pc->weaponObj.get()) weapons_ = wo->getComponent<PlayerWeapons>();
     fov = defaultFov;
+    if (engine::Camera* cam = engine::Camera::main())
+        if (engine::GameObject* pivot = cam->gameObject().parent()) look_ = pivot->getComponent<Look>();
 }
 
 void IronSights::onFrame() {
@@ -64,6 +68,13 @@ void IronSights::onFrame() {
     aimBlend = engine::math::moveTowards(aimBlend, zoomed ? 1.0f : 0.0f, dt / std::max(aimTime, 0.01f));
     bool sprint = w && w->sprintActive && w->moving;
     sprintBlend = engine::math::moveTowards(sprintBlend, sprint ? 1.0f : 0.0f, dt * 6);
+
+    // How hard the view turns: the camera leans the horizon a touch into fast turns.
+    if (Look* l = look_.get()) {
+        float wantSide = std::clamp(l->horizontalDelta * turnScale, -1.0f, 1.0f);
+        side += (wantSide - side) * std::min(1.0f, dt * 10);
+        raise *= std::max(0.0f, 1 - dt * 10);
+    }
 
     // Weapon bob: a figure of eight with the steps, small in the sights.
     float speed = w ? glm::length(Vec3(w->velocity.x, 0, w->velocity.z)) : 0;

@@ -10,6 +10,7 @@ class PlayerCharacter;
 class PlayerInput;
 class PlayerWeapons;
 class Walker;
+class Look;
 
 class IronSights : public engine::Component {
     ENGINE_TYPE(IronSights)
@@ -27,8 +28,8 @@ class IronSights : public engine::Component {
     float rollReturnSpeed = 4;
     float rollReturnSpeedSwim = 2;
     // Offsets written by the camera and sway (metres in the weapon's frame).
-    float side = 0;
-    float raise = 0;
+    float side = 0;   // how hard the view is turning sideways, -1..1 (the camera rolls with it)
+    float raise = 0;  // and up or down
     float jumpAmt = 0;  // landing dip for the weapon
 
     float aimTime = 0.18f;      // seconds from hip to sights
@@ -37,6 +38,7 @@ class IronSights : public engine::Component {
     float sprintTilt = 28;
     float defaultFov = 62;
     float fovSpeed = 10;
+    float turnScale = 0.25f;  // side per degree turned in a frame
 
     float aimBlend = 0;     // 0 hip .. 1 in the sights
     float sprintBlend = 0;  // 0 .. 1 while sprinting
@@ -52,6 +54,7 @@ private:
     engine::Ref<PlayerInput> input_;
     engine::Ref<Walker> walker_;
     engine::Ref<PlayerWeapons> weapons_;
+    engine::Ref<Look> look_;
     float bobPhase_ = 0;
 };
 
