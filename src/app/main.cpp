@@ -131,8 +131,10 @@ int main(int argc, char** argv) {
             a.mission = mission;
             a.sniper = sniper;
             a.timeLimit = timeLimit;
+            if (profile) runtime.profiler().setEnabled(true);
             sortie::AutoplayResult r = sortie::playMission(runtime, a);
             std::cout << r.json() << std::endl;
+            if (profile) std::cerr << sortie::profileSummary(runtime.profiler());
             engine::Prefs::setActive(nullptr);
             return r.outcome == "error" ? 1 : 0;
         }
