@@ -7,6 +7,7 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
+#include "mission/MatchManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
@@ -32,6 +33,14 @@ void GameFinish::reflect(engine::TypeBuilder<GameFinish>& t) {
 
 namespace {
 void addLoadLevel(const engine::Ref<engine::GameObject>& next) {
+    // After a lost bot match the restart plays the match again, not a mission.
+    if (MatchManager::Instence) {
+        engine::Ref<MatchManager> match = MatchManager::Instence;
+        widgets::addAction(next, [match] {
+            if (match) match->Restart();
+        });
+        return;
+    }
     widgets::addAction(next, [] {
         if (GamesManeger::Instance) GamesManeger::Instance->LoadLevel();
     });

@@ -6,6 +6,7 @@
 #include "core/GlobalValue.h"
 #include "mission/AutoplaySystem.h"
 #include "mission/LevelManager.h"
+#include "mission/MatchManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -86,6 +87,7 @@ float MissionBot::hitPoints() const {
 void MissionBot::onFirstFrame() {
     auto* lm = LevelManager::Instence.get();
     if (lm) level_ = lm;
+    else if (auto* mm = MatchManager::Instence.get()) match_ = mm;
     input_ = &runtime().system<engine::Input>();
     if (auto* p = kit::PlayerCharacter::Instance.get()) player_ = p;
     if (player_ && player_->weaponObj) weapons_ = player_->weaponObj->getComponentInChildren<kit::PlayerWeapons>(true);
@@ -99,6 +101,18 @@ void MissionBot::onFirstFrame() {
 
 void MissionBot::onDisabled() { release(); }
 
+// The bot plays until the outcome is decided (in the match: once the teams are out, too).
+bool MissionBot::playing() const {
+    if (LevelManager* lm = level_.get()) return !lm->outcomeDecided();
+    if (MatchManager* mm = match_.get()) return mm->started() && !mm->outcomeDecided();
+    return false;
+}
+
+void MissionBot::useHealthPack() {
+    if (LevelManager* lm = level_.get()) lm->HealthIncrease();
+    else if (MatchManager* mm = match_.get()) mm->HealthIncrease();
+}
+
 void MissionBot::release() {
     if (!input_) return;
     engine::Input* in = input_;
@@ -110,9 +124,8 @@ void MissionBot::onFrame() {
     engine::Input* in = input_;
     kit::PlayerCharacter* pc = player_.get();
     kit::Look* look = look_.get();
-    LevelManager* lm = level_.get();
-    if (!in || !pc || !look || !lm) return;
-    if (lm->outcomeDecided() || runtime().time().timeScale <= 0) {
+    if (!in || !pc || !look || (!level_ && !match_)) return;
+    if (!playing() || runtime().time().timeScale <= 0) {
         release();
         return;
     }
@@ -139,7 +152,7 @@ void MissionBot::onFrame() {
     if (hp < kPackAt && now >= nextPack_ && GlobalValue::TotalHealth() > 0) {
         nextPack_ = now + 2.0;
         const int before = GlobalValue::TotalHealth();
-        lm->HealthIncrease();
+        useHealthPack();
         if (GlobalValue::TotalHealth() < before) ++healthPacksUsed;
     }
 
