@@ -9,6 +9,7 @@
 #include "LevelFixture.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/nav/NavAgent.h"
+#include "platform/engine/physics/PhysicsWorld.h"
 
 using namespace engine;
 using namespace sortie;
@@ -113,6 +114,57 @@ TEST_P(ShippedLevel, LoadsWithAWalkableMeshAndItsEnemies) {
                 EXPECT_TRUE(nav.isOnNavMesh(p, 0.6f)) << team;
             }
         }
+    }
+}
+
+// Every soldier an assault mission counts can be reached on foot from the start, or else
+// seen from ground the player can walk, within a rifle's reach: a soldier on a ledge with
+// no way up and no line of fire leaves the mission unwinnable.
+TEST_P(ShippedLevel, EverySoldierCanBeReachedOrShot) {
+    const Shipped& s = GetParam();
+    if (!s.ladder || std::string(s.ladder) != "gamesMission") GTEST_SKIP() << "assault levels only";
+    Value root = ContentLoader::readJson("levels/" + s.file + ".json");
+    GameObject& level = rt.instantiate(Template{"levels/" + s.file + ".json", root});
+    level.setActive(true);
+    ASSERT_TRUE(level.getComponent<LevelLoader>()->built());
+    rt.stepFrames(3);
+    auto& nav = rt.system<NavigationWorld>();
+    auto& physics = rt.system<PhysicsWorld>();
+    const Vec3 start = level.find("PlayerStart")->transform().position();
+    constexpr float kReach = 100.0f, kEye = 1.6f, kChest = 1.3f, kStep = 4.0f;
+
+    // The walkable ground: a grid of points on the mesh that a path from the start reaches.
+    std::vector<Vec3> ground;
+    auto walkable = [&](Vec3 p) {
+        Vec3 on(0);
+        if (nav.samplePosition(p, 1.5f, on) && nav.calculatePath(start, on) == NavPathStatus::Complete) ground.push_back(on);
+    };
+    for (float x = -100; x <= 100; x += kStep)
+        for (float z = -100; z <= 100; z += kStep) walkable(Vec3(x, 0, z));
+
+    auto partOf = [](GameObject* hit, GameObject& soldier) {
+        for (GameObject* o = hit; o; o = o->parent())
+            if (o == &soldier) return true;
+        return false;
+    };
+    for (auto* agent : level.getComponentsInChildren<NavAgent>(true)) {
+        Vec3 p = agent->transform().position();
+        Vec3 on(0);
+        if (nav.samplePosition(p, 1.0f, on) && nav.calculatePath(start, on) == NavPathStatus::Complete) continue;
+        const Vec3 chest = p + Vec3(0, kChest, 0);
+        bool seen = false;
+        for (const Vec3& g : ground) {
+            const Vec3 eye = g + Vec3(0, kEye, 0);
+            if (glm::length(chest - eye) > kReach) continue;
+            RaycastHit hit;
+            if (!physics.linecast(eye, chest, hit, QueryFilter(~0u, true)) || partOf(hit.gameObject.get(), agent->gameObject()) ||
+                glm::length(hit.point - chest) < 0.6f) {
+                seen = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(seen) << agent->gameObject().name() << " at " << p.x << " " << p.y << " " << p.z
+                          << " cannot be walked to nor seen from walkable ground";
     }
 }
 
