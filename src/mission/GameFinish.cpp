@@ -7,6 +7,7 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
+#include "mission/LevelManager.h"
 #include "mission/MatchManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -47,38 +48,28 @@ void addLoadLevel(const engine::Ref<engine::GameObject>& next) {
 }
 }  // namespace
 
-void GameFinish::onFirstFrame() {
-    setText(TotalDaimonds, std::to_string(GlobalValue::TotalDaimonds()));
+GameFinish::Reward GameFinish::missionReward(bool won) {
+    Reward r;
     GamesManeger* g = GamesManeger::Instance.get();
-    int xp = 0;
-    std::function<void()> pay;
-    if (g && !g->isWin) {
-        setText(MissionDetail, kLost);
-        setText(Xp, "0");
-        setText(Coins, "0");
-        widgets::setChildText(NextBTn, "Restart");
-        addLoadLevel(NextBTn);
-    } else if (g && (g->isAssault || g->isSniper)) {
-        const bool assault = g->isAssault;
-        auto& table = assault ? g->gamesMission : g->SniperMission;
-        if (!table.empty()) {
-            const int stored = assault ? GlobalValue::Assaultmission() : GlobalValue::Snipermission();
-            const auto& m = table[size_t(widgets::storedIndex(stored, table.size(), assault ? "Assaultmission" : "Snipermission"))];
-            setText(MissionDetail, kWon);
-            setText(Xp, std::to_string(m.Xp));
-            setText(Coins, std::to_string(m.Coins));
-            xp = m.Xp;
-            pay = [assault, coins = m.Coins] {
-                if (assault) GlobalValue::TotalDaimonds(GlobalValue::plus(GlobalValue::TotalDaimonds(), coins));
-                else GlobalValue::TotalCoins(GlobalValue::plus(GlobalValue::TotalCoins(), coins));
-            };
-        }
-        widgets::setChildText(NextBTn, "Next");
-        addLoadLevel(NextBTn);
-    }
+    if (!won || !g || (!g->isAssault && !g->isSniper)) return r;
+    r.assault = g->isAssault;
+    auto& table = r.assault ? g->gamesMission : g->SniperMission;
+    if (table.empty()) return r;
+    const int stored = r.assault ? GlobalValue::Assaultmission() : GlobalValue::Snipermission();
+    const auto& m = table[size_t(widgets::storedIndex(stored, table.size(), r.assault ? "Assaultmission" : "Snipermission"))];
+    r.xp = m.Xp;
+    r.coins = m.Coins;
+    r.paid = true;
+    return r;
+}
+
+void GameFinish::payReward(const Reward& r) {
     auto reward = [&] {
-        GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), xp));
-        if (pay) pay();
+        GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), r.xp));
+        if (r.paid) {
+            if (r.assault) GlobalValue::TotalDaimonds(GlobalValue::plus(GlobalValue::TotalDaimonds(), r.coins));
+            else GlobalValue::TotalCoins(GlobalValue::plus(GlobalValue::TotalCoins(), r.coins));
+        }
         // One level at most per results screen; reaching the threshold exactly is not enough.
         if (GlobalValue::playerscore() > GlobalValue::totalscore()) {
             GlobalValue::playerlevel(GlobalValue::plus(GlobalValue::playerlevel(), 1));
@@ -86,17 +77,39 @@ void GameFinish::onFirstFrame() {
             GlobalValue::totalscore(GlobalValue::plus(GlobalValue::totalscore(), kLevelStep));
         }
     };
-    {
-        // The XP, the pay and a level-up land together: a game killed in between must not
-        // keep the XP and lose the diamonds.
-        engine::Prefs::Transaction tx(engine::Prefs::active());
+    // The XP, the pay and a level-up land together: a game killed in between must not
+    // keep the XP and lose the diamonds.
+    engine::Prefs::Transaction tx(engine::Prefs::active());
+    reward();
+    if (!tx.commit()) {
+        // Not lost: kept in memory, and the store saves it with its next write.
+        engine::Log::warning("Results: the mission's reward could not be saved yet; it is kept and saved later");
         reward();
-        if (!tx.commit()) {
-            // Not lost: kept in memory, and the store saves it with its next write.
-            engine::Log::warning("Results: the mission's reward could not be saved yet; it is kept and saved later");
-            reward();
-        }
     }
+}
+
+void GameFinish::onFirstFrame() {
+    setText(TotalDaimonds, std::to_string(GlobalValue::TotalDaimonds()));
+    GamesManeger* g = GamesManeger::Instance.get();
+    const Reward reward = missionReward(g && g->isWin);
+    if (g && !g->isWin) {
+        setText(MissionDetail, kLost);
+        setText(Xp, "0");
+        setText(Coins, "0");
+        widgets::setChildText(NextBTn, "Restart");
+        addLoadLevel(NextBTn);
+    } else if (g && (g->isAssault || g->isSniper)) {
+        if (reward.paid) {
+            setText(MissionDetail, kWon);
+            setText(Xp, std::to_string(reward.xp));
+            setText(Coins, std::to_string(reward.coins));
+        }
+        widgets::setChildText(NextBTn, "Next");
+        addLoadLevel(NextBTn);
+    }
+    // A mission's win is paid once: by these results, or by the manager when the scene
+    // went before they showed.
+    if (!reward.paid || !LevelManager::Instence || LevelManager::Instence->claimWinReward()) payReward(reward);
     setText(PlayerName, GlobalValue::playername());
     setText(PLayerLevel, std::to_string(GlobalValue::playerlevel()));
     setText(PlayerXp, std::to_string(GlobalValue::playerscore()));

@@ -28,6 +28,18 @@ class GameFinish : public engine::Component {
     void onFirstFrame() override;
     void ChangeScene();
 
+    // What the mission just played earns: its XP, and for a win its pay (diamonds in an
+    // assault mission, coins in a sniper mission), read from the stored mission index.
+    struct Reward {
+        int xp = 0;
+        int coins = 0;
+        bool assault = false;
+        bool paid = false;  // a won mission of a ladder: there is pay to add
+    };
+    static Reward missionReward(bool won);
+    // Adds the reward to the progress store with the level-up it brings, in one write.
+    static void payReward(const Reward& reward);
+
     static constexpr int kLevelStep = 280;
     static constexpr const char* kWon = "Mission Complete";
     static constexpr const char* kLost = "Mission Failed";

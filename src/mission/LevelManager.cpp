@@ -6,6 +6,7 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
+#include "mission/GameFinish.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
@@ -236,6 +237,7 @@ void LevelManager::EnemyCount() {
     if (Enemynum >= enemiesNeeded()) {
         outcome_ = Outcome::Win;
         outcomeTime_ = time().time;
+        unlockPending_ = true;  // from here the win is the player's, even if the scene goes
         invoke("WinScoreData", kWinDelay);
     }
 }
@@ -269,7 +271,6 @@ void LevelManager::WinScoreData() {
     show(MobCanvas, false);
     show(GameFinishpanel, true);
     endPlayerInput();
-    unlockPending_ = true;
     invoke("UnlockMIssion", kUnlockDelay);
     if (auto* a = ads()) {
         showBannersAtResults();
@@ -368,9 +369,19 @@ void LevelManager::HealthIncrease() {
     if (auto* pc = kit::PlayerCharacter::Instance.get()) pc->UseHealthPack();
 }
 
-// Leaving the scene right after a win must not lose the step up the ladder.
+bool LevelManager::claimWinReward() {
+    if (!won() || winRewardPaid_) return false;
+    winRewardPaid_ = true;
+    return true;
+}
+
+// Leaving the scene after a win, before or after its results, must not lose the reward nor
+// the step up the ladder; the reward first, as it is for the mission just played.
 void LevelManager::onDestroyed() {
-    if (unlockPending_ && GamesManeger::Instance) UnlockMIssion();
+    if (GamesManeger::Instance) {
+        if (claimWinReward()) GameFinish::payReward(GameFinish::missionReward(true));
+        if (unlockPending_) UnlockMIssion();
+    }
     if (Instence.get() == this) Instence.reset();
 }
 

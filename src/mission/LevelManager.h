@@ -78,6 +78,8 @@ class LevelManager : public engine::Component {
     bool lost() const { return outcome_ == Outcome::Loss; }
     bool resultsShown() const { return resultsShown_; }
     double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
+    // The win's reward is paid once: true the first time it is asked for after a win.
+    bool claimWinReward();
 
 private:
     enum class Outcome { None, Win, Loss };
@@ -92,6 +94,7 @@ private:
     Outcome outcome_ = Outcome::None;
     bool resultsShown_ = false;
     bool unlockPending_ = false;
+    bool winRewardPaid_ = false;
     double outcomeTime_ = 0;
     engine::Ref<engine::GameObject> level_;
     int shownHealth_ = -1, shownGrenades_ = -1;

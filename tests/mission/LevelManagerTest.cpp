@@ -221,6 +221,56 @@ TEST_F(MissionScene, AnUnlockPendingWhenTheSceneGoesStillHappens) {
     EXPECT_FALSE(game->ISGamePlay);
 }
 
+// Leaving through the pause screen after the last kill keeps the win: paid once, whether
+// the results had shown yet or not, and the next mission unlocked.
+TEST_F(MissionScene, AWinPendingWhenThePlayerLeavesIsPaidOnceAndUnlocks) {
+    struct Case {
+        const char* what;
+        bool restart;
+        double after;  // seconds after the last kill
+    } cases[] = {
+        {"main menu before the results", false, 1.0},
+        {"restart before the results", true, 2.9},
+        {"main menu with the results up", false, LevelManager::kWinDelay + 0.5},
+        {"restart with the results up", true, LevelManager::kWinDelay + 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        GlobalValue::Assaultmission(0);
+        GlobalValue::TotalDaimonds(200);
+        GlobalValue::playerscore(0);
+        GlobalValue::totalscore(1000);
+        build();
+        kills(kNeeded);
+        rt->stepSeconds(c.after);
+        manager->Pause();
+        if (c.restart) manager->Restart();
+        else manager->QuitToMenu();
+        rt->stepFrame();
+        ASSERT_EQ(rt->activeScene().buildIndex(), c.restart ? 2 : 1);
+        rt->stepSeconds(LevelManager::kWinDelay + LevelManager::kUnlockDelay + 0.5);
+        EXPECT_EQ(GlobalValue::TotalDaimonds(), 220);
+        EXPECT_EQ(GlobalValue::playerscore(), 100);
+        EXPECT_EQ(GlobalValue::TempAssaultmission(), 1);
+        EXPECT_EQ(pref(missionKey(1)), 1);
+        if (!c.restart) EXPECT_EQ(GlobalValue::Assaultmission(), 1);
+    }
+}
+
+// Leaving a mission not yet won pays nothing and unlocks nothing.
+TEST_F(MissionScene, LeavingBeforeTheWinPaysNothing) {
+    GlobalValue::TotalDaimonds(200);
+    build();
+    kills(kNeeded - 1);
+    manager->Pause();
+    manager->QuitToMenu();
+    rt->stepFrame();
+    EXPECT_EQ(GlobalValue::TotalDaimonds(), 200);
+    EXPECT_EQ(GlobalValue::playerscore(), 0);
+    EXPECT_EQ(GlobalValue::Assaultmission(), 0);
+}
+
 TEST_F(MissionScene, StoredValuesOutsideTheirTablesPlayEntryZero) {
     struct Case {
         const char* what;
