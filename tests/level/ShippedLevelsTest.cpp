@@ -133,14 +133,19 @@ TEST_P(ShippedLevel, EverySoldierCanBeReachedOrShot) {
     const Vec3 start = level.find("PlayerStart")->transform().position();
     constexpr float kReach = 100.0f, kEye = 1.6f, kChest = 1.3f, kStep = 4.0f;
 
-    // The walkable ground: a grid of points on the mesh that a path from the start reaches.
+    // The walkable ground, gathered the first time a soldier cannot be walked to: a grid of
+    // points on the mesh, on every storey a level builds, that a path from the start reaches.
     std::vector<Vec3> ground;
-    auto walkable = [&](Vec3 p) {
-        Vec3 on(0);
-        if (nav.samplePosition(p, 1.5f, on) && nav.calculatePath(start, on) == NavPathStatus::Complete) ground.push_back(on);
+    auto gather = [&] {
+        for (float x = -100; x <= 100; x += kStep)
+            for (float z = -100; z <= 100; z += kStep)
+                for (float y = 0; y <= 12; y += 3) {
+                    Vec3 on(0);
+                    if (nav.samplePosition(Vec3(x, y, z), 1.6f, on) && std::abs(on.y - y) <= 1.6f &&
+                        nav.calculatePath(start, on) == NavPathStatus::Complete)
+                        ground.push_back(on);
+                }
     };
-    for (float x = -100; x <= 100; x += kStep)
-        for (float z = -100; z <= 100; z += kStep) walkable(Vec3(x, 0, z));
 
     auto partOf = [](GameObject* hit, GameObject& soldier) {
         for (GameObject* o = hit; o; o = o->parent())
@@ -151,6 +156,7 @@ TEST_P(ShippedLevel, EverySoldierCanBeReachedOrShot) {
         Vec3 p = agent->transform().position();
         Vec3 on(0);
         if (nav.samplePosition(p, 1.0f, on) && nav.calculatePath(start, on) == NavPathStatus::Complete) continue;
+        if (ground.empty()) gather();
         const Vec3 chest = p + Vec3(0, kChest, 0);
         bool seen = false;
         for (const Vec3& g : ground) {

@@ -237,6 +237,7 @@ TEST_F(MissionScene, AWinPendingWhenThePlayerLeavesIsPaidOnceAndUnlocks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
+        GlobalValue::Onetime(1);  // not a first launch: the menu seeds no profile
         GlobalValue::Assaultmission(0);
         GlobalValue::TotalDaimonds(200);
         GlobalValue::playerscore(0);
@@ -254,12 +255,15 @@ TEST_F(MissionScene, AWinPendingWhenThePlayerLeavesIsPaidOnceAndUnlocks) {
         EXPECT_EQ(GlobalValue::playerscore(), 100);
         EXPECT_EQ(GlobalValue::TempAssaultmission(), 1);
         EXPECT_EQ(pref(missionKey(1)), 1);
-        if (!c.restart) EXPECT_EQ(GlobalValue::Assaultmission(), 1);
+        if (!c.restart) {
+            EXPECT_EQ(GlobalValue::Assaultmission(), 1);
+        }
     }
 }
 
 // Leaving a mission not yet won pays nothing and unlocks nothing.
 TEST_F(MissionScene, LeavingBeforeTheWinPaysNothing) {
+    GlobalValue::Onetime(1);
     GlobalValue::TotalDaimonds(200);
     build();
     kills(kNeeded - 1);
