@@ -324,10 +324,32 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     if (wanted != mode_ || repath_ || now >= nextPath_) {
         repath_ = false;
         nextPath_ = now + 1.0;
-        path_.clear();
-        pathIndex_ = 0;
         Vec3 goal = feet;
-        if (wanted == Mode::Advance && best) goal = best->position();
+        if (wanted == Mode::Advance && best) {
+            goal = best->position();
+            // Arrived as near as the mesh goes and still nothing in sight (a roof, a window):
+            // another way round, somewhere about the soldier.
+            if (!visible_ && (pathIndex_ >= path_.size() || now - lastProgressTime_ > 4.0)) {
+                // A spot on the mesh from which the soldier can be seen, as near as may be.
+                const Vec3 chest = best->position() + Vec3(0, kChestHeight, 0);
+                float bestCost = 1e30f;
+                for (int tries = 0; tries < 16; ++tries) {
+                    float a = engine::Random::range(0.0f, 6.2831853f), r = engine::Random::range(6.0f, 30.0f);
+                    Vec3 onMesh;
+                    if (!nav.samplePosition(best->position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r), 3.0f, onMesh))
+                        continue;
+                    const bool sees = !physics.linecast(onMesh + Vec3(0, 1.6f, 0), chest,
+                                                        engine::QueryFilter(kit::layers::kWorldMask, true));
+                    const float cost = glm::length(onMesh - feet) + (sees ? 0.0f : 1000.0f);
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        goal = onMesh;
+                    }
+                }
+                lastProgressTime_ = now;
+                nextPath_ = now + 4.0;  // give the new way a few seconds
+            }
+        }
         else if (wanted == Mode::Cover && best) goal = coverPoint(feet, physics, nav);
         else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
         else if (wanted == Mode::Hold) {
@@ -338,6 +360,8 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
                 strafeUntil_ = now + 0.5;
             }
         }
+        path_.clear();
+        pathIndex_ = 0;
         if (wanted != Mode::Hold && glm::length(goal - feet) > 0.5f)
             if (nav.calculatePath(feet, goal, &path_) == engine::NavPathStatus::Invalid) {
                 path_.clear();

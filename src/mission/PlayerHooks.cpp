@@ -98,7 +98,7 @@ void PlayerHooks::weaponsSetupEnd(kit::PlayerWeapons& weapons) {
 
 void PlayerHooks::grenadeThrowStarted(kit::PlayerWeapons&) {
     // Never below 0, whatever the store held.
-    GlobalValue::TotalGernades(std::max(0, GlobalValue::TotalGernades() - 1));
+    GlobalValue::TotalGernades(std::max(0, GlobalValue::plus(GlobalValue::TotalGernades(), -1)));
 }
 
 void PlayerHooks::weaponsLateFrame(kit::PlayerWeapons& weapons) {
