@@ -271,6 +271,7 @@ void LevelManager::WinScoreData() {
     show(MobCanvas, false);
     show(GameFinishpanel, true);
     endPlayerInput();
+    unlockPending_ = true;
     invoke("UnlockMIssion", kUnlockDelay);
     if (auto* a = ads()) {
         showBannersAtResults();
@@ -370,7 +371,7 @@ void LevelManager::HealthIncrease() {
 }
 
 bool LevelManager::claimWinReward() {
-    if (!won() || winRewardPaid_) return false;
+    if (winRewardPaid_) return false;
     winRewardPaid_ = true;
     return true;
 }
@@ -379,7 +380,7 @@ bool LevelManager::claimWinReward() {
 // the step up the ladder; the reward first, as it is for the mission just played.
 void LevelManager::onDestroyed() {
     if (GamesManeger::Instance) {
-        if (claimWinReward()) GameFinish::payReward(GameFinish::missionReward(true));
+        if (won() && claimWinReward()) GameFinish::payReward(GameFinish::missionReward(true));
         if (unlockPending_) UnlockMIssion();
     }
     if (Instence.get() == this) Instence.reset();

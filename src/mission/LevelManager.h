@@ -78,7 +78,7 @@ class LevelManager : public engine::Component {
     bool lost() const { return outcome_ == Outcome::Loss; }
     bool resultsShown() const { return resultsShown_; }
     double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
-    // The win's reward is paid once: true the first time it is asked for after a win.
+    // A win's reward is paid once: true the first time it is asked for.
     bool claimWinReward();
 
 private:
