@@ -3,6 +3,7 @@
 //   Routine Splash::wait() { co_await WaitSeconds{5}; load(); }
 // A routine runs synchronously until its first wait, then resumes on later frames.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -50,6 +51,11 @@ public:
     };
 
     struct promise_type {
+        // Frames come from a pool: routines start and end all through a mission and
+        // their sizes repeat, so steady play allocates nothing for them.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         Scheduler* scheduler = nullptr;
         uint32_t index = 0;  // this routine's slot once started
         std::exception_ptr error;

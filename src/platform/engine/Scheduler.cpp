@@ -1,5 +1,9 @@
 #include "platform/engine/Scheduler.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -216,12 +220,15 @@ void Scheduler::runRoutines() {
         }
     }
 
-    // Routines whose awaited routine ended resume in the same pass.
+    // Routines whose awaited routine ended resume in the same pass. The two lists
+    // trade places and keep their storage.
     while (!ready_.empty()) {
-        std::vector<std::pair<uint32_t, uint32_t>> batch;
-        batch.swap(ready_);
-        for (auto [index, gen] : batch)
+        readyBatch_.swap(ready_);
+        for (size_t i = 0; i < readyBatch_.size(); ++i) {
+            auto [index, gen] = readyBatch_[i];
             if (isLive(index, gen) && records_[index].wait == Wait::Routine) wake(index);
+        }
+        readyBatch_.clear();
     }
 }
 
@@ -283,6 +290,51 @@ void Scheduler::runInvocations() {
             Log::error("Delayed call " + std::string(owner->type().name) + "." + inv.method->name + " failed: " + e.what());
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Routine frames: free lists by size class of 64 bytes, up to 4 KiB (bigger frames
+// go straight to the heap). Under AddressSanitizer a frame on a free list is
+// poisoned past its link, so a use after the end is still caught.
+
+namespace {
+constexpr std::size_t kFrameClass = 64, kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+void poison(void* frame, std::size_t bytes, bool on) {
+#if defined(__SANITIZE_ADDRESS__)
+    char* p = static_cast<char*>(frame) + sizeof(FreeFrame);
+    if (on) ASAN_POISON_MEMORY_REGION(p, bytes - sizeof(FreeFrame));
+    else ASAN_UNPOISON_MEMORY_REGION(p, bytes - sizeof(FreeFrame));
+#else
+    (void)frame, (void)bytes, (void)on;
+#endif
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t c = (size + kFrameClass - 1) / kFrameClass;
+    if (c == 0 || c > kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = g_freeFrames[c - 1]) {
+        g_freeFrames[c - 1] = f->next;
+        poison(f, c * kFrameClass, false);
+        return f;
+    }
+    return ::operator new(c * kFrameClass);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t c = (size + kFrameClass - 1) / kFrameClass;
+    if (c == 0 || c > kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = g_freeFrames[c - 1];
+    g_freeFrames[c - 1] = f;
+    poison(f, c * kFrameClass, true);
 }
 
 }  // namespace engine
