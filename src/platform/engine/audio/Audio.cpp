@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/FrameProfiler.h"
@@ -28,12 +29,23 @@ struct Audio::Impl {
     bool paused = false;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     std::vector<ALuint> buffers;
+    // Every source we make, capped: a busy firefight reuses them rather than asking the
+    // library for more (each new one costs it memory, and a phone's mixer has a ceiling).
+    static constexpr int kMaxSources = 192;
+    int made = 0;
+    std::vector<ALuint> spare;  // stopped, ready for the next source that plays
+    // One-shots (shots, steps, impacts, shouts) share a fixed set of voices; when all are
+    // busy the least important and quietest one is cut for the newcomer.
     struct Voice {
-        ALuint source;
+        ALuint source = 0;
         Ref<AudioSource> owner;
-        float scale;
+        float scale = 0;
+        int priority = 0;
+        float loudness = 0;  // gain at the listener, refreshed each frame
     };
-    std::vector<Voice> voices;
+    std::array<Voice, Audio::kVoices> voices{};
+
+    Impl() { spare.reserve(kMaxSources); }
 
     ALuint buffer(const AudioClip& clip) {
         if (clip.alGeneration == generation && clip.alBuffer) return clip.alBuffer;
@@ -50,20 +62,60 @@ struct Audio::Impl {
         clip.alGeneration = generation;
         return b;
     }
-    ALuint source(unsigned& id, uint32_t& gen) {
-        if (gen == generation && id) return id;
+    ALuint acquire() {
+        if (!spare.empty()) {
+            ALuint src = spare.back();
+            spare.pop_back();
+            return src;
+        }
+        if (made >= kMaxSources) return 0;
         ALuint src = 0;
         alGenSources(1, &src);
         if (alGetError() != AL_NO_ERROR) return 0;
+        ++made;
         alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(src, AL_ROLLOFF_FACTOR, 0);  // we fade with distance ourselves
-        id = src;
-        gen = generation;
         return src;
+    }
+    void recycle(ALuint src) {
+        alSourceStop(src);
+        alSourcei(src, AL_BUFFER, 0);
+        spare.push_back(src);
+    }
+    ALuint source(unsigned& id, uint32_t& gen) {
+        if (gen == generation && id) return id;
+        id = acquire();
+        gen = id ? generation : 0;
+        return id;
+    }
+    static bool busy(const Voice& v) {
+        if (!v.source) return false;
+        ALint state = 0;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING || state == AL_PAUSED;
+    }
+    // A free voice, else the one a sound of this priority and loudness may cut; null when
+    // everything playing matters more than the newcomer.
+    Voice* pick(int priority, float loudness) {
+        Voice* worst = nullptr;
+        for (auto& v : voices) {
+            if (!busy(v)) return &v;
+            if (!worst || v.priority > worst->priority ||
+                (v.priority == worst->priority && v.loudness < worst->loudness))
+                worst = &v;
+        }
+        bool yields = worst->priority > priority || (worst->priority == priority && worst->loudness <= loudness);
+        return yields ? worst : nullptr;
     }
 };
 
 namespace {
+// How loud a source of this scale reaches the listener.
+float loudnessAt(const AudioSource& s, float scale, Vec3 lp) {
+    if (s.mute) return 0;
+    return std::max(0.0f, s.volume) * scale * s.attenuation(glm::length(s.transform().position() - lp));
+}
+
 // Our axes are left-handed (+Z ahead); OpenAL's are right-handed (-Z ahead).
 Vec3 toAl(Vec3 v) { return {v.x, v.y, -v.z}; }
 
@@ -94,7 +146,10 @@ void Audio::place(unsigned src, AudioSource& s, float gainScale, bool track, Vec
 }
 
 
-Audio::Audio() : impl_(std::make_unique<Impl>()) {}
+Audio::Audio() : impl_(std::make_unique<Impl>()) {
+    sources_.reserve(256);
+    listeners_.reserve(4);
+}
 Audio::~Audio() { close(); }
 
 bool Audio::hasDevice() const { return impl_->context != nullptr; }
@@ -170,8 +225,12 @@ void Audio::close() {
         if (s->alSource_ && s->alGeneration_ == impl_->generation) alDeleteSources(1, &s->alSource_);
         s->alSource_ = 0;
     }
-    for (auto& v : impl_->voices) alDeleteSources(1, &v.source);
-    impl_->voices.clear();
+    for (auto& v : impl_->voices)
+        if (v.source) alDeleteSources(1, &v.source);
+    impl_->voices = {};
+    if (!impl_->spare.empty()) alDeleteSources(ALsizei(impl_->spare.size()), impl_->spare.data());
+    impl_->spare.clear();
+    impl_->made = 0;
     if (!impl_->buffers.empty()) alDeleteBuffers(ALsizei(impl_->buffers.size()), impl_->buffers.data());
     impl_->buffers.clear();
     alcMakeContextCurrent(nullptr);
@@ -202,10 +261,7 @@ void Audio::add(AudioListener* l) {
 void Audio::remove(AudioListener* l) { std::erase(listeners_, l); }
 
 void Audio::release(AudioSource& s) {
-    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation) {
-        alSourceStop(s.alSource_);
-        alDeleteSources(1, &s.alSource_);
-    }
+    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation) impl_->recycle(s.alSource_);
     s.alSource_ = 0;
     s.hasLast_ = false;
 }
@@ -251,31 +307,38 @@ void Audio::pause(AudioSource& s, bool paused) {
 void Audio::oneShot(AudioSource& s, const AudioClipRef& clip, float scale) {
     if (!impl_->context || !clip) return;
     ALuint buf = impl_->buffer(*clip);
-    ALuint src = 0;
-    // Reuse a finished voice before making a new one.
-    for (auto it = impl_->voices.begin(); it != impl_->voices.end(); ++it) {
-        ALint state = 0;
-        alGetSourcei(it->source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING && state != AL_PAUSED) {
-            src = it->source;
-            impl_->voices.erase(it);
-            break;
-        }
-    }
-    if (!src) {
-        alGenSources(1, &src);
-        if (alGetError() != AL_NO_ERROR) return;
-        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(src, AL_ROLLOFF_FACTOR, 0);
-    }
-    alSourcei(src, AL_BUFFER, ALint(buf));
-    alSourcei(src, AL_LOOPING, AL_FALSE);
+    if (!buf) return;
+    scale = std::max(0.0f, scale);
     Vec3 lp;
     Quat inv;
     listenerPose(lp, inv);
-    place(src, s, std::max(0.0f, scale), false, lp, inv, 0);
-    impl_->voices.push_back({src, Ref<AudioSource>(&s), std::max(0.0f, scale)});
-    alSourcePlay(src);
+    float loud = loudnessAt(s, scale, lp);
+    Impl::Voice* v = impl_->pick(s.priority, loud);
+    if (!v) return;
+    if (!v->source && !(v->source = impl_->acquire())) return;
+    alSourceStop(v->source);
+    alSourcei(v->source, AL_BUFFER, ALint(buf));
+    alSourcei(v->source, AL_LOOPING, AL_FALSE);
+    place(v->source, s, scale, false, lp, inv, 0);
+    v->owner = Ref<AudioSource>(&s);
+    v->scale = scale;
+    v->priority = s.priority;
+    v->loudness = loud;
+    alSourcePlay(v->source);
+}
+
+int Audio::voicesPlaying() const {
+    if (!impl_->context) return 0;
+    int n = 0;
+    for (auto& v : impl_->voices) n += Impl::busy(v);
+    return n;
+}
+
+int Audio::voicesOf(const AudioSource& s) const {
+    if (!impl_->context) return 0;
+    int n = 0;
+    for (auto& v : impl_->voices) n += v.owner.get() == &s && Impl::busy(v);
+    return n;
 }
 
 bool Audio::playing(const AudioSource& s) const {
@@ -344,7 +407,10 @@ void Audio::afterFrame(Runtime& rt) {
             place(s->alSource_, *s, 1, true, lp, inv, dt);
         }
     for (auto& v : impl_->voices)
-        if (AudioSource* s = v.owner.get()) place(v.source, *s, v.scale, false, lp, inv, dt);
+        if (AudioSource* s = v.owner.get(); s && v.source) {
+            place(v.source, *s, v.scale, false, lp, inv, dt);
+            v.loudness = loudnessAt(*s, v.scale, lp);
+        }
 }
 
 }  // namespace engine
