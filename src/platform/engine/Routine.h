@@ -3,6 +3,7 @@
 //   Routine Splash::wait() { co_await WaitSeconds{5}; load(); }
 // A routine runs synchronously until its first wait, then resumes on later frames.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -53,6 +54,11 @@ public:
         Scheduler* scheduler = nullptr;
         uint32_t index = 0;  // this routine's slot once started
         std::exception_ptr error;
+
+        // Frames come from a per-size free list: a soldier starting a burst or a muzzle
+        // flash mid-fight must not reach the heap.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,5 +1,7 @@
 #include "platform/engine/Scheduler.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -12,7 +14,50 @@ namespace engine {
 namespace {
 // Float sums of frame times land a hair short of round numbers.
 constexpr double kTimeSlack = 1e-6;
+
+// Routine frames of up to kLargest bytes, kept on free lists per 64-byte class once
+// released: the same routines run over and over in a fight, so the lists stop growing.
+class FramePool {
+public:
+    static constexpr std::size_t kStep = 64, kLargest = 8192;
+    void* take(std::size_t size) {
+        if (size > kLargest) return ::operator new(size);
+        Node*& head = free_[cls(size)];
+        if (Node* n = head) {
+            head = n->next;
+            return n;
+        }
+        return ::operator new((cls(size) + 1) * kStep);
+    }
+    void give(void* p, std::size_t size) noexcept {
+        if (size > kLargest) return ::operator delete(p);
+        Node*& head = free_[cls(size)];
+        head = new (p) Node{head};
+    }
+    ~FramePool() {
+        for (Node*& head : free_)
+            while (Node* n = head) {
+                head = n->next;
+                ::operator delete(n);
+            }
+    }
+
+private:
+    struct Node {
+        Node* next;
+    };
+    static std::size_t cls(std::size_t size) { return (std::max<std::size_t>(size, 1) - 1) / kStep; }
+    Node* free_[kLargest / kStep] = {};
+};
+
+FramePool& framePool() {
+    thread_local FramePool pool;
+    return pool;
+}
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return framePool().take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { framePool().give(frame, size); }
 
 bool Routine::Awaiter::await_ready() const noexcept {
     if (kind == 3) return !scheduler->running(other);
@@ -45,6 +90,8 @@ uint32_t Scheduler::allocate() {
     } else {
         index = static_cast<uint32_t>(records_.size());
         records_.emplace_back();
+        records_.back().waiters.reserve(4);  // grown with the pool, not when first awaited
+        if (ready_.capacity() < records_.size()) ready_.reserve(records_.capacity());
     }
     ++live_;
     return index;
@@ -217,12 +264,12 @@ void Scheduler::runRoutines() {
     }
 
     // Routines whose awaited routine ended resume in the same pass.
-    while (!ready_.empty()) {
-        std::vector<std::pair<uint32_t, uint32_t>> batch;
-        batch.swap(ready_);
-        for (auto [index, gen] : batch)
-            if (isLive(index, gen) && records_[index].wait == Wait::Routine) wake(index);
+    // In place, so the list keeps its room; those woken meanwhile join the end of it.
+    for (size_t i = 0; i < ready_.size(); ++i) {
+        auto [index, gen] = ready_[i];
+        if (isLive(index, gen) && records_[index].wait == Wait::Routine) wake(index);
     }
+    ready_.clear();
 }
 
 void Scheduler::stop(RoutineHandle routine) {

@@ -31,19 +31,39 @@ struct Audio::Impl {
     std::vector<ALuint> buffers;
     // Every source we make, capped: a busy firefight reuses them rather than asking the
     // library for more (each new one costs it memory, and a phone's mixer has a ceiling).
-    static constexpr int kMaxSources = 192;
+    // Sources keep the clip they last played: handing one a clip makes the library allocate.
+    static constexpr int kMaxSources = 256;
     int made = 0;
     std::vector<ALuint> spare;  // stopped, ready for the next source that plays
-    // One-shots (shots, steps, impacts, shouts) share a fixed set of voices; when all are
-    // busy the least important and quietest one is cut for the newcomer.
+    // One-shots (shots, steps, impacts, shouts) play on a fixed set of slots, at most
+    // kVoices at once; when all are busy the least important, then quietest one is cut.
+    // There are far more slots than voices so that each clip finds a free slot that already
+    // holds it; a slot is handed to another clip only when none does, the longest unused first.
+    static constexpr int kSlots = 160;
     struct Voice {
         ALuint source = 0;
+        ALuint buffer = 0;  // the clip bound to the source
         Ref<AudioSource> owner;
         float scale = 0;
         int priority = 0;
         float loudness = 0;  // gain at the listener, refreshed each frame
+        double endsAt = 0;   // on the mixer's clock, so a pick needs no query per slot
+        double startedAt = -1;
     };
-    std::array<Voice, Audio::kVoices> voices{};
+    std::array<Voice, kSlots> voices{};
+    double clock = 0;
+    size_t clipsSeen = 0;  // loaded clips already handed to the library
+
+    // Every loaded clip goes to the library when it appears, so a sound first heard
+    // mid-fight costs nothing; and the one-shot slots get their sources up front.
+    void warm() {
+        if (AssetCache<AudioClip>::size() != clipsSeen) {
+            clipsSeen = AssetCache<AudioClip>::size();
+            AssetCache<AudioClip>::forEach([&](const AudioClip& c) { buffer(c); });
+        }
+        for (auto& v : voices)
+            if (!v.source && !(v.source = acquire(0))) break;
+    }
 
     Impl() { spare.reserve(kMaxSources); }
 
@@ -62,9 +82,21 @@ struct Audio::Impl {
         clip.alGeneration = generation;
         return b;
     }
-    ALuint acquire() {
+    static ALuint bound(ALuint src) {
+        ALint b = 0;
+        alGetSourcei(src, AL_BUFFER, &b);
+        return ALuint(b);
+    }
+    static void bind(ALuint src, ALuint buf) {
+        if (bound(src) != buf) alSourcei(src, AL_BUFFER, ALint(buf));
+    }
+    // A spare source, preferably one that already holds `buf`, else a new one within the cap.
+    ALuint acquire(ALuint buf) {
         if (!spare.empty()) {
-            ALuint src = spare.back();
+            auto it = std::find_if(spare.begin(), spare.end(), [&](ALuint s) { return bound(s) == buf; });
+            if (it == spare.end()) it = spare.end() - 1;
+            ALuint src = *it;
+            *it = spare.back();
             spare.pop_back();
             return src;
         }
@@ -79,33 +111,51 @@ struct Audio::Impl {
     }
     void recycle(ALuint src) {
         alSourceStop(src);
-        alSourcei(src, AL_BUFFER, 0);
         spare.push_back(src);
     }
-    ALuint source(unsigned& id, uint32_t& gen) {
+    ALuint source(unsigned& id, uint32_t& gen, ALuint buf) {
         if (gen == generation && id) return id;
-        id = acquire();
+        id = acquire(buf);
         gen = id ? generation : 0;
         return id;
     }
-    static bool busy(const Voice& v) {
+    bool busy(const Voice& v) const { return v.source && v.endsAt > clock; }
+    static bool sounding(const Voice& v) {
         if (!v.source) return false;
         ALint state = 0;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING || state == AL_PAUSED;
     }
-    // A free voice, else the one a sound of this priority and loudness may cut; null when
-    // everything playing matters more than the newcomer.
-    Voice* pick(int priority, float loudness) {
-        Voice* worst = nullptr;
+    // The slot for a one-shot of `buf`: a free one holding that clip if any; when kVoices
+    // play, the one this sound may cut. Null when everything playing matters more.
+    Voice* pick(ALuint buf, int priority, float loudness) {
+        Voice *worst = nullptr, *same = nullptr, *empty = nullptr, *other = nullptr;
+        int playing = 0;
         for (auto& v : voices) {
-            if (!busy(v)) return &v;
-            if (!worst || v.priority > worst->priority ||
-                (v.priority == worst->priority && v.loudness < worst->loudness))
-                worst = &v;
+            if (!v.source || !v.buffer) {
+                if (!empty) empty = &v;
+            } else if (busy(v)) {
+                ++playing;
+                if (!worst || v.priority > worst->priority ||
+                    (v.priority == worst->priority && v.loudness < worst->loudness))
+                    worst = &v;
+            } else if (v.buffer == buf) {
+                if (!same) same = &v;
+            } else if (!other || v.startedAt < other->startedAt) {
+                other = &v;
+            }
         }
-        bool yields = worst->priority > priority || (worst->priority == priority && worst->loudness <= loudness);
-        return yields ? worst : nullptr;
+        if (playing >= Audio::kVoices) {
+            bool yields = worst->priority > priority || (worst->priority == priority && worst->loudness <= loudness);
+            if (!yields) return nullptr;
+            alSourceStop(worst->source);
+            worst->endsAt = 0;
+            if (worst->buffer == buf) return worst;
+        }
+        if (same) return same;
+        if (empty) return empty;
+        if (other) return other;
+        return worst;
     }
 };
 
@@ -228,6 +278,8 @@ void Audio::close() {
     for (auto& v : impl_->voices)
         if (v.source) alDeleteSources(1, &v.source);
     impl_->voices = {};
+    impl_->clock = 0;
+    impl_->clipsSeen = 0;
     if (!impl_->spare.empty()) alDeleteSources(ALsizei(impl_->spare.size()), impl_->spare.data());
     impl_->spare.clear();
     impl_->made = 0;
@@ -272,11 +324,11 @@ void Audio::play(AudioSource& s) {
     s.playhead_ = 0;
     s.hasLast_ = false;
     if (!impl_->context || !s.clip) return;
-    ALuint src = impl_->source(s.alSource_, s.alGeneration_);
     ALuint buf = impl_->buffer(*s.clip);
+    ALuint src = buf ? impl_->source(s.alSource_, s.alGeneration_, buf) : 0;
     if (!src || !buf) return;
     alSourceStop(src);
-    alSourcei(src, AL_BUFFER, ALint(buf));
+    Impl::bind(src, buf);
     alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
     Vec3 lp;
     Quat inv;
@@ -292,7 +344,10 @@ void Audio::stop(AudioSource& s) {
     if (!impl_->context) return;
     if (s.alSource_ && s.alGeneration_ == impl_->generation) alSourceStop(s.alSource_);
     for (auto& v : impl_->voices)
-        if (v.owner.get() == &s) alSourceStop(v.source);
+        if (v.source && v.owner.get() == &s) {
+            alSourceStop(v.source);
+            v.endsAt = 0;
+        }
 }
 
 void Audio::pause(AudioSource& s, bool paused) {
@@ -313,31 +368,34 @@ void Audio::oneShot(AudioSource& s, const AudioClipRef& clip, float scale) {
     Quat inv;
     listenerPose(lp, inv);
     float loud = loudnessAt(s, scale, lp);
-    Impl::Voice* v = impl_->pick(s.priority, loud);
+    Impl::Voice* v = impl_->pick(buf, s.priority, loud);
     if (!v) return;
-    if (!v->source && !(v->source = impl_->acquire())) return;
+    if (!v->source && !(v->source = impl_->acquire(buf))) return;
     alSourceStop(v->source);
-    alSourcei(v->source, AL_BUFFER, ALint(buf));
+    Impl::bind(v->source, buf);
+    v->buffer = buf;
     alSourcei(v->source, AL_LOOPING, AL_FALSE);
     place(v->source, s, scale, false, lp, inv, 0);
     v->owner = Ref<AudioSource>(&s);
     v->scale = scale;
     v->priority = s.priority;
     v->loudness = loud;
+    v->endsAt = impl_->clock + clip->length() / std::clamp(s.pitch, 0.01f, 10.0f);
+    v->startedAt = impl_->clock;
     alSourcePlay(v->source);
 }
 
 int Audio::voicesPlaying() const {
     if (!impl_->context) return 0;
     int n = 0;
-    for (auto& v : impl_->voices) n += Impl::busy(v);
+    for (auto& v : impl_->voices) n += Impl::sounding(v);
     return n;
 }
 
 int Audio::voicesOf(const AudioSource& s) const {
     if (!impl_->context) return 0;
     int n = 0;
-    for (auto& v : impl_->voices) n += v.owner.get() == &s && Impl::busy(v);
+    for (auto& v : impl_->voices) n += v.owner.get() == &s && Impl::sounding(v);
     return n;
 }
 
@@ -395,6 +453,8 @@ void Audio::afterFrame(Runtime& rt) {
         }
     }
     if (!impl_->context) return;
+    if (!impl_->paused) impl_->clock += dt;
+    impl_->warm();
 
     Vec3 lp;
     Quat inv;
