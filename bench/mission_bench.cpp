@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/Autoplay.h"
 #include "app/TypeCatalog.h"
@@ -17,6 +19,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/nav/NavigationWorld.h"
+#include "platform/kit/NPCRegistry.h"
 
 namespace {
 
@@ -76,27 +79,44 @@ void AutoplayMission(benchmark::State& state) {
 }
 BENCHMARK(AutoplayMission)->Arg(0)->Arg(11)->Arg(23)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The biggest mission, played by the bot until most of its soldiers are awake and fighting,
-// then single frames of everything but drawing.
+// The biggest mission, played by the bot to its end, every frame timed (everything but
+// drawing): the busiest second of the mission (its mean frame) and its worst frame.
 void HeaviestMomentFrame(benchmark::State& state) {
-    World w;
-    sortie::MissionBot::enableAutoplay(*w.rt);
-    sortie::GlobalValue::Assaultmission(23);
-    w.rt->loadSceneNow(sortie::GamesManeger::kGameplayScene);
-    auto* g = sortie::GamesManeger::Instance.get();
-    if (!g || !sortie::LevelManager::Instence) {
-        state.SkipWithError("no gameplay scene");
-        return;
+    using Clock = std::chrono::steady_clock;
+    double busiest = 0, worst = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        World w;
+        sortie::MissionBot::enableAutoplay(*w.rt);
+        sortie::GlobalValue::Assaultmission(23);
+        w.rt->loadSceneNow(sortie::GamesManeger::kGameplayScene);
+        auto* g = sortie::GamesManeger::Instance.get();
+        if (!g || !sortie::LevelManager::Instence) {
+            state.SkipWithError("no gameplay scene");
+            return;
+        }
+        g->isAssault = true;
+        std::vector<double> window(60, 0.0);
+        double sum = 0;
+        for (long f = 0; f < 60L * 600; ++f) {
+            auto t0 = Clock::now();
+            w.rt->stepFrame();
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (f > 0) worst = std::max(worst, ms);  // the first frame builds the level
+            sum += ms - window[size_t(f % 60)];
+            window[size_t(f % 60)] = ms;
+            if (f >= 60) busiest = std::max(busiest, sum / 60);
+            ++frames;
+            auto* lm = sortie::LevelManager::Instence.get();
+            if (!lm || lm->resultsShown()) break;
+        }
     }
-    g->isAssault = true;
-    w.rt->stepSeconds(state.range(0));
-    for (auto _ : state) w.rt->stepFrame();
-    state.counters["frameMs"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["shareOf8.3ms"] = benchmark::Counter(double(state.iterations()) * 0.0083,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["busiestSecondFrameMs"] = busiest;
+    state.counters["busiestShareOf8.3ms"] = busiest / 8.3;
+    state.counters["worstFrameMs"] = worst;
+    state.counters["frames"] = double(frames) / double(state.iterations());
 }
-BENCHMARK(HeaviestMomentFrame)->Arg(20)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(HeaviestMomentFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Load and first frame of the gameplay scene on mission 12, its navmesh in the cache.
 void GameplaySceneLoad(benchmark::State& state) {
@@ -105,15 +125,21 @@ void GameplaySceneLoad(benchmark::State& state) {
     w.rt->loadSceneNow(sortie::GamesManeger::kGameplayScene);  // fills the cache
     w.rt->stepFrame();
     bool cached = true;
+    using Clock = std::chrono::steady_clock;
+    double total = 0;
     for (auto _ : state) {
+        auto t0 = Clock::now();
         w.rt->loadSceneNow(sortie::GamesManeger::kGameplayScene);
         if (auto* g = sortie::GamesManeger::Instance.get()) g->isAssault = true;
         w.rt->stepFrame();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         cached = cached && w.rt->system<engine::NavigationWorld>().lastBakeFromCache();
     }
+    if (auto* npcs = w.rt->find(kit::NPCRegistry::kObjectName))
+        if (auto* reg = npcs->getComponent<kit::NPCRegistry>()) state.counters["soldiers"] = reg->liveCount();
     state.counters["navmeshFromCache"] = cached ? 1 : 0;
-    state.counters["shareOf100ms"] = benchmark::Counter(double(state.iterations()) * 0.1,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["loadMs"] = total / double(state.iterations());
+    state.counters["shareOf100ms"] = total / double(state.iterations()) / 100.0;
 }
 BENCHMARK(GameplaySceneLoad)->Unit(benchmark::kMillisecond);
 

@@ -356,7 +356,7 @@ HOWTO = ("<b>Controls</b>\n\nLeft stick or WASD: move      Right side or mouse: 
 
 def mode_panel(diamonds):
     P = "Canvas/Mode"
-    modes = [("Assault", "24 missions"), ("Sniper", "10 missions"), ("Team Match", "Coming soon")]
+    modes = [("Assault", "24 missions"), ("Sniper", "10 missions"), ("Team Match", "5 v 5 bots")]
     mode_buttons = []
     for i, (title, sub) in enumerate(modes):
         mode_buttons.append(obj("Mode%d" % i, [rect((0, 0), pivot=(0, 0), pos=(40, 136 + i * 112), size=(300, 96)),
@@ -399,15 +399,24 @@ def mode_panel(diamonds):
     sniper = ladder("SniperPanel", button("Start", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(250, 80)), "DEPLOY",
                                           ACCENT, [menu_action("SniperStart")], 32, "#1a1200"),
                     "textures/icons/coin.png", active=False)
-    def soon(name, title):
-        return obj(name, [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
+    def match_panel():
+        with open(os.path.join(ROOT, "templates", "GameManager.json")) as f:
+            manager = json.load(f)
+        m = next(c for c in manager["components"] if c["type"] == "GamesManeger")["fields"]["TdmMatch"]
+        body = ("You and four soldiers of your squad against five enemy bots in the Crossfire arena. "
+                "Fallen bots come back at their base, and so do you.\n\n"
+                "Every death of your side counts for the enemy: the first team to %d wins." % m["NoofEnemy"])
+        return obj("MatchPanel", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], [
             obj("Card", [rect((0, 0), (1, 1), (0, 0), (370, 116), (-410, -140)), image(PANEL, PANEL_SPRITE)], [
-                text("Title", rect((0.5, 0.4), size=(700, 70)), title, 40, TEXT, bold=True),
-                text("Body", rect((0.5, 0.58), size=(700, 80)), "Coming in a later update. The assault and sniper ladders are open now.", 26, MUTED)])],
+                text("Title", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 24), size=(700, 60)), m["MatchName"], 40, TEXT, bold=True),
+                text("Objective", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 84), size=(700, 40)), m["Objective"], 28, ACCENT),
+                text("Body", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 140), size=(700, 150)), body, 25, MUTED, "UpperLeft"),
+                button("Start", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -22), size=(250, 80)), "DEPLOY",
+                       ACCENT, [menu_action("MatchStart")], 32, "#1a1200")])],
             active=False)
     return obj("Mode", [full()], [
         header("Mode", "Select Mission", [menu_action("ChangePanel", 0)], diamonds),
-        assault, sniper, soon("MatchPanel", "Team Match"),
+        assault, sniper, match_panel(),
     ] + mode_buttons)
 
 

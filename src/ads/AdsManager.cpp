@@ -229,10 +229,10 @@ void AdsManager::ShowRewardedAD(int index) {
 }
 
 void AdsManager::PayReward() {
-    if (ishealth) GlobalValue::TotalHealth(GlobalValue::TotalHealth() + kHealthReward);
-    else if (isGrenade) GlobalValue::TotalGernades(GlobalValue::TotalGernades() + kGrenadeReward);
-    else if (isDaimond) GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() + kDiamondReward);
-    else if (isCoins) GlobalValue::TotalCoins(GlobalValue::TotalCoins() + kCoinReward);
+    if (ishealth) GlobalValue::TotalHealth(GlobalValue::plus(GlobalValue::TotalHealth(), kHealthReward));
+    else if (isGrenade) GlobalValue::TotalGernades(GlobalValue::plus(GlobalValue::TotalGernades(), kGrenadeReward));
+    else if (isDaimond) GlobalValue::TotalDaimonds(GlobalValue::plus(GlobalValue::TotalDaimonds(), kDiamondReward));
+    else if (isCoins) GlobalValue::TotalCoins(GlobalValue::plus(GlobalValue::TotalCoins(), kCoinReward));
     // A reward is paid once: an interstitial that plays to its end later must not pay it again.
     ishealth = isGrenade = isDaimond = isCoins = false;
 }

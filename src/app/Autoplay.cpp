@@ -16,6 +16,7 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "mission/LevelManager.h"
+#include "mission/MatchManager.h"
 #include "mission/MissionBot.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
@@ -29,7 +30,12 @@ namespace sortie {
 std::string AutoplayResult::json() const {
     nlohmann::json j;
     j["mission"] = mission;
-    j["mode"] = sniper ? "sniper" : "assault";
+    j["mode"] = match ? "match" : sniper ? "sniper" : "assault";
+    if (match) {
+        j.erase("mission");
+        j["losses"] = losses;
+        j["deaths"] = deaths;
+    }
     j["outcome"] = outcome;
     j["kills"] = kills;
     j["needed"] = needed;
@@ -48,6 +54,9 @@ bool AutoplayResult::parse(const std::string& line, AutoplayResult& out) {
     try {
         out.mission = j.value("mission", 0);
         out.sniper = j.value("mode", "assault") == "sniper";
+        out.match = j.value("mode", "assault") == "match";
+        out.losses = j.value("losses", 0);
+        out.deaths = j.value("deaths", 0);
         out.outcome = j.value("outcome", "");
         out.kills = j.value("kills", 0);
         out.needed = j.value("needed", 0);
@@ -118,6 +127,54 @@ AutoplayResult playMission(engine::Runtime& runtime, const AutoplayOptions& opti
                 r.hitPoints = bot->hitPoints();
             }
     }
+    r.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    return r;
+}
+
+AutoplayResult playMatch(engine::Runtime& runtime, const AutoplayOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const auto wallStart = Clock::now();
+    AutoplayResult r;
+    r.match = true;
+    MissionBot::enableAutoplay(runtime);
+    const int scene = runtime.sceneIndex("BotMatch");
+    try {
+        if (scene < 0) throw engine::ContentError("the build has no bot match scene");
+        runtime.loadSceneNow(scene);
+    } catch (const engine::ContentError& e) {
+        r.outcome = "error";
+        r.error = e.what();
+        return r;
+    }
+    const double start = runtime.time().time;
+    r.outcome = "timeout";
+    MatchManager* mm = MatchManager::Instence.get();
+    while (mm && !runtime.quitRequested()) {
+        runtime.stepFrame();
+        mm = MatchManager::Instence.get();
+        if (!mm) break;
+        if (mm->resultsShown()) {
+            r.outcome = mm->won() ? "win" : "loss";
+            break;
+        }
+        if (runtime.time().time - start >= options.timeLimit) break;
+    }
+    if (!mm) {
+        r.outcome = "error";
+        r.error = "the bot match scene has no match manager";
+        return r;
+    }
+    r.kills = mm->Enemynum;
+    r.needed = mm->target();
+    r.losses = mm->teamLosses();
+    r.deaths = mm->PlayerDeathCount;
+    r.gameSeconds = (mm->outcomeDecided() ? mm->outcomeTime() : runtime.time().time) - start;
+    if (mm->playerSpawn)
+        if (auto* bot = mm->playerSpawn->getComponent<MissionBot>()) {
+            r.healthPacksUsed = bot->healthPacksUsed;
+            r.grenadesThrown = bot->grenadesThrown;
+            r.hitPoints = bot->hitPoints();
+        }
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     return r;
 }

@@ -24,6 +24,8 @@ struct AutoplayResult {
     double gameSeconds = 0, wallSeconds = 0;
     int healthPacksUsed = 0, grenadesThrown = 0;
     float hitPoints = 0;
+    bool match = false;  // the bot match: kills are the player's side's, losses the other
+    int losses = 0, deaths = 0;
     std::string error;
 
     std::string json() const;
@@ -32,6 +34,9 @@ struct AutoplayResult {
 
 // Loads the gameplay scene with the mission and lets the bot play it to its outcome.
 AutoplayResult playMission(engine::Runtime& runtime, const AutoplayOptions& options);
+
+// Loads the bot match scene and lets the bot play the player's part to the match's outcome.
+AutoplayResult playMatch(engine::Runtime& runtime, const AutoplayOptions& options);
 
 struct BalanceOptions {
     std::string program;  // this executable

@@ -131,8 +131,12 @@ int main(int argc, char** argv) {
             a.mission = mission;
             a.sniper = sniper;
             a.timeLimit = timeLimit;
-            sortie::AutoplayResult r = sortie::playMission(runtime, a);
+            if (profile) runtime.profiler().setEnabled(true);
+            // `--scene BotMatch` has the bot play the match instead of a mission.
+            const bool match = !sceneName.empty() && runtime.sceneIndex(sceneName) == runtime.sceneIndex("BotMatch");
+            sortie::AutoplayResult r = match ? sortie::playMatch(runtime, a) : sortie::playMission(runtime, a);
             std::cout << r.json() << std::endl;
+            if (profile) std::cerr << sortie::profileSummary(runtime.profiler());
             engine::Prefs::setActive(nullptr);
             return r.outcome == "error" ? 1 : 0;
         }

@@ -1,5 +1,8 @@
 #include "core/GlobalValue.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/engine/Prefs.h"
 
 namespace sortie {
@@ -34,6 +37,11 @@ const std::string GlobalValue::Perkil = "Perkilsno";
 const std::string GlobalValue::autofire = "autofire_";
 const std::string GlobalValue::rateus = "rateus_";
 const std::string GlobalValue::tempweapon = "tempweapon_";
+
+int GlobalValue::plus(int stored, long long delta) {
+    const long long sum = static_cast<long long>(stored) + delta;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
 
 std::string GlobalValue::compositeKey(const std::string& prefix, int number) { return prefix + std::to_string(number); }
 

@@ -39,6 +39,9 @@ public:
 
     // A prefix key followed directly by the number's decimal digits.
     static std::string compositeKey(const std::string& prefix, int number);
+    // A stored number moved by `delta`, held inside int's range: a value already at the
+    // edge (a damaged or tampered store) stays there instead of wrapping around.
+    static int plus(int stored, long long delta);
 
     // Properties: the one-argument form writes, the bare form reads.
     static int TotalDaimonds();

@@ -83,6 +83,8 @@ void MainMenuUI::reflect(engine::TypeBuilder<MainMenuUI>& t) {
         .method("ModesSelect", &MainMenuUI::ModesSelect)
         .method("SniperMissionSelect", &MainMenuUI::SniperMissionSelect)
         .method("SniperStart", &MainMenuUI::SniperStart)
+        .method("MatchBtn", &MainMenuUI::MatchBtn)
+        .method("MatchStart", &MainMenuUI::MatchStart)
         .method("MissionBtn", &MainMenuUI::MissionBtn)
         .method("DestroySpawnBtn", &MainMenuUI::DestroySpawnBtn)
         .method("AssultsMissionSelect", &MainMenuUI::AssultsMissionSelect)
@@ -338,6 +340,7 @@ void MainMenuUI::ModesSelect(int index) {
     if (inRange(index, modesPanel.size(), "Mode panel")) show(modesPanel[size_t(index)], true);
     if (inRange(index, modesBtnBorder.size(), "Mode highlight")) show(modesBtnBorder[size_t(index)], true);
     if (index == int(GamesManeger::Modestype::SniperMission)) SniperMissionBtn();
+    else if (index == int(GamesManeger::Modestype::Multiplayer)) MatchBtn();
     else MissionBtn();
 }
 
@@ -449,6 +452,24 @@ void MainMenuUI::SniperStart() {
     playClick(Audio::Sound1);
     if (LoadOut* loadout = LoadOut::Instence.get()) loadout->LoadLevel();
     else if (GamesManeger::Instance) GamesManeger::Instance->LoadLevel();
+}
+
+void MainMenuUI::MatchBtn() {
+    // Neither ladder: the match is the mode the game plays next.
+    isSnipertrue = false;
+    isAssaulttrue = false;
+    if (GamesManeger::Instance) {
+        GamesManeger::Instance->isAssault = false;
+        GamesManeger::Instance->isSniper = false;
+    }
+}
+
+void MainMenuUI::MatchStart() {
+    if (isAssaulttrue || isSnipertrue) return;
+    playClick(Audio::Sound1);
+    if (AdsManager::Instence) AdsManager::Instence->HideBannerRactangular();
+    if (LoadOut* loadout = LoadOut::Instence.get()) show(loadout->Loadding, true);
+    runtime().loadScene(kBotMatchScene);
 }
 
 void MainMenuUI::LoadoutWeaponBtn() {

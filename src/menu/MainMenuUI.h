@@ -97,6 +97,9 @@ class MainMenuUI : public engine::Component {
     void SniperMissionBtn();
     void SniperMissionSelect(int index);
     void SniperStart();
+    // The team match against bots: its panel, and the start into the match scene.
+    void MatchBtn();
+    void MatchStart();
 
     // Loadout and store entry points.
     void LoadoutWeaponBtn();
@@ -109,6 +112,7 @@ class MainMenuUI : public engine::Component {
     bool changing() const { return isChange; }
 
     static constexpr float kToastSeconds = 1.0f;
+    static constexpr int kBotMatchScene = 3;  // build index of the bot match
     // A panel fades and slides in this fast (game time, so a driven step covers it).
     static constexpr float kPanelFadeSeconds = 0.12f;
     static constexpr float kPanelSlide = 18.0f;

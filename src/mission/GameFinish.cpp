@@ -1,11 +1,15 @@
 #include "mission/GameFinish.h"
 
+#include <functional>
 #include <string>
 
 #include "ads/AdsManager.h"
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
+#include "mission/MatchManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 
 namespace sortie {
@@ -29,6 +33,14 @@ void GameFinish::reflect(engine::TypeBuilder<GameFinish>& t) {
 
 namespace {
 void addLoadLevel(const engine::Ref<engine::GameObject>& next) {
+    // After a lost bot match the restart plays the match again, not a mission.
+    if (MatchManager::Instence) {
+        engine::Ref<MatchManager> match = MatchManager::Instence;
+        widgets::addAction(next, [match] {
+            if (match) match->Restart();
+        });
+        return;
+    }
     widgets::addAction(next, [] {
         if (GamesManeger::Instance) GamesManeger::Instance->LoadLevel();
     });
@@ -38,6 +50,8 @@ void addLoadLevel(const engine::Ref<engine::GameObject>& next) {
 void GameFinish::onFirstFrame() {
     setText(TotalDaimonds, std::to_string(GlobalValue::TotalDaimonds()));
     GamesManeger* g = GamesManeger::Instance.get();
+    int xp = 0;
+    std::function<void()> pay;
     if (g && !g->isWin) {
         setText(MissionDetail, kLost);
         setText(Xp, "0");
@@ -53,18 +67,35 @@ void GameFinish::onFirstFrame() {
             setText(MissionDetail, kWon);
             setText(Xp, std::to_string(m.Xp));
             setText(Coins, std::to_string(m.Coins));
-            GlobalValue::playerscore(GlobalValue::playerscore() + m.Xp);
-            if (assault) GlobalValue::TotalDaimonds(GlobalValue::TotalDaimonds() + m.Coins);
-            else GlobalValue::TotalCoins(GlobalValue::TotalCoins() + m.Coins);
+            xp = m.Xp;
+            pay = [assault, coins = m.Coins] {
+                if (assault) GlobalValue::TotalDaimonds(GlobalValue::plus(GlobalValue::TotalDaimonds(), coins));
+                else GlobalValue::TotalCoins(GlobalValue::plus(GlobalValue::TotalCoins(), coins));
+            };
         }
         widgets::setChildText(NextBTn, "Next");
         addLoadLevel(NextBTn);
     }
-    // One level at most per results screen; reaching the threshold exactly is not enough.
-    if (GlobalValue::playerscore() > GlobalValue::totalscore()) {
-        GlobalValue::playerlevel(GlobalValue::playerlevel() + 1);
-        GlobalValue::playerscore(GlobalValue::playerscore() - GlobalValue::totalscore());
-        GlobalValue::totalscore(GlobalValue::totalscore() + kLevelStep);
+    auto reward = [&] {
+        GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), xp));
+        if (pay) pay();
+        // One level at most per results screen; reaching the threshold exactly is not enough.
+        if (GlobalValue::playerscore() > GlobalValue::totalscore()) {
+            GlobalValue::playerlevel(GlobalValue::plus(GlobalValue::playerlevel(), 1));
+            GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), -static_cast<long long>(GlobalValue::totalscore())));
+            GlobalValue::totalscore(GlobalValue::plus(GlobalValue::totalscore(), kLevelStep));
+        }
+    };
+    {
+        // The XP, the pay and a level-up land together: a game killed in between must not
+        // keep the XP and lose the diamonds.
+        engine::Prefs::Transaction tx(engine::Prefs::active());
+        reward();
+        if (!tx.commit()) {
+            // Not lost: kept in memory, and the store saves it with its next write.
+            engine::Log::warning("Results: the mission's reward could not be saved yet; it is kept and saved later");
+            reward();
+        }
     }
     setText(PlayerName, GlobalValue::playername());
     setText(PLayerLevel, std::to_string(GlobalValue::playerlevel()));

@@ -1,6 +1,7 @@
 #pragma once
-// The game's kill report in the NPCs' damage component: every death in a mission counts
-// toward the mission's objective, whichever side the soldier was on.
+// The game's kill report in the NPCs' damage component: in a mission every death counts
+// toward the mission's objective, whichever side the soldier was on; in the bot match it
+// counts for the side the soldier did not fight on.
 namespace kit {
 class NPCDamage;
 struct DamageInfo;
@@ -12,7 +13,7 @@ class KillReport {
 public:
     // Installs the report into the kit (once, when the game's types are registered).
     static void install();
-    // One soldier died: in a mission the mission manager counts it.
+    // One soldier died: the manager live in this scene counts it.
     static void report(kit::NPCDamage& dying, const kit::DamageInfo& blow);
 };
 

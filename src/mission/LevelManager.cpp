@@ -287,11 +287,25 @@ void LevelManager::UnlockMIssion() {
     const int c = storedMission(l);
     if (table[size_t(c)].missionnum >= int(table.size()) - 1) return;
     auto& next = table[size_t(c) + 1];
-    l.setCurrent(c + 1);
-    if (!next.isLock) return;
-    l.setFurthest(l.furthest() + 1);
+    const bool unlock = next.isLock;
+    auto advance = [&] {
+        l.setCurrent(c + 1);
+        if (!unlock) return;
+        l.setFurthest(GlobalValue::plus(l.furthest(), 1));
+        engine::Prefs::active().setInt(GlobalValue::compositeKey(*l.unlockPrefix, next.missionnum), 1);
+    };
+    {
+        // The next mission, the furthest reached and its unlock mark land together: a game
+        // killed in between must not point at a mission it has not unlocked.
+        engine::Prefs::Transaction tx(engine::Prefs::active());
+        advance();
+        if (!tx.commit()) {
+            // Not lost: kept in memory, and the store saves it with its next write.
+            engine::Log::warning("The next mission could not be saved yet; it is kept and saved later");
+            advance();
+        }
+    }
     next.isLock = false;
-    engine::Prefs::active().setInt(GlobalValue::compositeKey(*l.unlockPrefix, next.missionnum), 1);
 }
 
 void LevelManager::RateUsNow() {

@@ -6,6 +6,7 @@
 #include "core/GlobalValue.h"
 #include "mission/AutoplaySystem.h"
 #include "mission/LevelManager.h"
+#include "mission/MatchManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -86,6 +87,7 @@ float MissionBot::hitPoints() const {
 void MissionBot::onFirstFrame() {
     auto* lm = LevelManager::Instence.get();
     if (lm) level_ = lm;
+    else if (auto* mm = MatchManager::Instence.get()) match_ = mm;
     input_ = &runtime().system<engine::Input>();
     if (auto* p = kit::PlayerCharacter::Instance.get()) player_ = p;
     if (player_ && player_->weaponObj) weapons_ = player_->weaponObj->getComponentInChildren<kit::PlayerWeapons>(true);
@@ -99,6 +101,18 @@ void MissionBot::onFirstFrame() {
 
 void MissionBot::onDisabled() { release(); }
 
+// The bot plays until the outcome is decided (in the match: once the teams are out, too).
+bool MissionBot::playing() const {
+    if (LevelManager* lm = level_.get()) return !lm->outcomeDecided();
+    if (MatchManager* mm = match_.get()) return mm->started() && !mm->outcomeDecided();
+    return false;
+}
+
+void MissionBot::useHealthPack() {
+    if (LevelManager* lm = level_.get()) lm->HealthIncrease();
+    else if (MatchManager* mm = match_.get()) mm->HealthIncrease();
+}
+
 void MissionBot::release() {
     if (!input_) return;
     engine::Input* in = input_;
@@ -110,9 +124,8 @@ void MissionBot::onFrame() {
     engine::Input* in = input_;
     kit::PlayerCharacter* pc = player_.get();
     kit::Look* look = look_.get();
-    LevelManager* lm = level_.get();
-    if (!in || !pc || !look || !lm) return;
-    if (lm->outcomeDecided() || runtime().time().timeScale <= 0) {
+    if (!in || !pc || !look || (!level_ && !match_)) return;
+    if (!playing() || runtime().time().timeScale <= 0) {
         release();
         return;
     }
@@ -139,7 +152,7 @@ void MissionBot::onFrame() {
     if (hp < kPackAt && now >= nextPack_ && GlobalValue::TotalHealth() > 0) {
         nextPack_ = now + 2.0;
         const int before = GlobalValue::TotalHealth();
-        lm->HealthIncrease();
+        useHealthPack();
         if (GlobalValue::TotalHealth() < before) ++healthPacksUsed;
     }
 
@@ -311,10 +324,32 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     if (wanted != mode_ || repath_ || now >= nextPath_) {
         repath_ = false;
         nextPath_ = now + 1.0;
-        path_.clear();
-        pathIndex_ = 0;
         Vec3 goal = feet;
-        if (wanted == Mode::Advance && best) goal = best->position();
+        if (wanted == Mode::Advance && best) {
+            goal = best->position();
+            // Arrived as near as the mesh goes and still nothing in sight (a roof, a window):
+            // another way round, somewhere about the soldier.
+            if (!visible_ && (pathIndex_ >= path_.size() || now - lastProgressTime_ > 4.0)) {
+                // A spot on the mesh from which the soldier can be seen, as near as may be.
+                const Vec3 chest = best->position() + Vec3(0, kChestHeight, 0);
+                float bestCost = 1e30f;
+                for (int tries = 0; tries < 16; ++tries) {
+                    float a = engine::Random::range(0.0f, 6.2831853f), r = engine::Random::range(6.0f, 30.0f);
+                    Vec3 onMesh;
+                    if (!nav.samplePosition(best->position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r), 3.0f, onMesh))
+                        continue;
+                    const bool sees = !physics.linecast(onMesh + Vec3(0, 1.6f, 0), chest,
+                                                        engine::QueryFilter(kit::layers::kWorldMask, true));
+                    const float cost = glm::length(onMesh - feet) + (sees ? 0.0f : 1000.0f);
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        goal = onMesh;
+                    }
+                }
+                lastProgressTime_ = now;
+                nextPath_ = now + 4.0;  // give the new way a few seconds
+            }
+        }
         else if (wanted == Mode::Cover && best) goal = coverPoint(feet, physics, nav);
         else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
         else if (wanted == Mode::Hold) {
@@ -325,6 +360,8 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
                 strafeUntil_ = now + 0.5;
             }
         }
+        path_.clear();
+        pathIndex_ = 0;
         if (wanted != Mode::Hold && glm::length(goal - feet) > 0.5f)
             if (nav.calculatePath(feet, goal, &path_) == engine::NavPathStatus::Invalid) {
                 path_.clear();

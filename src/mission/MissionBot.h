@@ -27,6 +27,7 @@ class PlayerWeapons;
 namespace sortie {
 
 class LevelManager;
+class MatchManager;
 
 class MissionBot : public engine::Component {
     ENGINE_TYPE(MissionBot)
@@ -70,6 +71,9 @@ private:
     static constexpr float kStillBeyond = 20;  // stands still to shoot past this (less spread)
 
     engine::Ref<LevelManager> level_;
+    engine::Ref<MatchManager> match_;  // in the bot match, the match manager instead
+    bool playing() const;
+    void useHealthPack();
     engine::Ref<kit::PlayerCharacter> player_;
     engine::Ref<kit::PlayerWeapons> weapons_;
     engine::Ref<kit::Look> look_;

@@ -5,6 +5,7 @@
 #include "mission/KillReport.h"
 #include "mission/MissionBot.h"
 #include "mission/LevelManager.h"
+#include "mission/MatchManager.h"
 #include "mission/MissionHud.h"
 #include "platform/engine/Reflection.h"
 #include "store/WeaponTextureHandler.h"
@@ -13,7 +14,8 @@
 namespace sortie {
 
 void registerMissionTypes() {
-    engine::registerTypes<LevelManager, GameFinish, MissionHud, GamePause, MissionBot, unlockWeapon, WeaponTextureHandler>();
+    engine::registerTypes<LevelManager, MatchManager, GameFinish, MissionHud, GamePause, MissionBot, unlockWeapon,
+                          WeaponTextureHandler>();
     KillReport::install();
 }
 

@@ -7,6 +7,7 @@
 #include "core/GlobalValue.h"
 #include "menu/Setting.h"
 #include "mission/LevelManager.h"
+#include "mission/MatchManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -39,14 +40,14 @@ void PlayerHooks::install() {
 
 PlayerHooks::Play PlayerHooks::livePlay() {
     // The flags can name a manager this scene lacks (isAssault is never cleared; neither flag
-    // is set when the picker never ran), so the live manager decides. The match manager joins
-    // here once it exists.
-    const bool mission = LevelManager::Instence.alive();
-    if (mission) return Play::Mission;
+    // is set when the picker never ran), so the live manager decides.
+    if (LevelManager::Instence.alive()) return Play::Mission;
+    if (MatchManager::Instence.alive()) return Play::Match;
     return Play::None;
 }
 
 bool PlayerHooks::sniperMission() {
+    if (livePlay() == Play::Match) return false;  // the match plays the assault weapons
     GamesManeger* g = GamesManeger::Instance.get();
     return g && g->isSniper && !g->isAssault;
 }
@@ -60,8 +61,11 @@ void PlayerHooks::useHealthPack(kit::PlayerCharacter& player) {
 }
 
 void PlayerHooks::afterHealthRegeneration(kit::PlayerCharacter& player) {
-    // In a mission the player's own bar shows the hit points (the match sends them to its own).
-    if (livePlay() == Play::Match) return;
+    // In a mission the player's own bar shows the hit points; the match sends them to its own.
+    if (livePlay() == Play::Match) {
+        if (auto* bar = MatchManager::Instence->HeathSlider.get()) bar->setValueWithoutNotify(player.hitPoints);
+        return;
+    }
     if (auto* bar = player.healthSlider.get()) bar->setValueWithoutNotify(player.hitPoints);
 }
 
@@ -94,10 +98,12 @@ void PlayerHooks::weaponsSetupEnd(kit::PlayerWeapons& weapons) {
 
 void PlayerHooks::grenadeThrowStarted(kit::PlayerWeapons&) {
     // Never below 0, whatever the store held.
-    GlobalValue::TotalGernades(std::max(0, GlobalValue::TotalGernades() - 1));
+    GlobalValue::TotalGernades(std::max(0, GlobalValue::plus(GlobalValue::TotalGernades(), -1)));
 }
 
 void PlayerHooks::weaponsLateFrame(kit::PlayerWeapons& weapons) {
+    // In the match the rig follows the camera only while the spawned player is there.
+    if (livePlay() == Play::Match && !MatchManager::Instence->playerSpawn) return;
     if (engine::Camera* cam = engine::Camera::main()) weapons.transform().setPosition(cam->transform().position());
 }
 

@@ -37,8 +37,8 @@ Purchase::Result Purchase::pack(const StoreScript::GeneralStoreitem& item, bool 
     const int balance = GlobalValue::TotalDaimonds();
     if (balance < item.Price) return Result::TooFewDiamonds;
     engine::Prefs::Transaction tx(engine::Prefs::active());
-    if (grenades) GlobalValue::TotalGernades(GlobalValue::TotalGernades() + item.NoOfItem);
-    else GlobalValue::TotalHealth(GlobalValue::TotalHealth() + item.NoOfItem);
+    if (grenades) GlobalValue::TotalGernades(GlobalValue::plus(GlobalValue::TotalGernades(), item.NoOfItem));
+    else GlobalValue::TotalHealth(GlobalValue::plus(GlobalValue::TotalHealth(), item.NoOfItem));
     GlobalValue::TotalDaimonds(balance - item.Price);
     if (!tx.commit()) {
         engine::Log::warning("Store: the purchase of " + item.WeaponName + " could not be saved; nothing was charged");

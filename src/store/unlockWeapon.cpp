@@ -3,6 +3,8 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "mission/LevelManager.h"
+#include "mission/MatchManager.h"
+#include "mission/PlayerHooks.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/kit/PlayerWeapons.h"
@@ -25,10 +27,13 @@ bool unlockWeapon::owned(const std::string& prefix, int number) {
 }
 
 void unlockWeapon::UpdateData() {
-    GamesManeger* g = GamesManeger::Instance.get();
-    const bool sniper = g && !g->isAssault && g->isSniper;
+    // The bot match plays with the assault weapons the player owns.
+    const bool match = PlayerHooks::livePlay() == PlayerHooks::Play::Match;
+    const bool sniper = !match && PlayerHooks::sniperMission();
     const std::string& prefix = sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon;
-    engine::GameObject* player = LevelManager::Instence ? LevelManager::Instence->Player.get() : nullptr;
+    engine::GameObject* player = nullptr;
+    if (match) player = MatchManager::Instence->playerSpawn.get();
+    else if (LevelManager::Instence) player = LevelManager::Instence->Player.get();
     if (!player) {
         engine::Log::warning("Owned weapons: no player in this scene");
         return;

@@ -203,7 +203,10 @@ TEST(Prefs, AnIoFailureAtOpenKeepsTheFileAndItsValues) {
         ASSERT_TRUE(p.open(dir.path, &error)) << "an I/O failure is no reason to refuse to play: " << error;
         EXPECT_FALSE(p.isOpen());
         EXPECT_TRUE(p.waitingForFile());
-        // Play goes on from memory; the file is tried again on each write but the failure is told once.
+        // The file can still be read: play goes on from the stored progress, not a blank career.
+        EXPECT_EQ(p.getInt("Total_Daimonds"), 1200);
+        EXPECT_EQ(p.getString("Player_Name"), "Kestrel");
+        // The file is tried again on each write but the failure is told once.
         p.setInt("Total_Daimonds", 500);
         p.setInt("_volume_set", 1);
         EXPECT_EQ(p.getInt("Total_Daimonds"), 500);
@@ -217,18 +220,19 @@ TEST(Prefs, AnIoFailureAtOpenKeepsTheFileAndItsValues) {
         EXPECT_EQ(reader.getInt("Total_Daimonds"), 1200) << "the outage must not reach the file";
         EXPECT_EQ(reader.getString("Player_Name"), "Kestrel");
     }
-    // The disk has room again: the next write finds the stored progress, which wins over
-    // what was kept in memory meanwhile, and the new write lands on top of it.
+    // The disk has room again: this session began from the stored progress, so what it
+    // changed meanwhile is the newer state and is saved, with the new write on top.
     p.setInt("Weapon_Scoped", 1);
     EXPECT_TRUE(p.isOpen());
     EXPECT_FALSE(p.waitingForFile());
-    EXPECT_EQ(p.getInt("Total_Daimonds"), 1200);
+    EXPECT_EQ(p.getInt("Total_Daimonds"), 500);
     EXPECT_EQ(p.getString("Player_Name"), "Kestrel");
     Prefs reader;
     ASSERT_TRUE(reader.open(dir.path, nullptr));
-    EXPECT_EQ(reader.getInt("Total_Daimonds"), 1200);
+    EXPECT_EQ(reader.getInt("Total_Daimonds"), 500);
+    EXPECT_EQ(reader.getString("Player_Name"), "Kestrel");
     EXPECT_EQ(reader.getInt("Weapon_Scoped"), 1);
-    EXPECT_FALSE(reader.hasKey("_volume_set"));
+    EXPECT_EQ(reader.getInt("_volume_set"), 1);
 }
 
 TEST(Prefs, AFreshInstallThatCouldNotOpenSavesWhatWasKeptOnceItCan) {

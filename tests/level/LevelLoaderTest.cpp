@@ -210,6 +210,15 @@ TEST_F(LevelFormat, ABrokenLevelFileLeavesTheRootEmptyWithOneError) {
     EXPECT_NE(l->error().find("levels/missing.lvl"), std::string::npos);
     EXPECT_EQ(o.find("Level"), nullptr);
     rt.stepFrames(2);  // and the game goes on
+    // A level field never reaches outside the content folder.
+    for (const char* outside : {"../content/levels/assault01.lvl", "/etc/passwd", "levels/../../x.lvl"}) {
+        try {
+            LevelParser::read(outside);
+            ADD_FAILURE() << outside;
+        } catch (const LevelError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a path inside the content folder"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

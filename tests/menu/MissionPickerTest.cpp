@@ -91,7 +91,9 @@ TEST_F(Picker, ReopeningRebuildsTheListAndSelectsTheHighestUnlockedAgain) {
 }
 
 // The sniper entry builds its own ladder; the match entry still builds the assault list.
-TEST_F(Picker, OtherModesShowTheirPanelButStillBuildTheAssaultList) {
+// The sniper entry builds its own ladder; the team match entry has no ladder and makes the
+// match the mode (neither flag set).
+TEST_F(Picker, EachModeShowsItsPanelAndSetsItsMode) {
     openMenu();
     menu().ChangePanel(4);
     for (int mode : {1, 2, 0}) {
@@ -100,11 +102,11 @@ TEST_F(Picker, OtherModesShowTheirPanelButStillBuildTheAssaultList) {
             EXPECT_EQ(shown(menu().modesPanel[size_t(i)]), i == mode);
             EXPECT_EQ(shown(menu().modesBtnBorder[size_t(i)]), i == mode);
         }
-        const bool sniper = mode == 1;
-        EXPECT_EQ(menu().Spawnbtn.size(), sniper ? 10u : 24u);
-        EXPECT_EQ(sortie::GamesManeger::Instance->isAssault, !sniper);
+        const bool sniper = mode == 1, assault = mode == 0;
+        EXPECT_EQ(menu().Spawnbtn.size(), sniper ? 10u : assault ? 24u : 0u);
+        EXPECT_EQ(sortie::GamesManeger::Instance->isAssault, assault);
         EXPECT_EQ(sortie::GamesManeger::Instance->isSniper, sniper);
-        EXPECT_EQ(menu().isAssaulttrue, !sniper);
+        EXPECT_EQ(menu().isAssaulttrue, assault);
     }
 }
 

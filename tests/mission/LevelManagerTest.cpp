@@ -1,4 +1,5 @@
 #include "MissionFixture.h"
+#include "platform/engine/input/Input.h"
 
 using sortie::GlobalValue;
 using sortie::LevelManager;
@@ -244,6 +245,36 @@ TEST_F(MissionScene, StoredValuesOutsideTheirTablesPlayEntryZero) {
         EXPECT_TRUE(results->activeSelf());
         EXPECT_EQ(text(finish->MissionDetail), sortie::GameFinish::kWon);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Escape or a phone's Back pauses the mission and backs out of the pause screen again.
+TEST_F(MissionScene, TheBackKeyPausesAndResumes) {
+    build();
+    auto& input = rt->system<engine::Input>();
+    auto tapBack = [&] {
+        input.setAction("back", true);
+        rt->stepFrame();
+        input.setAction("back", false);
+        rt->stepFrame();
+    };
+    tapBack();
+    EXPECT_TRUE(pause->activeSelf());
+    EXPECT_FALSE(mob->activeSelf());
+    if (nets().showingAd()) nets().close();
+    manager->SettingPanel();
+    tapBack();  // the settings panel goes first
+    EXPECT_FALSE(settingScreen->activeSelf());
+    EXPECT_TRUE(pause->activeSelf());
+    tapBack();
+    EXPECT_FALSE(pause->activeSelf());
+    EXPECT_TRUE(mob->activeSelf());
+    win();
+    tapBack();  // the results keep the screen
+    EXPECT_FALSE(pause->activeSelf());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ using sortie::AI;
 struct NpcWorld {
     explicit NpcWorld(float floorSize = 60, bool withPlayer = true) : rt({.fixedFrameTime = 1.0 / 60, .seed = 7}) {
         sortie::registerAllTypes();
+        gameKillReport = kit::NPCDamage::killReport();
         Random::seed(7);
         box({0, -0.5f, 0}, {floorSize, 1, floorSize});
         rt.system<NavigationWorld>().setCacheDirectory("");
@@ -55,7 +56,8 @@ struct NpcWorld {
             control->weaponObj = Ref<GameObject>(weapons->gameObject());
         }
     }
-    ~NpcWorld() { kit::NPCDamage::setKillReport(nullptr); }
+    // Tests may put their own kill report in; the game's comes back afterwards.
+    ~NpcWorld() { kit::NPCDamage::setKillReport(gameKillReport); }
 
     GameObject& box(Vec3 at, Vec3 size, int layer = 0) {
         GameObject& o = rt.createObject("Box");
@@ -132,6 +134,7 @@ struct NpcWorld {
     void run(double seconds) { rt.stepSeconds(seconds); }
 
     Runtime rt;
+    kit::NPCDamage::DeathHook gameKillReport;
     kit::NPCRegistry* registry = nullptr;
     sortie::CameraControl* control = nullptr;
     GameObject* player = nullptr;

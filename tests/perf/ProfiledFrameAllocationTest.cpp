@@ -97,4 +97,38 @@ TEST(ProfiledFrame, AFirstBumpAllocatesNothing) {
     EXPECT_LT(walker.transform().position().z, 1.5f);
 }
 
+// Crouching resizes the player's capsule every frame of the move.
+TEST(ProfiledFrame, AResizedCapsuleAllocatesNothingAndCastsMeetItsNewSize) {
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    auto& physics = rt.system<PhysicsWorld>();
+    GameObject& o = rt.createObject("Crouching");
+    auto* body = o.addComponent<CharacterMover>();
+    body->setRadius(0.3f);
+    body->setHeight(1.8f);
+    body->setCenter({0, 0.9f, 0});
+    auto* box = rt.createObject("Crate").addComponent<BoxCollider>();
+    box->transform().setPosition({3, 0.5f, 0});
+    rt.step(1.0 / 60);
+    g_allocations = 0;
+    g_counting = true;
+    float h = 1.8f;
+    for (int i = 0; i < 30; ++i) {
+        h -= 0.025f;
+        body->setHeight(h);
+        body->setCenter({0, h * 0.5f, 0});
+        box->setSize({1, 1 + i * 0.01f, 1});
+        rt.step(1.0 / 60);
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    // Casts meet the capsule as it is now: 1.05 tall, and the crate as it is now.
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_NEAR(hit.point.y, h, 1e-3f);
+    EXPECT_FALSE(physics.raycast({-2, 1.3f, 0}, {1, 0, 0}, 4));
+    EXPECT_TRUE(physics.raycast({-2, 0.5f, 0}, {1, 0, 0}, 4));
+    ASSERT_TRUE(physics.raycast({3, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_NEAR(hit.point.y, 0.5f + (1 + 29 * 0.01f) / 2, 1e-3f);
+}
+
 }  // namespace

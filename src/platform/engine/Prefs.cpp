@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -43,6 +44,100 @@ int exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
     if (rc != SQLITE_OK && error) *error = msg ? msg : sqlite3_errstr(rc);
     sqlite3_free(msg);
     return rc & 0xff;
+}
+
+}  // namespace
+
+struct PrefsRows {
+    // `sql` selects key, kind and value in that order.
+    static int read(sqlite3* db, Prefs::Map* rows, std::string* reason,
+                    const char* sql = "SELECT key, kind, value FROM prefs");
+};
+
+// Every row of the table into `rows`; SQLite's primary result code, with the reason.
+int PrefsRows::read(sqlite3* db, Prefs::Map* rows, std::string* reason, const char* sql) {
+    sqlite3_stmt* q = nullptr;
+    int rc;
+    if ((rc = sqlite3_prepare_v2(db, sql, -1, &q, nullptr)) != SQLITE_OK) {
+        *reason = sqlite3_errmsg(db);
+        return rc & 0xff;
+    }
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        int kind = sqlite3_column_int(q, 1);
+        int vtype = sqlite3_column_type(q, 2);
+        std::string key = k ? k : "";
+        Prefs::Entry e;
+        bool good = true;
+        if (kind == int(Prefs::Kind::Int) && vtype == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(q, 2);
+            good = v >= INT32_MIN && v <= INT32_MAX;
+            e.kind = Prefs::Kind::Int;
+            e.i = int(v);
+        } else if (kind == int(Prefs::Kind::Float) && (vtype == SQLITE_FLOAT || vtype == SQLITE_INTEGER)) {
+            e.kind = Prefs::Kind::Float;
+            e.f = float(sqlite3_column_double(q, 2));
+        } else if (kind == int(Prefs::Kind::String) && vtype == SQLITE_TEXT) {
+            e.kind = Prefs::Kind::String;
+            e.s = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
+        } else {
+            good = false;
+        }
+        // A row no writer of ours could have made is skipped, not trusted.
+        if (!good) {
+            Log::warning("Preference '" + key + "' holds a value of the wrong kind or range; it reads as absent");
+            continue;
+        }
+        (*rows)[key] = std::move(e);
+    }
+    std::string readError = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) {
+        *reason = "reading the stored values stopped: " + readError;
+        return rc & 0xff;
+    }
+    return SQLITE_OK;
+}
+
+namespace {
+
+// PRAGMA integrity_check: SQLITE_ROW with its first line ("ok" when sound), else the error.
+int integrity(sqlite3* db, std::string* verdict) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) {
+        *verdict = sqlite3_errmsg(db);
+        return rc;
+    }
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(check, 0);
+        *verdict = text ? reinterpret_cast<const char*>(text) : "";
+        // Later lines name more of the same damage; a sound file has the one line "ok".
+        while (sqlite3_step(check) == SQLITE_ROW) {
+            const unsigned char* more = sqlite3_column_text(check, 0);
+            if (more) *verdict += "\n" + std::string(reinterpret_cast<const char*>(more));
+        }
+    } else {
+        *verdict = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(check);
+    return rc;
+}
+
+// A file name as an SQLite URI (so it can carry ?mode= and ?immutable=).
+std::string uriOf(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '?' || c == '#' || c == '%') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", unsigned(static_cast<unsigned char>(c)));
+            uri += buf;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
 }
 
 bool damaged(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
@@ -98,6 +193,7 @@ bool Prefs::open(const std::string& dir, std::string* error) {
     Attach a = attach(&rows, error);
     if (a == Attach::Replaced) values_.clear();
     for (auto& [k, v] : rows) values_[k] = std::move(v);
+    if (a == Attach::Replaced) retryUnsaved();  // the values saved from a damaged file
     return a != Attach::Failed || retryOpen_;
 }
 
@@ -109,10 +205,17 @@ Prefs::Attach Prefs::attach(Map* rows, std::string* error) {
     rows->clear();
     if (!damaged(code)) {
         // Not damage: the file may hold a whole career. Leave it be and try again later.
-        if (!retryOpen_)
+        if (!retryOpen_) {
             Log::error("Could not open the preference store " + path_ + " (" + reason +
                        "); the file is left as it is, progress is kept in memory for now and the file is "
                        "tried again on the next save");
+            // A full disk or a locked folder may still let the file be read: play on the
+            // stored progress rather than a blank career, and save on top of it later.
+            if (readStored(rows)) {
+                seeded_ = true;
+                Log::info("Read the stored progress from " + path_ + "; changes are saved once the file can be written");
+            }
+        }
         retryOpen_ = true;
         return Attach::Failed;
     }
@@ -121,9 +224,31 @@ Prefs::Attach Prefs::attach(Map* rows, std::string* error) {
         std::error_code rec;
         if (fs::exists(path_ + suffix)) fs::rename(path_ + suffix, aside + suffix, rec);
     }
+    // Damage seldom takes every row: what SQLite can still read of the set-aside copy
+    // comes along into the fresh store, so a scribbled page costs only what was on it.
+    Map salvaged;
+    {
+        sqlite3* old = nullptr;
+        std::string why;
+        // Read in place, leaving no log or index files of its own beside the copy.
+        std::error_code rec;
+        const bool log = fs::exists(aside + "-wal", rec);
+        const std::string name = uriOf(aside) + (log ? "?mode=ro" : "?immutable=1");
+        if (sqlite3_open_v2(name.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
+            PrefsRows::read(old, &salvaged, &why, "SELECT * FROM prefs");  // by place: the column names may be hit too
+        sqlite3_close(old);
+    }
     Log::error("The preference store " + path_ + " was damaged (" + reason + "); moved aside to " + aside +
-               " and started fresh");
-    if (openFile(&reason, &code, rows)) return Attach::Replaced;
+               " and started fresh" +
+               (salvaged.empty() ? std::string() : " with the " + std::to_string(salvaged.size()) + " value(s) still readable"));
+    if (openFile(&reason, &code, rows)) {
+        for (auto& [k, v] : salvaged) {
+            if (rows->count(k)) continue;
+            (*rows)[k] = v;
+            unsaved_.insert(k);
+        }
+        return Attach::Replaced;
+    }
     db_.reset();
     rows->clear();
     if (error) *error = "cannot open the preference store " + path_ + ": " + reason;
@@ -137,7 +262,12 @@ bool Prefs::reattach() {
     Attach a = attach(&rows, nullptr);
     if (a == Attach::Failed) return false;
     retryOpen_ = false;
-    if (a == Attach::Opened && !rows.empty()) {
+    const bool seeded = seeded_;
+    seeded_ = false;
+    if (a == Attach::Opened && !rows.empty() && seeded) {
+        // This session started from the file's progress, so what it kept is the newer state.
+        Log::info("The preference store " + path_ + " can be written again; the changes kept in memory are saved");
+    } else if (a == Attach::Opened && !rows.empty()) {
         // The file holds the player's real progress: it wins over what this session kept
         // in memory while the file could not be read.
         if (!unsaved_.empty())
@@ -146,6 +276,9 @@ bool Prefs::reattach() {
         values_ = std::move(rows);
         unsaved_.clear();
     } else {
+        // A fresh file (maybe with what was saved of a damaged one): this session's values win.
+        for (auto& [k, v] : rows)
+            if (!values_.count(k)) values_[k] = std::move(v);
         Log::info("The preference store " + path_ + " can be used again; the changes kept in memory are saved");
     }
     return true;
@@ -178,25 +311,28 @@ bool Prefs::openFile(std::string* reason, int* code, Map* rows) {
         *reason = err;
         return false;
     }
-    sqlite3_stmt* check = nullptr;
-    if ((rc = sqlite3_prepare_v2(db_->db, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK) {
-        *reason = sqlite3_errmsg(db_->db);
-        *code = rc & 0xff;
-        return false;
-    }
-    rc = sqlite3_step(check);
+    // The full check, not the quick one: the file is small, and a key index that lost a row
+    // passes the quick check yet makes later writes add a second row for the same key.
     std::string verdict;
-    if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(check, 0);
-        verdict = text ? reinterpret_cast<const char*>(text) : "";
-    } else {
-        verdict = sqlite3_errmsg(db_->db);
-    }
-    sqlite3_finalize(check);
-    if (rc != SQLITE_ROW) {
+    if ((rc = integrity(db_->db, &verdict)) != SQLITE_ROW) {
         *reason = "integrity check stopped: " + verdict;
         *code = rc & 0xff;
         return false;
+    }
+    if (verdict != "ok") {
+        // Often only the key index is off and every row is there: rebuild it from the table
+        // rather than lose a career. Damage to the table itself makes the rebuild fail.
+        // In a transaction, so a rebuild that does not make it sound leaves the file as it was.
+        const std::string before = verdict;
+        if (exec(db_->db, "BEGIN IMMEDIATE") == SQLITE_OK) {
+            if (exec(db_->db, "REINDEX") == SQLITE_OK && integrity(db_->db, &verdict) == SQLITE_ROW &&
+                verdict == "ok" && exec(db_->db, "COMMIT") == SQLITE_OK) {
+                Log::warning("The preference store " + path_ + " had a damaged key index (" + before + "); rebuilt it");
+            } else {
+                verdict = before;
+                if (!sqlite3_get_autocommit(db_->db)) exec(db_->db, "ROLLBACK");
+            }
+        }
     }
     if (verdict != "ok") {
         *reason = "integrity check failed: " + verdict;
@@ -217,48 +353,39 @@ bool Prefs::openFile(std::string* reason, int* code, Map* rows) {
     }
     for (const char* suffix : {"-wal", "-shm"}) ::chmod((path_ + suffix).c_str(), 0600);
 
-    sqlite3_stmt* q = nullptr;
-    if ((rc = sqlite3_prepare_v2(db_->db, "SELECT key, kind, value FROM prefs", -1, &q, nullptr)) != SQLITE_OK) {
-        *reason = sqlite3_errmsg(db_->db);
-        *code = rc & 0xff;
-        return false;
-    }
-    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-        int kind = sqlite3_column_int(q, 1);
-        int vtype = sqlite3_column_type(q, 2);
-        std::string key = k ? k : "";
-        Entry e;
-        bool good = true;
-        if (kind == int(Kind::Int) && vtype == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(q, 2);
-            good = v >= INT32_MIN && v <= INT32_MAX;
-            e.kind = Kind::Int;
-            e.i = int(v);
-        } else if (kind == int(Kind::Float) && (vtype == SQLITE_FLOAT || vtype == SQLITE_INTEGER)) {
-            e.kind = Kind::Float;
-            e.f = float(sqlite3_column_double(q, 2));
-        } else if (kind == int(Kind::String) && vtype == SQLITE_TEXT) {
-            e.kind = Kind::String;
-            e.s = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
-        } else {
-            good = false;
-        }
-        // A row no writer of ours could have made is skipped, not trusted.
-        if (!good) {
-            Log::warning("Preference '" + key + "' holds a value of the wrong kind or range; it reads as absent");
-            continue;
-        }
-        (*rows)[key] = std::move(e);
-    }
-    std::string readError = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db_->db);
-    sqlite3_finalize(q);
-    if (rc != SQLITE_DONE) {
-        *reason = "reading the stored values stopped: " + readError;
-        *code = rc & 0xff;
-        return false;
-    }
+    if ((*code = PrefsRows::read(db_->db, rows, reason)) != SQLITE_OK) return false;
     return true;
+}
+
+bool Prefs::readStored(Map* rows) const {
+    std::error_code ec;
+    // Without its shared-memory index SQLite may not read a write-ahead log; the file alone
+    // is only the whole truth when no log is waiting beside it.
+    const bool logWaiting = fs::exists(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) > 0;
+    const std::string uri = uriOf(path_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1 && logWaiting) return false;
+        sqlite3* db = nullptr;
+        const std::string name = attempt == 0 ? uri + "?mode=ro" : uri + "?immutable=1";
+        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Map read;
+        std::string reason;
+        bool good = rc == SQLITE_OK;
+        if (good) {
+            sqlite3_stmt* check = nullptr;
+            good = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+                   sqlite3_step(check) == SQLITE_ROW && sqlite3_column_text(check, 0) &&
+                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+            sqlite3_finalize(check);
+        }
+        good = good && PrefsRows::read(db, &read, &reason) == SQLITE_OK;
+        sqlite3_close(db);
+        if (good) {
+            *rows = std::move(read);
+            return true;
+        }
+    }
+    return false;
 }
 
 int Prefs::getInt(std::string_view key) const {

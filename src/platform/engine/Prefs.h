@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct PrefsRows;
+
 class Prefs {
 public:
     Prefs();  // in memory only until open() succeeds
@@ -73,6 +75,7 @@ public:
     };
 
 private:
+    friend struct PrefsRows;
     enum class Kind : int { Int = 0, Float = 1, String = 2 };
     struct Entry {
         Kind kind = Kind::Int;
@@ -93,6 +96,8 @@ private:
     bool openFile(std::string* reason, int* code, Map* rows);
     Attach attach(Map* rows, std::string* error);
     bool reattach();
+    // The file's rows read without writing anything; false when that too fails.
+    bool readStored(Map* rows) const;
     bool commitTransaction();
     void rollBack();
 
@@ -104,6 +109,7 @@ private:
     bool txDoomed_ = false;
     std::vector<std::pair<std::string, std::optional<Entry>>> txUndo_;
     bool retryOpen_ = false;
+    bool seeded_ = false;  // memory started from the file's rows while it could not be written
     std::string path_;
     std::string dir_;
     struct Db;

@@ -94,8 +94,9 @@ json toJsonValue(const Value& v) {
 Value parseJson(std::string_view text) {
     try {
         return fromJson(json::parse(text));
-    } catch (const json::parse_error& e) {
-        // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ..."
+    } catch (const json::exception& e) {
+        // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...";
+        // a number too big for a double ("1e999") is its out_of_range, still just bad text.
         std::string what = e.what();
         auto pos = what.find("] ");
         throw std::runtime_error(pos == std::string::npos ? what : what.substr(pos + 2));

@@ -49,6 +49,7 @@ public:
     bool playing(const AudioSource& s) const;
     float playbackTime(const AudioSource& s) const;
     void release(AudioSource& s);
+    size_t sourceCount() const { return sources_.size(); }  // registered sources (a leak check counts them)
 
     void afterFrame(Runtime& rt) override;
 

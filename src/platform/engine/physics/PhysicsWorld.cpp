@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <unordered_set>
 
 #include "platform/engine/FrameProfiler.h"
@@ -289,6 +290,56 @@ struct PhysicsWorld::Impl {
         b.version = c.transform().version();
         b.liveIndex = int(live.size());
         live.push_back(&b);
+    }
+
+    // The same kind of shape at a new size, built over the old one; false when the
+    // change needs the body made again (simulated, trigger or kind changed, a mesh).
+    bool reshape(Body& b) {
+        const Collider& c = *b.collider;
+        if (b.rigid || !b.object || !b.shape) return false;
+        bool wasTrigger = (b.object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        if (wasTrigger != c.isTrigger()) return false;
+        if (c.getComponent<RigidBody>() && c.getComponent<RigidBody>()->isActiveAndEnabled()) return false;
+        if (glm::abs(c.transform().lossyScale()) != glm::abs(b.scale)) return false;
+        Vec3 s = glm::abs(c.transform().lossyScale());
+        btCollisionShape* shape = b.shape.get();
+        switch (c.shape()) {
+            case ColliderShape::Box: {
+                if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+                Vec3 half = glm::max(static_cast<const BoxCollider&>(c).size() * s * 0.5f, Vec3(1e-3f));
+                auto* box = static_cast<btBoxShape*>(shape);
+                box->~btBoxShape();
+                box = new (box) btBoxShape(bt(half));
+                box->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.5f));
+                break;
+            }
+            case ColliderShape::Sphere: {
+                if (shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+                static_cast<btSphereShape*>(shape)->setUnscaledRadius(
+                    std::max(static_cast<const SphereCollider&>(c).worldRadius(), 1e-3f));
+                break;
+            }
+            case ColliderShape::Capsule: {
+                if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+                auto& cap = static_cast<const CapsuleCollider&>(c);
+                auto* old = static_cast<btCapsuleShape*>(shape);
+                if (old->getUpAxis() != cap.direction()) return false;
+                float r, h;
+                cap.worldSize(r, h);
+                float cyl = std::max(h - 2 * r, 0.f);
+                switch (cap.direction()) {
+                    case 0: static_cast<btCapsuleShapeX*>(old)->~btCapsuleShapeX(), new (old) btCapsuleShapeX(r, cyl); break;
+                    case 2: static_cast<btCapsuleShapeZ*>(old)->~btCapsuleShapeZ(), new (old) btCapsuleShapeZ(r, cyl); break;
+                    default: old->~btCapsuleShape(), new (old) btCapsuleShape(r, cyl); break;
+                }
+                break;
+            }
+            case ColliderShape::Mesh: return false;
+        }
+        b.object->setFriction(c.friction());
+        b.object->setRestitution(c.bounciness());
+        updatePose(b);  // the centre may have moved too; new bounds either way
+        return true;
     }
 
     void applyBodyParams(Body& b) {
@@ -835,6 +886,9 @@ void PhysicsWorld::destroyed(Collider& c) {
 void PhysicsWorld::rebuild(Collider& c) {
     Body* b = impl_->bodyOf(c);
     if (!b) return;
+    // A crouching character changes its capsule every frame: a new size of the same
+    // shape on a body that is not simulated is made in place, with no new allocation.
+    if (b->liveIndex >= 0 && c.isActiveAndEnabled() && impl_->reshape(*b)) return;
     // Also for one that had no usable shape before (a mesh filled in after it was added).
     impl_->takeOut(*b);
     if (c.isActiveAndEnabled()) impl_->insert(*b);

@@ -1,0 +1,296 @@
+#include "mission/MatchManager.h"
+
+#include <string>
+
+#include "camera/PlayerCamera.h"
+#include "core/GamesManeger.h"
+#include "core/GlobalValue.h"
+#include "menu/MenuWidgets.h"
+#include "mission/MissionBot.h"
+#include "platform/adnet/AdNetworks.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/input/Input.h"
+#include "platform/kit/NPCRecord.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInput.h"
+#include "platform/kit/PlayerMover.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/WeaponBehaviour.h"
+
+namespace sortie {
+
+using widgets::show;
+
+engine::Ref<MatchManager> MatchManager::Instence;
+
+void MatchManager::reflect(engine::TypeBuilder<MatchManager>& t) {
+    t.field("GameFinishpanel", &MatchManager::GameFinishpanel)
+        .field("Enemynum", &MatchManager::Enemynum)
+        .field("PauseScreen", &MatchManager::PauseScreen)
+        .field("SettingScreen", &MatchManager::SettingScreen)
+        .field("TotalGrenade", &MatchManager::TotalGrenade)
+        .field("TotalHealth", &MatchManager::TotalHealth)
+        .field("Player", &MatchManager::Player)
+        .field("EnemyTeam", &MatchManager::EnemyTeam)
+        .field("Playerteam", &MatchManager::Playerteam)
+        .field("PlayerPostion", &MatchManager::PlayerPostion)
+        .field("RespawnPostion", &MatchManager::RespawnPostion)
+        .field("HeathSlider", &MatchManager::HeathSlider)
+        .field("PlayerTeamkills", &MatchManager::PlayerTeamkills)
+        .field("EnemyTeamkills", &MatchManager::EnemyTeamkills)
+        .field("TotalKills", &MatchManager::TotalKills)
+        .field("LoadingScreen", &MatchManager::LoadingScreen)
+        .field("MobCanvas", &MatchManager::MobCanvas)
+        .field("playerSpawn", &MatchManager::playerSpawn)
+        .field("PlayerDeathCount", &MatchManager::PlayerDeathCount)
+        .field("BotNum", &MatchManager::BotNum)
+        .field("MatchOutcome", &MatchManager::MatchOutcome)
+        .field("FinalScore", &MatchManager::FinalScore)
+        .method("EnemyCount", &MatchManager::EnemyCount)
+        .method("PlayerBotsCount", &MatchManager::PlayerBotsCount)
+        .method("Pause", &MatchManager::Pause)
+        .method("Resume", &MatchManager::Resume)
+        .method("SettingPanel", &MatchManager::SettingPanel)
+        .method("HealthIncrease", &MatchManager::HealthIncrease)
+        .method("DestroyPlayer", &MatchManager::DestroyPlayer)
+        .method("Restart", &MatchManager::Restart)
+        .method("QuitToMenu", &MatchManager::QuitToMenu)
+        .method("CloseSetting", &MatchManager::CloseSetting)
+        .method("ActiveLevel", &MatchManager::ActiveLevel)
+        .method("WinScoreData", &MatchManager::WinScoreData)
+        .method("LossScoreData", &MatchManager::LossScoreData)
+        .method("target", &MatchManager::target)
+        .method("started", &MatchManager::started)
+        .method("outcomeDecided", &MatchManager::outcomeDecided)
+        .method("resultsShown", &MatchManager::resultsShown)
+        // The player is spawned before anyone else's first frame looks for it.
+        .executionOrder(-10);
+}
+
+namespace {
+GamesManeger* game() { return GamesManeger::Instance.get(); }
+}  // namespace
+
+void MatchManager::onCreated() { Instence = this; }
+
+void MatchManager::onDestroyed() {
+    if (Instence.get() == this) Instence.reset();
+}
+
+int MatchManager::target() const {
+    const GamesManeger* g = GamesManeger::Instance.get();
+    // A match nobody can win would never end: one kill is the least it takes.
+    return g && g->TdmMatch.NoofEnemy > 0 ? g->TdmMatch.NoofEnemy : 1;
+}
+
+kit::PlayerCharacter* MatchManager::player() const { return kit::PlayerCharacter::Instance.get(); }
+
+PlayerCamera* MatchManager::cameras() const {
+    return playerSpawn ? playerSpawn->getComponentInChildren<PlayerCamera>(true) : nullptr;
+}
+
+void MatchManager::setNumber(const engine::Ref<engine::Label>& label, int value) {
+    if (label) label->text = std::to_string(value);
+}
+
+void MatchManager::onFirstFrame() {
+    runtime().time().timeScale = 1.0f;
+    if (Player) {
+        engine::GameObject* anchor = PlayerPostion ? &PlayerPostion->gameObject() : nullptr;
+        playerSpawn = &runtime().instantiate(*Player, anchor);
+        // With autoplay on, the bot takes the spawned player's controls (it stays through respawns).
+        if (MissionBot::autoplayEnabled(runtime())) {
+            playerSpawn->addComponent<MissionBot>();
+            engine::Log::info("Autoplay: the bot takes the controls");
+        }
+    } else {
+        engine::Log::error("BotMatch: the match manager has no player template to spawn");
+    }
+    setNumber(TotalKills, target());
+    setNumber(EnemyTeamkills, 0);
+    setNumber(PlayerTeamkills, 0);
+    show(LoadingScreen, true);
+    show(MobCanvas, false);
+    show(Playerteam, false);
+    show(EnemyTeam, false);
+    invoke("ActiveLevel", kStartDelay);
+    if (auto* g = game()) {
+        g->ISGamePlay = true;
+        // The match is the mode being played: the results and the hooks read it so.
+        g->isAssault = false;
+        g->isSniper = false;
+    }
+    GlobalValue::Totalkills(0);
+}
+
+void MatchManager::ActiveLevel() {
+    if (started_) return;
+    started_ = true;
+    show(MobCanvas, true);
+    show(LoadingScreen, false);
+    // Whoever stands in the player's team fights for it: their deaths count for the player's side.
+    if (Playerteam)
+        for (auto* ai : Playerteam->getComponentsInChildren<kit::NPCRecord>(true)) ai->leadPlayer = true;
+    show(Playerteam, true);
+    show(EnemyTeam, true);
+    kit::PlayerWeapons* weapons = playerSpawn ? playerSpawn->getComponentInChildren<kit::PlayerWeapons>(true) : nullptr;
+    if (!weapons) {
+        engine::Log::warning("BotMatch: the spawned player has no weapons");
+        return;
+    }
+    if (kit::WeaponBehaviour* grenade = weapons->weaponAt(kGrenadeSlot)) grenade->ammo = GlobalValue::TotalGernades();
+    for (int i = 0; i < weapons->weaponCount(); ++i)
+        if (kit::WeaponBehaviour* w = weapons->weaponAt(i)) w->bulletsLeft = kLoadedRounds;
+}
+
+void MatchManager::onFrame() {
+    kit::PlayerCharacter* pc = player();
+    // Once the match is lost the player is out: nothing more is counted for it.
+    if (pc && pc->hitPoints < 1 && !lost()) {
+        ++PlayerDeathCount;
+        switchCameras(false);
+        PlayerRespawn();
+    }
+    refreshLabels();
+    backKey();
+}
+
+void MatchManager::refreshLabels() {
+    const int health = GlobalValue::TotalHealth();
+    if (health != shownHealth_ && TotalHealth) {
+        shownHealth_ = health;
+        TotalHealth->text = std::to_string(health);
+    }
+    const int grenades = GlobalValue::TotalGernades();
+    if (grenades != shownGrenades_ && TotalGrenade) {
+        shownGrenades_ = grenades;
+        TotalGrenade->text = std::to_string(grenades);
+    }
+}
+
+void MatchManager::switchCameras(bool on) {
+    if (PlayerCamera* c = cameras()) {
+        show(c->FpsCamer, on);
+        show(c->MainCamer, on);
+        show(c->WeaponCamer, on);
+    }
+}
+
+void MatchManager::PlayerRespawn() {
+    const int n = teamLosses();
+    setNumber(PlayerTeamkills, n);
+    kit::PlayerCharacter* pc = player();
+    // A win already on its way stands: the player keeps playing until the results.
+    if (n < target() || won()) {
+        if (pc) {
+            pc->hitPoints = pc->maximumHitPoints > 0 ? pc->maximumHitPoints : 100;
+            pc->dead = false;
+        }
+        if (RespawnPostion && PlayerPostion) PlayerPostion->setPosition(RespawnPostion->position());
+        switchCameras(true);
+        // The anchor is already at the respawn point from the second respawn on; the player
+        // walked away from it, so the player itself goes back.
+        if (RespawnPostion && pc)
+            if (auto* mover = pc->getComponent<kit::PlayerMover>())
+                mover->MovePlayer(RespawnPostion->position(), engine::math::eulerAngles(RespawnPostion->rotation()).y);
+        return;
+    }
+    decide(Outcome::Loss, "LossScoreData", kLossDelay);
+    if (pc) pc->hitPoints = 100;
+    endPlayerInput();
+}
+
+void MatchManager::decide(Outcome o, const char* method, float delay) {
+    if (outcomeDecided()) return;  // the first outcome stands
+    outcome_ = o;
+    outcomeTime_ = time().time;
+    invoke(method, delay);
+}
+
+void MatchManager::EnemyCount() {
+    if (outcomeDecided()) return;  // the score is final once the match is decided
+    ++Enemynum;
+    setNumber(EnemyTeamkills, Enemynum);
+    GlobalValue::Totalkills(Enemynum);
+    if (Enemynum >= target()) decide(Outcome::Win, "WinScoreData", kWinDelay);
+}
+
+void MatchManager::PlayerBotsCount() {
+    if (outcomeDecided()) return;
+    ++BotNum;
+}
+
+void MatchManager::reportDeath(const kit::NPCRecord& dying) {
+    if (dying.leadPlayer) PlayerBotsCount();
+    else EnemyCount();
+}
+
+void MatchManager::showResults(bool win) {
+    if (resultsShown_) return;
+    resultsShown_ = true;
+    // The results panel reads the outcome the moment it goes on: the flags go first.
+    if (auto* g = game()) {
+        g->isWin = win;
+        g->IsLoss = !win;
+    }
+    if (MatchOutcome) MatchOutcome->text = win ? "<b>VICTORY</b>" : "<b>DEFEAT</b>";
+    if (FinalScore) FinalScore->text = "<b>" + std::to_string(Enemynum) + " - " + std::to_string(teamLosses()) + "</b>";
+    show(MobCanvas, false);
+    show(PauseScreen, false);
+    show(GameFinishpanel, true);
+    endPlayerInput();
+}
+
+void MatchManager::WinScoreData() { showResults(true); }
+
+void MatchManager::LossScoreData() { showResults(false); }
+
+void MatchManager::endPlayerInput() {
+    if (auto* pc = player())
+        if (auto* input = pc->input.get()) {
+            input->inputEnabled = false;
+            input->clear();
+        }
+}
+
+// Escape or a phone's Back: pause, and back out of the pause screen (an ad on screen has it).
+void MatchManager::backKey() {
+    auto* input = runtime().findSystem<engine::Input>();
+    if (!input || !input->backPressed() || resultsShown_ || !started_) return;
+    if (adnet::AdNetworks::of(runtime()).showingAd()) return;
+    if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
+    else if (PauseScreen && PauseScreen->activeSelf()) Resume();
+    else Pause();
+}
+
+void MatchManager::Pause() {
+    show(PauseScreen, true);
+    show(MobCanvas, false);
+}
+
+void MatchManager::Resume() {
+    show(PauseScreen, false);
+    show(MobCanvas, true);
+}
+
+void MatchManager::SettingPanel() { show(SettingScreen, true); }
+
+void MatchManager::CloseSetting() { show(SettingScreen, false); }
+
+void MatchManager::HealthIncrease() {
+    if (auto* pc = player()) pc->UseHealthPack();
+}
+
+void MatchManager::DestroyPlayer() {
+    if (playerSpawn) runtime().destroy(*playerSpawn);
+}
+
+void MatchManager::Restart() { runtime().loadScene("BotMatch"); }
+
+void MatchManager::QuitToMenu() {
+    if (auto* g = game()) g->ISGamePlay = false;
+    runtime().loadScene("Mainmenu");
+}
+
+}  // namespace sortie
