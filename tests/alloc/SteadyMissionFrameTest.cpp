@@ -176,4 +176,37 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
     Prefs::setActive(nullptr);
 }
 
+// The real main menu, music playing, once its screens have been drawn.
+TEST(SteadyMenuFrame, TheMainMenuAllocatesNothing) {
+    Prefs prefs;
+    Prefs::setActive(&prefs);
+    sortie::registerAllTypes();
+    Settings::load();
+    {
+        RuntimeOptions o;
+        o.fixedFrameTime = 1.0 / 60;
+        o.seed = 7;
+        Runtime rt(o);
+        rt.loadBuildList();
+        Audio& audio = rt.system<Audio>();
+        const bool mixing = audio.openLoopback(44100);
+        std::vector<float> mixed(735 * 2);
+        int menu = rt.sceneIndex("MainMenu");
+        ASSERT_GE(menu, 0);
+        rt.loadSceneNow(menu);
+        auto frame = [&] {
+            rt.stepFrame();
+            if (mixing) audio.renderLoopback(mixed.data(), 735);
+        };
+        for (int i = 0; i < 600; ++i) frame();
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 0; i < 300; ++i) frame();
+        g_counting = false;
+        EXPECT_EQ(g_allocations.load(), 0);
+        EXPECT_EQ(rt.activeScene().buildIndex(), menu);
+    }
+    Prefs::setActive(nullptr);
+}
+
 }  // namespace
