@@ -2,6 +2,7 @@
 // Shared set-up of the level suites: the game's types, stand-ins for the soldier and
 // kit components while those are not in the build, and where NPC templates come from.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -37,7 +38,8 @@ protected:
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        cache = std::filesystem::path(::testing::TempDir()) / ("levels-" + name);
+        // Per process: suites of other checkouts may run the same test at the same time.
+        cache = std::filesystem::path(::testing::TempDir()) / ("levels-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(cache);
         rt.system<engine::NavigationWorld>().setCacheDirectory(cache.string());
     }

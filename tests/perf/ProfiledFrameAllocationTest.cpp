@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/nav/NavAgent.h"
@@ -129,6 +131,35 @@ TEST(ProfiledFrame, AResizedCapsuleAllocatesNothingAndCastsMeetItsNewSize) {
     EXPECT_TRUE(physics.raycast({-2, 0.5f, 0}, {1, 0, 0}, 4));
     ASSERT_TRUE(physics.raycast({3, 5, 0}, {0, -1, 0}, 10, hit));
     EXPECT_NEAR(hit.point.y, 0.5f + (1 + 29 * 0.01f) / 2, 1e-3f);
+}
+
+// Soldiers start short routines all through a fight: a volley waits on a burst,
+// which waits a frame or two. Frames and the wake-up list are reused once warm.
+class Volleys final : public Component {
+    ENGINE_TYPE(Volleys)
+public:
+    int ended = 0;
+    Routine burst(int frames) {
+        for (int i = 0; i < frames; ++i) co_await NextFrame{};
+    }
+    Routine volley() {
+        co_await burst(1 + ended % 3);
+        ++ended;
+    }
+    void onFrame() override { startRoutine(volley()); }
+};
+
+TEST(ProfiledFrame, RoutinesStartedAndEndedEveryFrameAllocateNothingOnceWarm) {
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    auto* v = rt.createObject("Squad").addComponent<Volleys>();
+    for (int i = 0; i < 120; ++i) rt.step(1.0 / 60);
+    int before = v->ended;
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 240; ++i) rt.step(1.0 / 60);
+    g_counting = false;
+    EXPECT_GT(v->ended - before, 200);
+    EXPECT_EQ(g_allocations.load(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/Autoplay.h"
 #include "app/TypeCatalog.h"
 #include "core/GlobalValue.h"
+#include "platform/engine/Content.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
@@ -55,6 +56,8 @@ Sample sample(engine::Runtime& rt) {
 TEST(Soak, AutoplayMissionsBackToBackStayFlat) {
     const int missions = reliability::count("SOAK_MISSIONS", 12, 1000);
     const double limit = reliability::count("SOAK_TIME_LIMIT", 5, 120);
+    // A long soak can run on a copy of the content, so edits meanwhile do not reach it.
+    if (const char* content = std::getenv("SORTIE_SOAK_CONTENT")) engine::ContentLoader::setRoot(content);
     sortie::registerAllTypes();
     engine::Prefs prefs;
     engine::Prefs::setActive(&prefs);

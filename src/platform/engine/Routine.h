@@ -51,14 +51,14 @@ public:
     };
 
     struct promise_type {
+        // Frames come from a pool: routines start and end all through a mission and
+        // their sizes repeat, so steady play allocates nothing for them.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         Scheduler* scheduler = nullptr;
         uint32_t index = 0;  // this routine's slot once started
         std::exception_ptr error;
-
-        // Frames come from a per-size free list: a soldier starting a burst or a muzzle
-        // flash mid-fight must not reach the heap.
-        static void* operator new(std::size_t size);
-        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,7 +1,9 @@
 #include "platform/engine/Scheduler.h"
 
-#include <algorithm>
-#include <new>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -14,50 +16,7 @@ namespace engine {
 namespace {
 // Float sums of frame times land a hair short of round numbers.
 constexpr double kTimeSlack = 1e-6;
-
-// Routine frames of up to kLargest bytes, kept on free lists per 64-byte class once
-// released: the same routines run over and over in a fight, so the lists stop growing.
-class FramePool {
-public:
-    static constexpr std::size_t kStep = 64, kLargest = 8192;
-    void* take(std::size_t size) {
-        if (size > kLargest) return ::operator new(size);
-        Node*& head = free_[cls(size)];
-        if (Node* n = head) {
-            head = n->next;
-            return n;
-        }
-        return ::operator new((cls(size) + 1) * kStep);
-    }
-    void give(void* p, std::size_t size) noexcept {
-        if (size > kLargest) return ::operator delete(p);
-        Node*& head = free_[cls(size)];
-        head = new (p) Node{head};
-    }
-    ~FramePool() {
-        for (Node*& head : free_)
-            while (Node* n = head) {
-                head = n->next;
-                ::operator delete(n);
-            }
-    }
-
-private:
-    struct Node {
-        Node* next;
-    };
-    static std::size_t cls(std::size_t size) { return (std::max<std::size_t>(size, 1) - 1) / kStep; }
-    Node* free_[kLargest / kStep] = {};
-};
-
-FramePool& framePool() {
-    thread_local FramePool pool;
-    return pool;
-}
 }  // namespace
-
-void* Routine::promise_type::operator new(std::size_t size) { return framePool().take(size); }
-void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { framePool().give(frame, size); }
 
 bool Routine::Awaiter::await_ready() const noexcept {
     if (kind == 3) return !scheduler->running(other);
@@ -91,7 +50,6 @@ uint32_t Scheduler::allocate() {
         index = static_cast<uint32_t>(records_.size());
         records_.emplace_back();
         records_.back().waiters.reserve(4);  // grown with the pool, not when first awaited
-        if (ready_.capacity() < records_.size()) ready_.reserve(records_.capacity());
     }
     ++live_;
     return index;
@@ -263,13 +221,16 @@ void Scheduler::runRoutines() {
         }
     }
 
-    // Routines whose awaited routine ended resume in the same pass.
-    // In place, so the list keeps its room; those woken meanwhile join the end of it.
-    for (size_t i = 0; i < ready_.size(); ++i) {
-        auto [index, gen] = ready_[i];
-        if (isLive(index, gen) && records_[index].wait == Wait::Routine) wake(index);
+    // Routines whose awaited routine ended resume in the same pass. The two lists
+    // trade places and keep their storage.
+    while (!ready_.empty()) {
+        readyBatch_.swap(ready_);
+        for (size_t i = 0; i < readyBatch_.size(); ++i) {
+            auto [index, gen] = readyBatch_[i];
+            if (isLive(index, gen) && records_[index].wait == Wait::Routine) wake(index);
+        }
+        readyBatch_.clear();
     }
-    ready_.clear();
 }
 
 void Scheduler::stop(RoutineHandle routine) {
@@ -330,6 +291,51 @@ void Scheduler::runInvocations() {
             Log::error("Delayed call " + std::string(owner->type().name) + "." + inv.method->name + " failed: " + e.what());
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Routine frames: free lists by size class of 64 bytes, up to 4 KiB (bigger frames
+// go straight to the heap). Under AddressSanitizer a frame on a free list is
+// poisoned past its link, so a use after the end is still caught.
+
+namespace {
+constexpr std::size_t kFrameClass = 64, kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+void poison(void* frame, std::size_t bytes, bool on) {
+#if defined(__SANITIZE_ADDRESS__)
+    char* p = static_cast<char*>(frame) + sizeof(FreeFrame);
+    if (on) ASAN_POISON_MEMORY_REGION(p, bytes - sizeof(FreeFrame));
+    else ASAN_UNPOISON_MEMORY_REGION(p, bytes - sizeof(FreeFrame));
+#else
+    (void)frame, (void)bytes, (void)on;
+#endif
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t c = (size + kFrameClass - 1) / kFrameClass;
+    if (c == 0 || c > kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = g_freeFrames[c - 1]) {
+        g_freeFrames[c - 1] = f->next;
+        poison(f, c * kFrameClass, false);
+        return f;
+    }
+    return ::operator new(c * kFrameClass);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t c = (size + kFrameClass - 1) / kFrameClass;
+    if (c == 0 || c > kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = g_freeFrames[c - 1];
+    g_freeFrames[c - 1] = f;
+    poison(f, c * kFrameClass, true);
 }
 
 }  // namespace engine

@@ -99,6 +99,7 @@ private:
     TimedQueue timed_, realTimed_;
     std::vector<std::pair<uint32_t, uint32_t>> nextFrame_, thisFrame_;
     std::vector<std::pair<uint32_t, uint32_t>> ready_;  // woken by another routine's end; run in this frame's pass
+    std::vector<std::pair<uint32_t, uint32_t>> readyBatch_;  // the ones being run (storage kept)
     std::vector<std::pair<uint32_t, uint32_t>> polling_;
     std::priority_queue<Invocation, std::vector<Invocation>, std::greater<Invocation>> invocations_;
 };
