@@ -98,12 +98,13 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
     bool blocks = false;
     for (auto& c : o.components()) {
         if (c->isBeingDestroyed() || !c->isActiveAndEnabled()) continue;
-        if (!r)
-            if (auto* rr = dynamic_cast<Rect*>(c.get())) {
-                r = rr;
-                continue;
-            }
-        if (auto* w = dynamic_cast<Widget*>(c.get())) {
+        const uint8_t kind = kindOf(*c);
+        if (!r && (kind & kRect)) {
+            r = static_cast<Rect*>(c.get());
+            continue;
+        }
+        if (kind & kWidget) {
+            auto* w = static_cast<Widget*>(c.get());
             widgets_.push_back(w);
             blocks = blocks || w->blocksPointer() || w->handlesPress() || w->handlesDrag();
         }
@@ -122,6 +123,17 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
     ScreenRect own = r->screenRect();
     for (auto& child : o.children()) visit(*child, index, own, childClip, scale, alpha);
     nodes_[index].end = uint32_t(nodes_.size());
+}
+
+uint8_t UISystem::kindOf(const Component& c) {
+    const std::type_info* t = &typeid(c);
+    auto it = kinds_.find(t);
+    if (it != kinds_.end()) return it->second;
+    uint8_t kind = kOther;
+    if (dynamic_cast<const Rect*>(&c)) kind |= kRect;
+    if (dynamic_cast<const Widget*>(&c)) kind |= kWidget;
+    kinds_.emplace(t, kind);
+    return kind;
 }
 
 const UIDrawList& UISystem::build() {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Runtime.h"
@@ -95,6 +97,10 @@ private:
         Ref<Widget> press, drag;
     };
     void visit(GameObject& o, int parent, const ScreenRect& parentRect, const ScreenRect& clip, float scale, float alpha);
+    // Whether a component's class is a Rect or a Widget, worked out once per class: layout
+    // runs every frame over every UI object, and a dynamic_cast there costs string compares.
+    enum Kind : uint8_t { kOther = 0, kRect = 1, kWidget = 2 };
+    uint8_t kindOf(const Component& c);
     void ensureLayout();
     int hitNode(Vec2 position);
     Pointer& pointer(int id);
@@ -103,6 +109,7 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Node> nodes_;
     std::vector<Widget*> widgets_;
+    std::unordered_map<const std::type_info*, uint8_t> kinds_;
     UIDrawList draw_;
     Vec2 screen_{1280, 720};
     ScreenRect parentRect_;
