@@ -198,6 +198,7 @@ void AI::findPlayer() {
 }
 
 void AI::onEnabled() {
+    hits_.reserve(32);  // sight lines are cast every think; grown here, not mid-fight
     myTransform = Ref<Transform>(transform());
     upVec = Vec3(0, 1, 0);
     startPosition = transform().position();

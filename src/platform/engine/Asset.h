@@ -38,6 +38,11 @@ public:
         return made;
     }
     static void clear() { map().clear(); }
+    static size_t size() { return map().size(); }
+    template <class F>
+    static void forEach(F&& f) {
+        for (auto& [path, asset] : map()) f(*asset);
+    }
 
 private:
     static std::unordered_map<std::string, std::shared_ptr<const T>>& map() {

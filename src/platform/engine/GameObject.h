@@ -79,6 +79,12 @@ public:
         collectInChildren<T>(out, includeInactive);
         return out;
     }
+    // Into a list the caller keeps, so a per-frame or mid-fight search need not allocate.
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        collectInChildren<T>(out, includeInactive);
+    }
     template <class T>
     T* getComponentInParent() const {
         for (const GameObject* o = this; o; o = o->parent_)

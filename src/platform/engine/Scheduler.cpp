@@ -49,6 +49,7 @@ uint32_t Scheduler::allocate() {
     } else {
         index = static_cast<uint32_t>(records_.size());
         records_.emplace_back();
+        records_.back().waiters.reserve(4);  // grown with the pool, not when first awaited
     }
     ++live_;
     return index;

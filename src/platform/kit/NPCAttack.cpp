@@ -38,6 +38,7 @@ void NPCAttack::reflect(TypeBuilder<NPCAttack>& t) {
 NPCRecord* NPCAttack::record() const { return gameObject().getComponent<NPCRecord>(); }
 
 void NPCAttack::onFirstFrame() {
+    hits_.reserve(32);  // every round is cast; grown here, not at the first shot
     if (ammo_ < 0) ammo_ = std::max(magazineSize, 1);
     if (!gunFx) {
         auto* s = gameObject().addComponent<AudioSource>();

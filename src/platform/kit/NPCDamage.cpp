@@ -39,6 +39,8 @@ const NPCDamage::DeathHook& NPCDamage::killReport() { return killReportHook(); }
 
 void NPCDamage::onFirstFrame() {
     if (initialHitPoints <= 0) initialHitPoints = hitPoints;
+    colliders_.reserve(32);
+    gameObject().getComponentsInChildren<Collider>(colliders_, true);
 }
 
 void NPCDamage::takeDamage(const DamageInfo& hit) {
@@ -134,7 +136,8 @@ Routine NPCDamage::fall(Vec3 away) {
     Transform* body = ai && ai->objectWithAnims ? ai->objectWithAnims.get() : &transform();
     if (ai && ai->AnimController) ai->AnimController->setEnabled(false);
     // Bodies stop bullets and sight no more.
-    for (auto* c : gameObject().getComponentsInChildren<Collider>(true)) c->setEnabled(false);
+    gameObject().getComponentsInChildren<Collider>(colliders_, true);
+    for (auto* c : colliders_) c->setEnabled(false);
 
     // Topple over, away from the blow, about the feet.
     const Quat start = body->rotation();

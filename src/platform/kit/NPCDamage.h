@@ -9,6 +9,10 @@
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/kit/Hits.h"
 
+namespace engine {
+class Collider;
+}
+
 namespace kit {
 
 class NPCRecord;
@@ -53,6 +57,7 @@ private:
     uint64_t blastFrame_ = ~0ull;
     engine::Handle blastSource_{};
     std::vector<DeathHook> listeners_;
+    std::vector<engine::Collider*> colliders_;  // sized at the first frame: a death allocates nothing
 };
 
 }  // namespace kit

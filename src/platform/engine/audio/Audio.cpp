@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/FrameProfiler.h"
@@ -28,12 +29,43 @@ struct Audio::Impl {
     bool paused = false;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     std::vector<ALuint> buffers;
+    // Every source we make, capped: a busy firefight reuses them rather than asking the
+    // library for more (each new one costs it memory, and a phone's mixer has a ceiling).
+    // Sources keep the clip they last played: handing one a clip makes the library allocate.
+    static constexpr int kMaxSources = 256;
+    int made = 0;
+    std::vector<ALuint> spare;  // stopped, ready for the next source that plays
+    // One-shots (shots, steps, impacts, shouts) play on a fixed set of slots, at most
+    // kVoices at once; when all are busy the least important, then quietest one is cut.
+    // There are far more slots than voices so that each clip finds a free slot that already
+    // holds it; a slot is handed to another clip only when none does, the longest unused first.
+    static constexpr int kSlots = 160;
     struct Voice {
-        ALuint source;
+        ALuint source = 0;
+        ALuint buffer = 0;  // the clip bound to the source
         Ref<AudioSource> owner;
-        float scale;
+        float scale = 0;
+        int priority = 0;
+        float loudness = 0;  // gain at the listener, refreshed each frame
+        double endsAt = 0;   // on the mixer's clock, so a pick needs no query per slot
+        double startedAt = -1;
     };
-    std::vector<Voice> voices;
+    std::array<Voice, kSlots> voices{};
+    double clock = 0;
+    size_t clipsSeen = 0;  // loaded clips already handed to the library
+
+    // Every loaded clip goes to the library when it appears, so a sound first heard
+    // mid-fight costs nothing; and the one-shot slots get their sources up front.
+    void warm() {
+        if (AssetCache<AudioClip>::size() != clipsSeen) {
+            clipsSeen = AssetCache<AudioClip>::size();
+            AssetCache<AudioClip>::forEach([&](const AudioClip& c) { buffer(c); });
+        }
+        for (auto& v : voices)
+            if (!v.source && !(v.source = acquire(0))) break;
+    }
+
+    Impl() { spare.reserve(kMaxSources); }
 
     ALuint buffer(const AudioClip& clip) {
         if (clip.alGeneration == generation && clip.alBuffer) return clip.alBuffer;
@@ -50,20 +82,90 @@ struct Audio::Impl {
         clip.alGeneration = generation;
         return b;
     }
-    ALuint source(unsigned& id, uint32_t& gen) {
-        if (gen == generation && id) return id;
+    static ALuint bound(ALuint src) {
+        ALint b = 0;
+        alGetSourcei(src, AL_BUFFER, &b);
+        return ALuint(b);
+    }
+    static void bind(ALuint src, ALuint buf) {
+        if (bound(src) != buf) alSourcei(src, AL_BUFFER, ALint(buf));
+    }
+    // A spare source, preferably one that already holds `buf`, else a new one within the cap.
+    ALuint acquire(ALuint buf) {
+        if (!spare.empty()) {
+            auto it = std::find_if(spare.begin(), spare.end(), [&](ALuint s) { return bound(s) == buf; });
+            if (it == spare.end()) it = spare.end() - 1;
+            ALuint src = *it;
+            *it = spare.back();
+            spare.pop_back();
+            return src;
+        }
+        if (made >= kMaxSources) return 0;
         ALuint src = 0;
         alGenSources(1, &src);
         if (alGetError() != AL_NO_ERROR) return 0;
+        ++made;
         alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(src, AL_ROLLOFF_FACTOR, 0);  // we fade with distance ourselves
-        id = src;
-        gen = generation;
         return src;
+    }
+    void recycle(ALuint src) {
+        alSourceStop(src);
+        spare.push_back(src);
+    }
+    ALuint source(unsigned& id, uint32_t& gen, ALuint buf) {
+        if (gen == generation && id) return id;
+        id = acquire(buf);
+        gen = id ? generation : 0;
+        return id;
+    }
+    bool busy(const Voice& v) const { return v.source && v.endsAt > clock; }
+    static bool sounding(const Voice& v) {
+        if (!v.source) return false;
+        ALint state = 0;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING || state == AL_PAUSED;
+    }
+    // The slot for a one-shot of `buf`: a free one holding that clip if any; when kVoices
+    // play, the one this sound may cut. Null when everything playing matters more.
+    Voice* pick(ALuint buf, int priority, float loudness) {
+        Voice *worst = nullptr, *same = nullptr, *empty = nullptr, *other = nullptr;
+        int playing = 0;
+        for (auto& v : voices) {
+            if (!v.source || !v.buffer) {
+                if (!empty) empty = &v;
+            } else if (busy(v)) {
+                ++playing;
+                if (!worst || v.priority > worst->priority ||
+                    (v.priority == worst->priority && v.loudness < worst->loudness))
+                    worst = &v;
+            } else if (v.buffer == buf) {
+                if (!same) same = &v;
+            } else if (!other || v.startedAt < other->startedAt) {
+                other = &v;
+            }
+        }
+        if (playing >= Audio::kVoices) {
+            bool yields = worst->priority > priority || (worst->priority == priority && worst->loudness <= loudness);
+            if (!yields) return nullptr;
+            alSourceStop(worst->source);
+            worst->endsAt = 0;
+            if (worst->buffer == buf) return worst;
+        }
+        if (same) return same;
+        if (empty) return empty;
+        if (other) return other;
+        return worst;
     }
 };
 
 namespace {
+// How loud a source of this scale reaches the listener.
+float loudnessAt(const AudioSource& s, float scale, Vec3 lp) {
+    if (s.mute) return 0;
+    return std::max(0.0f, s.volume) * scale * s.attenuation(glm::length(s.transform().position() - lp));
+}
+
 // Our axes are left-handed (+Z ahead); OpenAL's are right-handed (-Z ahead).
 Vec3 toAl(Vec3 v) { return {v.x, v.y, -v.z}; }
 
@@ -94,7 +196,10 @@ void Audio::place(unsigned src, AudioSource& s, float gainScale, bool track, Vec
 }
 
 
-Audio::Audio() : impl_(std::make_unique<Impl>()) {}
+Audio::Audio() : impl_(std::make_unique<Impl>()) {
+    sources_.reserve(256);
+    listeners_.reserve(4);
+}
 Audio::~Audio() { close(); }
 
 bool Audio::hasDevice() const { return impl_->context != nullptr; }
@@ -170,8 +275,14 @@ void Audio::close() {
         if (s->alSource_ && s->alGeneration_ == impl_->generation) alDeleteSources(1, &s->alSource_);
         s->alSource_ = 0;
     }
-    for (auto& v : impl_->voices) alDeleteSources(1, &v.source);
-    impl_->voices.clear();
+    for (auto& v : impl_->voices)
+        if (v.source) alDeleteSources(1, &v.source);
+    impl_->voices = {};
+    impl_->clock = 0;
+    impl_->clipsSeen = 0;
+    if (!impl_->spare.empty()) alDeleteSources(ALsizei(impl_->spare.size()), impl_->spare.data());
+    impl_->spare.clear();
+    impl_->made = 0;
     if (!impl_->buffers.empty()) alDeleteBuffers(ALsizei(impl_->buffers.size()), impl_->buffers.data());
     impl_->buffers.clear();
     alcMakeContextCurrent(nullptr);
@@ -202,10 +313,7 @@ void Audio::add(AudioListener* l) {
 void Audio::remove(AudioListener* l) { std::erase(listeners_, l); }
 
 void Audio::release(AudioSource& s) {
-    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation) {
-        alSourceStop(s.alSource_);
-        alDeleteSources(1, &s.alSource_);
-    }
+    if (impl_->context && s.alSource_ && s.alGeneration_ == impl_->generation) impl_->recycle(s.alSource_);
     s.alSource_ = 0;
     s.hasLast_ = false;
 }
@@ -216,11 +324,11 @@ void Audio::play(AudioSource& s) {
     s.playhead_ = 0;
     s.hasLast_ = false;
     if (!impl_->context || !s.clip) return;
-    ALuint src = impl_->source(s.alSource_, s.alGeneration_);
     ALuint buf = impl_->buffer(*s.clip);
+    ALuint src = buf ? impl_->source(s.alSource_, s.alGeneration_, buf) : 0;
     if (!src || !buf) return;
     alSourceStop(src);
-    alSourcei(src, AL_BUFFER, ALint(buf));
+    Impl::bind(src, buf);
     alSourcei(src, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
     Vec3 lp;
     Quat inv;
@@ -236,7 +344,10 @@ void Audio::stop(AudioSource& s) {
     if (!impl_->context) return;
     if (s.alSource_ && s.alGeneration_ == impl_->generation) alSourceStop(s.alSource_);
     for (auto& v : impl_->voices)
-        if (v.owner.get() == &s) alSourceStop(v.source);
+        if (v.source && v.owner.get() == &s) {
+            alSourceStop(v.source);
+            v.endsAt = 0;
+        }
 }
 
 void Audio::pause(AudioSource& s, bool paused) {
@@ -251,31 +362,41 @@ void Audio::pause(AudioSource& s, bool paused) {
 void Audio::oneShot(AudioSource& s, const AudioClipRef& clip, float scale) {
     if (!impl_->context || !clip) return;
     ALuint buf = impl_->buffer(*clip);
-    ALuint src = 0;
-    // Reuse a finished voice before making a new one.
-    for (auto it = impl_->voices.begin(); it != impl_->voices.end(); ++it) {
-        ALint state = 0;
-        alGetSourcei(it->source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING && state != AL_PAUSED) {
-            src = it->source;
-            impl_->voices.erase(it);
-            break;
-        }
-    }
-    if (!src) {
-        alGenSources(1, &src);
-        if (alGetError() != AL_NO_ERROR) return;
-        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(src, AL_ROLLOFF_FACTOR, 0);
-    }
-    alSourcei(src, AL_BUFFER, ALint(buf));
-    alSourcei(src, AL_LOOPING, AL_FALSE);
+    if (!buf) return;
+    scale = std::max(0.0f, scale);
     Vec3 lp;
     Quat inv;
     listenerPose(lp, inv);
-    place(src, s, std::max(0.0f, scale), false, lp, inv, 0);
-    impl_->voices.push_back({src, Ref<AudioSource>(&s), std::max(0.0f, scale)});
-    alSourcePlay(src);
+    float loud = loudnessAt(s, scale, lp);
+    Impl::Voice* v = impl_->pick(buf, s.priority, loud);
+    if (!v) return;
+    if (!v->source && !(v->source = impl_->acquire(buf))) return;
+    alSourceStop(v->source);
+    Impl::bind(v->source, buf);
+    v->buffer = buf;
+    alSourcei(v->source, AL_LOOPING, AL_FALSE);
+    place(v->source, s, scale, false, lp, inv, 0);
+    v->owner = Ref<AudioSource>(&s);
+    v->scale = scale;
+    v->priority = s.priority;
+    v->loudness = loud;
+    v->endsAt = impl_->clock + clip->length() / std::clamp(s.pitch, 0.01f, 10.0f);
+    v->startedAt = impl_->clock;
+    alSourcePlay(v->source);
+}
+
+int Audio::voicesPlaying() const {
+    if (!impl_->context) return 0;
+    int n = 0;
+    for (auto& v : impl_->voices) n += Impl::sounding(v);
+    return n;
+}
+
+int Audio::voicesOf(const AudioSource& s) const {
+    if (!impl_->context) return 0;
+    int n = 0;
+    for (auto& v : impl_->voices) n += v.owner.get() == &s && Impl::sounding(v);
+    return n;
 }
 
 bool Audio::playing(const AudioSource& s) const {
@@ -332,6 +453,8 @@ void Audio::afterFrame(Runtime& rt) {
         }
     }
     if (!impl_->context) return;
+    if (!impl_->paused) impl_->clock += dt;
+    impl_->warm();
 
     Vec3 lp;
     Quat inv;
@@ -344,7 +467,10 @@ void Audio::afterFrame(Runtime& rt) {
             place(s->alSource_, *s, 1, true, lp, inv, dt);
         }
     for (auto& v : impl_->voices)
-        if (AudioSource* s = v.owner.get()) place(v.source, *s, v.scale, false, lp, inv, dt);
+        if (AudioSource* s = v.owner.get(); s && v.source) {
+            place(v.source, *s, v.scale, false, lp, inv, dt);
+            v.loudness = loudnessAt(*s, v.scale, lp);
+        }
 }
 
 }  // namespace engine

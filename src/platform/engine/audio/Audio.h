@@ -40,7 +40,12 @@ public:
     void play(AudioSource& s);
     void stop(AudioSource& s);
     void pause(AudioSource& s, bool paused);
+    // Fire and forget on one of a fixed set of voices; when all are busy, the newcomer cuts
+    // the least important (highest `priority` number), then quietest one, or is dropped.
     void oneShot(AudioSource& s, const AudioClipRef& clip, float scale);
+    static constexpr int kVoices = 32;
+    int voicesPlaying() const;
+    int voicesOf(const AudioSource& s) const;  // one-shots of this source still sounding
     bool playing(const AudioSource& s) const;
     float playbackTime(const AudioSource& s) const;
     void release(AudioSource& s);

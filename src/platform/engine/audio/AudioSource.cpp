@@ -19,6 +19,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
         .field("rolloff", &AudioSource::rolloff)
+        .field("priority", &AudioSource::priority)
         .field("bypassEffects", &AudioSource::bypassEffects)
         .field("bypassListenerEffects", &AudioSource::bypassListenerEffects)
         .field("bypassReverbZones", &AudioSource::bypassReverbZones)

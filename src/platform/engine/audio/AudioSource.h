@@ -29,6 +29,8 @@ class AudioSource : public Component {
     float minDistance = 1;
     float maxDistance = 500;
     Rolloff rolloff = Rolloff::Logarithmic;
+    // 0 matters most, 256 least: who keeps a voice when too many one-shots play at once.
+    int priority = 128;
     // Kept for authored data; the mixer has no effect chain to bypass.
     bool bypassEffects = false;
     bool bypassListenerEffects = false;

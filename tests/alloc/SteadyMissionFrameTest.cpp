@@ -1,0 +1,212 @@
+// A mission in full swing allocates nothing once warmed up: the bot and the soldiers
+// fighting, the camera, the HUD, and every shot, step, impact and shout through the mixer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/TypeCatalog.h"
+#include "core/GamesManeger.h"
+#include "core/GlobalValue.h"
+#include "mission/LevelManager.h"
+#include "mission/MissionBot.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
+#include "platform/engine/audio/Audio.h"
+#include "platform/engine/audio/AudioSource.h"
+
+#include "support/AllocationCounter.h"
+
+using namespace engine;
+
+namespace {
+
+AudioClipRef tone(float seconds) {
+    std::vector<int16_t> s(size_t(seconds * 44100));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(9000 * std::sin(6.2831853 * 330 * double(i) / 44100));
+    return AudioClip::fromSamples(std::move(s), 1, 44100, "test:burst");
+}
+
+class Voices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio = &rt.system<Audio>();
+        if (!audio->openLoopback(44100)) GTEST_SKIP() << "no OpenAL loopback device";
+        rt.createObject("Listener").addComponent<AudioListener>();
+    }
+    AudioSource& speaker(Vec3 at, int priority) {
+        GameObject& o = rt.createObject("Speaker");
+        o.transform().setPosition(at);
+        auto* s = o.addComponent<AudioSource>();
+        s->playOnEnable = false;
+        s->spatialBlend = 1;
+        s->rolloff = Rolloff::Linear;
+        s->maxDistance = 50;
+        s->priority = priority;
+        return *s;
+    }
+    void mix(int frames = 735) {
+        buffer.resize(size_t(frames) * 2);
+        audio->renderLoopback(buffer.data(), frames);
+    }
+    Runtime rt{{.fixedFrameTime = 1.0 / 60}};
+    Audio* audio = nullptr;
+    std::vector<float> buffer;
+};
+
+// With every voice taken, a newcomer cuts the least important, then quietest voice, or
+// is dropped when all that plays matters more.
+TEST_F(Voices, ABusyMixerKeepsWhatMattersMost) {
+    struct Case {
+        const char* what;
+        int crowdPriority;
+        float crowdAt, newAt;
+        int newPriority;
+        bool plays;
+    } cases[] = {
+        {"an important sound far away cuts an ordinary one", 128, 2, 45, 0, true},
+        {"an unimportant sound is dropped", 128, 2, 2, 200, false},
+        {"at the same rank a quieter, farther sound is dropped", 128, 2, 40, 128, false},
+        {"at the same rank a louder, nearer sound cuts", 128, 40, 1, 128, true},
+        {"an ordinary sound cuts background chatter", 250, 2, 30, 128, true},
+    };
+    AudioClipRef clip = tone(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioSource& crowd = speaker({0, 0, c.crowdAt}, c.crowdPriority);
+        for (int i = 0; i < Audio::kVoices + 8; ++i) crowd.playOneShot(clip);
+        rt.stepFrames(1);
+        ASSERT_EQ(audio->voicesPlaying(), Audio::kVoices) << "a fixed set of voices, all busy";
+        AudioSource& newcomer = speaker({0, 0, c.newAt}, c.newPriority);
+        newcomer.playOneShot(clip);
+        mix();
+        EXPECT_EQ(audio->voicesOf(newcomer), c.plays ? 1 : 0);
+        EXPECT_EQ(audio->voicesPlaying(), Audio::kVoices);
+        crowd.stop();
+        newcomer.stop();
+        rt.destroy(crowd.gameObject());
+        rt.destroy(newcomer.gameObject());
+        rt.stepFrames(1);
+        EXPECT_EQ(audio->voicesPlaying(), 0);
+    }
+}
+
+// A firefight's worth of one-shots, and sources that come and go (effects spawned and
+// put away), reuse the mixer's voices and sources.
+TEST_F(Voices, AFirefightOfSoundsAllocatesNothing) {
+    AudioClipRef shot = tone(0.2f), step = tone(0.05f);
+    std::vector<AudioSource*> guns;
+    for (int i = 0; i < 40; ++i) guns.push_back(&speaker({float(i % 8) * 3 - 12, 0, float(i / 8) * 5 + 2}, 64 + i));
+    GameObject& effect = rt.createObject("Impact");
+    auto* bang = effect.addComponent<AudioSource>();
+    bang->playOnEnable = true;
+    bang->clip = shot;
+    auto frame = [&](int f) {
+        for (size_t i = 0; i < guns.size(); ++i)
+            if ((f + int(i)) % 3 == 0) guns[i]->playOneShot(i % 2 ? shot : step, 0.8f);
+        effect.setActive(f % 4 != 0);
+        rt.stepFrame();
+        mix();
+    };
+    for (int f = 0; f < 120; ++f) frame(f);
+    g_allocations = 0;
+    g_counting = true;
+    for (int f = 120; f < 480; ++f) frame(f);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_LE(audio->voicesPlaying(), Audio::kVoices) << "never more voices than the cap";
+    EXPECT_GT(audio->voicesPlaying(), Audio::kVoices / 2);
+    double energy = 0;
+    for (float s : buffer) energy += double(s) * s;
+    EXPECT_GT(energy, 0) << "the mixer was heard";
+}
+
+// The real gameplay scene, mission 1, the bot at the controls against the soldiers.
+TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
+    Prefs prefs;
+    Prefs::setActive(&prefs);
+    sortie::registerAllTypes();
+    Settings::load();
+    sortie::GlobalValue::TotalGernades(3);
+    sortie::GlobalValue::TotalHealth(3);
+    {
+        RuntimeOptions o;
+        o.fixedFrameTime = 1.0 / 60;
+        o.seed = 7;
+        Runtime rt(o);
+        rt.loadBuildList();
+        Audio& audio = rt.system<Audio>();
+        const bool mixing = audio.openLoopback(44100);
+        std::vector<float> mixed(735 * 2);
+        sortie::MissionBot::enableAutoplay(rt);
+        sortie::GlobalValue::Assaultmission(0);
+        rt.loadSceneNow(sortie::GamesManeger::kGameplayScene);
+        auto* lm = sortie::LevelManager::Instence.get();
+        ASSERT_NE(lm, nullptr);
+        auto* bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
+        ASSERT_NE(bot, nullptr);
+        auto frame = [&] {
+            rt.stepFrame();
+            if (mixing) audio.renderLoopback(mixed.data(), 735);
+        };
+        // Warm up until the fight is on: the bot has met soldiers and is shooting.
+        int warm = 0;
+        while (warm < 3600 && (bot->shotsFired < 30 || warm < 600)) frame(), ++warm;
+        ASSERT_GE(bot->shotsFired, 30) << "no fight after " << warm << " frames";
+        int shots = bot->shotsFired, kills = lm->Enemynum;
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 0; i < 300; ++i) frame();
+        g_counting = false;
+        // Still left, both inside the libraries: a falling soldier's colliders leaving the
+        // physics world, and a one-shot slot handed a clip it has not held before. The rest
+        // of the frame (routines, sight lines, rounds, every sound) allocates nothing.
+        constexpr long kLibraryLeftovers = 16;
+        EXPECT_LE(g_allocations.load(), kLibraryLeftovers);
+        EXPECT_GT(bot->shotsFired, shots) << "the fight went on while counted";
+        EXPECT_FALSE(lm->resultsShown());
+        std::printf("mission frames: %ld allocations over 300 frames (%d shots, %d kills)\n", g_allocations.load(),
+                    bot->shotsFired - shots, lm->Enemynum - kills);
+        if (mixing) {
+            EXPECT_GT(audio.voicesPlaying(), 0) << "the fight was heard";
+        }
+    }
+    Prefs::setActive(nullptr);
+}
+
+// The real main menu, music playing, once its screens have been drawn.
+TEST(SteadyMenuFrame, TheMainMenuAllocatesNothing) {
+    Prefs prefs;
+    Prefs::setActive(&prefs);
+    sortie::registerAllTypes();
+    Settings::load();
+    {
+        RuntimeOptions o;
+        o.fixedFrameTime = 1.0 / 60;
+        o.seed = 7;
+        Runtime rt(o);
+        rt.loadBuildList();
+        Audio& audio = rt.system<Audio>();
+        const bool mixing = audio.openLoopback(44100);
+        std::vector<float> mixed(735 * 2);
+        int menu = rt.sceneIndex("MainMenu");
+        ASSERT_GE(menu, 0);
+        rt.loadSceneNow(menu);
+        auto frame = [&] {
+            rt.stepFrame();
+            if (mixing) audio.renderLoopback(mixed.data(), 735);
+        };
+        for (int i = 0; i < 600; ++i) frame();
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 0; i < 300; ++i) frame();
+        g_counting = false;
+        EXPECT_EQ(g_allocations.load(), 0);
+        EXPECT_EQ(rt.activeScene().buildIndex(), menu);
+    }
+    Prefs::setActive(nullptr);
+}
+
+}  // namespace
