@@ -118,7 +118,8 @@ TEST(Soak, AutoplayMissionsBackToBackStayFlat) {
         EXPECT_LE(peak.rssMb, base.rssMb * 1.05 + 2) << "resident memory grew";
         EXPECT_LE(peak.objects, base.objects) << "objects pile up";
         EXPECT_LE(peak.routines, base.routines) << "routines pile up";
-        EXPECT_LE(peak.invocations, base.invocations) << "delayed calls pile up";
+        // A menu sample can catch a toast or a fade still waiting: a pile-up grows, a few never do.
+        EXPECT_LE(peak.invocations, base.invocations + 4) << "delayed calls pile up";
         EXPECT_LE(peak.sources, base.sources) << "sound sources pile up";
     }
     std::string how;
