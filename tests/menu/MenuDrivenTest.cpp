@@ -5,33 +5,18 @@
 #include <regex>
 #include <string>
 
-#include "e2e/DrivenGame.h"
+#include "e2e/DrivenSteps.h"
 
 using engine::Value;
 
 namespace {
 
-class MenuDriven : public ::testing::Test {
+class MenuDriven : public ::testing::Test, protected DrivenSteps {
 protected:
     TempDir data;
     DrivenGame game{{"--data-dir", data.path, "--seed", "7"}};
+    DrivenGame& driven() override { return game; }
 
-    Value ok(const std::string& line) {
-        Value v = game.send(line);
-        EXPECT_TRUE(isOk(v)) << line << " -> " << engine::toJson(v);
-        return v;
-    }
-    void click(const std::string& path) { ok(R"({"cmd":"click","path":")" + path + R"("})"); }
-    std::string text(const std::string& path) {
-        Value v = ok(R"({"cmd":"text","path":")" + path + R"("})");
-        const Value* t = v.find("text");
-        return t && t->isString() ? t->asString() : "";
-    }
-    bool active(const std::string& path) {
-        Value v = ok(R"({"cmd":"find","path":")" + path + R"("})");
-        const Value* a = v.find("activeInHierarchy");
-        return a && a->isBool() && a->asBool();
-    }
     double pref(const std::string& key, const char* type = "int") {
         Value v = ok(R"({"cmd":"prefs.get","key":")" + key + R"(","type":")" + type + R"("})");
         const Value* f = v.find("value");
@@ -41,7 +26,6 @@ protected:
         Value v = ok(R"({"cmd":"prefs.get","key":")" + key + R"(","type":"string"})");
         return v.find("value")->asString();
     }
-    void step(double seconds) { ok(R"({"cmd":"step","seconds":)" + std::to_string(seconds) + "}"); }
     std::string sceneName() { return ok(R"({"cmd":"scene"})").find("name")->asString(); }
     int sceneIndex() { return int(ok(R"({"cmd":"scene"})").find("index")->asNumber()); }
 };

@@ -4,45 +4,24 @@
 
 #include <string>
 
-#include "e2e/DrivenGame.h"
+#include "e2e/DrivenSteps.h"
 
 using engine::Value;
 
 namespace {
 
-class MissionRoad : public ::testing::Test {
+class MissionRoad : public ::testing::Test, protected DrivenSteps {
 protected:
     TempDir data;
     DrivenGame game{{"--data-dir", data.path, "--seed", "11", "--autoplay"}};
+    DrivenGame& driven() override { return game; }
 
-    Value ok(const std::string& line) {
-        Value v = game.send(line);
-        EXPECT_TRUE(isOk(v)) << line << " -> " << engine::toJson(v);
-        return v;
-    }
-    void click(const std::string& path) { ok(R"({"cmd":"click","path":")" + path + R"("})"); }
-    std::string text(const std::string& path) {
-        Value v = ok(R"({"cmd":"text","path":")" + path + R"("})");
-        const Value* t = v.find("text");
-        return t && t->isString() ? t->asString() : "";
-    }
-    bool active(const std::string& path) {
-        Value v = ok(R"({"cmd":"find","path":")" + path + R"("})");
-        const Value* a = v.find("activeInHierarchy");
-        return a && a->isBool() && a->asBool();
-    }
-    int pref(const std::string& key) {
-        Value v = ok(R"({"cmd":"prefs.get","key":")" + key + R"(","type":"int"})");
-        const Value* f = v.find("value");
-        return f && f->isNumber() ? int(f->asNumber()) : -1;
-    }
     Value call(const std::string& path, const std::string& component, const std::string& method) {
         Value v = ok(R"({"cmd":"call","path":")" + path + R"(","component":")" + component + R"(","method":")" + method +
                      R"(","args":[]})");
         const Value* r = v.find("value");
         return r ? *r : Value();
     }
-    void step(double seconds) { ok(R"({"cmd":"step","seconds":)" + std::to_string(seconds) + "}"); }
     int sceneIndex() { return int(ok(R"({"cmd":"scene"})").find("index")->asNumber()); }
 };
 
