@@ -12,12 +12,16 @@
 #include "core/GlobalValue.h"
 #include "mission/LevelManager.h"
 #include "mission/MissionBot.h"
+#include "platform/engine/Content.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/audio/Audio.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/kit/Grenade.h"
+#include "platform/kit/Layers.h"
+#include "platform/kit/NPCDamage.h"
 
 #include "support/AllocationCounter.h"
 
@@ -132,7 +136,8 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
     struct Case {
         int mission;
         uint64_t seed;
-    } cases[] = {{0, 7}, {0, 1234}, {3, 7}, {9, 42}};
+        bool grenade;  // one lands among the soldiers before the fight is counted
+    } cases[] = {{0, 7, false}, {0, 1234, false}, {3, 7, true}, {9, 42, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("mission " + std::to_string(c.mission + 1) + ", seed " + std::to_string(c.seed));
         Prefs prefs;
@@ -174,6 +179,37 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
             auto steady = [&] { return !lm->outcomeDecided() && bot->hitPoints() > 0; };
             ASSERT_TRUE(steady()) << "the mission was all but over while warming up: " << lm->Enemynum << " of "
                                   << lm->enemiesNeeded() << " kills, " << bot->hitPoints() << " hit points";
+            // A grenade lands by the nearest soldier (it is built as it leaves the hand): its
+            // flight, the blast and what it does, and its going away allocate nothing.
+            kit::NPCDamage* target = nullptr;
+            if (c.grenade) {
+            const Vec3 me = lm->Player->transform().position();
+            for (auto& root : rt.activeScene().roots())
+                for (auto* d : root->getComponentsInChildren<kit::NPCDamage>())
+                    if (!d->dead() && (!target || glm::length(d->transform().position() - me) <
+                                                      glm::length(target->transform().position() - me)))
+                        target = d;
+            ASSERT_NE(target, nullptr) << "no soldier left for the grenade";
+            GameObject& thrown = rt.instantiate(*ContentLoader::loadTemplate("templates/player/Grenade.json"));
+            thrown.transform().setPosition(target->transform().position() + Vec3(0.8f, 0.5f, 0));
+            thrown.setLayer(kit::layers::kProjectile);
+            Ref<kit::Grenade> grenade(thrown.getComponent<kit::Grenade>());
+            ASSERT_TRUE(grenade);
+            frame();  // its first frame starts what it was made with
+            g_allocations = 0;
+            bool exploded = false;
+            for (int i = 0; i < 600 && grenade && steady(); ++i) {
+                g_counting = true;
+                frame();
+                g_counting = false;
+                exploded = exploded || (grenade && grenade->exploded);
+            }
+            EXPECT_TRUE(exploded) << "the grenade went off";
+            EXPECT_FALSE(grenade) << "and was taken away";
+            EXPECT_EQ(g_allocations.load(), 0) << "from the throw to the grenade's going";
+            }
+
+            // Then the fight itself.
             const int shots = bot->shotsFired, kills = lm->Enemynum;
             g_allocations = 0;
             int counted = 0;
