@@ -32,7 +32,7 @@ class Transform final : public Component {
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
     const Mat4& localToWorld() const;
-    Mat4 worldToLocal() const;
+    const Mat4& worldToLocal() const;
     Vec3 transformPoint(Vec3 p) const;
     Vec3 inverseTransformPoint(Vec3 p) const;
     Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
@@ -56,8 +56,10 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     mutable Mat4 world_{1};
+    mutable Mat4 inverse_{1};  // of world_, made when first asked for after a change
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
+    mutable bool inverseStale_ = true;
     uint32_t version_ = 1;
     static inline uint64_t changeEpoch_ = 1;
     void refresh() const;
