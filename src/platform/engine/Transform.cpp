@@ -34,17 +34,20 @@ void Transform::markDirty() {
 // Setting what is already there changes nothing: no new version, so nothing downstream
 // (colliders, agents, children) re-reads a pose that did not move.
 void Transform::setLocalPosition(Vec3 p) {
+    settle();  // a pose held back must not land over this one later
     if (p == localPosition_) return;
     localPosition_ = p;
     markDirty();
 }
 void Transform::setLocalRotation(Quat q) {
+    settle();
     q = glm::normalize(q);
     if (q == localRotation_) return;
     localRotation_ = q;
     markDirty();
 }
 void Transform::setLocalPose(Vec3 p, Quat q) {
+    settle();
     q = glm::normalize(q);
     if (p == localPosition_ && q == localRotation_) return;
     localPosition_ = p;
@@ -52,12 +55,14 @@ void Transform::setLocalPose(Vec3 p, Quat q) {
     markDirty();
 }
 void Transform::setLocalScale(Vec3 s) {
+    settle();
     if (s == localScale_) return;
     localScale_ = s;
     markDirty();
 }
 
 void Transform::refresh() const {
+    settle();
     if (!dirty_) return;
     // translate * rotate * scale written out: the rotation's columns scaled, the position
     // last. The same numbers as the three products, for a fraction of the work.
@@ -97,8 +102,8 @@ Quat Transform::rotation() const {
 }
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+    Vec3 s = localScale();
+    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale();
     return s;
 }
 
@@ -115,7 +120,7 @@ void Transform::setRotation(Quat q) {
 Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
 Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
 
-void Transform::rotate(Vec3 eulerDegrees) { setLocalRotation(localRotation_ * math::euler(eulerDegrees)); }
+void Transform::rotate(Vec3 eulerDegrees) { setLocalRotation(localRotation() * math::euler(eulerDegrees)); }
 
 void Transform::lookAt(Vec3 target, Vec3 upv) { setRotation(math::lookRotation(target - position(), upv)); }
 

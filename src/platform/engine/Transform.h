@@ -4,15 +4,34 @@
 
 namespace engine {
 
+// Writes the local poses of the transforms it drives when one of them is read, so a pose
+// nobody looks at is never written (an animator's bones when nothing draws them).
+class PoseSource {
+public:
+    virtual void settlePose() = 0;
+
+protected:
+    ~PoseSource() = default;
+};
+
 // Position, rotation and scale relative to the parent; world values derived and cached.
 class Transform final : public Component {
     ENGINE_TYPE(Transform)
     static void reflect(TypeBuilder<Transform>& t);
 
-    Vec3 localPosition() const { return localPosition_; }
-    Quat localRotation() const { return localRotation_; }
-    Vec3 localScale() const { return localScale_; }
-    Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
+    Vec3 localPosition() const {
+        settle();
+        return localPosition_;
+    }
+    Quat localRotation() const {
+        settle();
+        return localRotation_;
+    }
+    Vec3 localScale() const {
+        settle();
+        return localScale_;
+    }
+    Vec3 localEulerAngles() const { return math::eulerAngles(localRotation()); }
     void setLocalPosition(Vec3 p);
     void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s);
@@ -51,6 +70,10 @@ class Transform final : public Component {
     uint32_t version() const { return version_; }
     static uint64_t changeEpoch() { return changeEpoch_; }
 
+    // What holds this transform's pose back until it is read (null: nothing does).
+    void setPoseSource(PoseSource* source) { poseSource_ = source; }
+    PoseSource* poseSource() const { return poseSource_; }
+
 private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
@@ -61,6 +84,11 @@ private:
     mutable bool dirty_ = true;
     mutable bool inverseStale_ = true;
     uint32_t version_ = 1;
+    PoseSource* poseSource_ = nullptr;
+    void settle() const {
+        if (poseSource_) [[unlikely]]
+            poseSource_->settlePose();
+    }
     static inline uint64_t changeEpoch_ = 1;
     void refresh() const;
 };
