@@ -19,6 +19,9 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/audio/Audio.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/physics/RigidBody.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/NPCDamage.h"
@@ -127,6 +130,51 @@ TEST_F(Voices, AFirefightOfSoundsAllocatesNothing) {
     double energy = 0;
     for (float s : buffer) energy += double(s) * s;
     EXPECT_GT(energy, 0) << "the mixer was heard";
+}
+
+// Colliders switched off and on (a door, a pooled effect, a crate put away and back) and
+// bodies coming to rest and moving again take back what they left in the physics world.
+TEST(SteadyPhysics, CollidersSwitchedOffAndOnAllocateNothing) {
+    Runtime rt{{.fixedFrameTime = 1.0 / 60}};
+    auto& physics = rt.system<PhysicsWorld>();
+    GameObject& floor = rt.createObject("Floor");
+    floor.addComponent<BoxCollider>()->setSize({40, 1, 40});
+    floor.transform().setPosition({0, -0.5f, 0});
+    GameObject& door = rt.createObject("Door");
+    door.addComponent<BoxCollider>()->setSize({4, 3, 0.2f});
+    door.transform().setPosition({0, 1.5f, 6});
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < 8; ++i) {
+        GameObject& c = rt.createObject("Crate");
+        c.addComponent<BoxCollider>()->setSize({0.5f, 0.5f, 0.5f});
+        c.addComponent<RigidBody>();
+        c.transform().setPosition({float(i) * 1.5f - 6, 1 + 0.3f * float(i % 3), -4});
+        crates.push_back(&c);
+    }
+    int blocked = 0, open = 0;
+    auto frame = [&](int f) {
+        const bool shut = f % 40 < 20;
+        door.setActive(shut);
+        GameObject& crate = *crates[size_t(f / 25) % crates.size()];
+        if (f % 25 == 0) crate.setActive(false);  // put away a moment, then dropped back in
+        if (f % 25 == 10) {
+            crate.setActive(true);
+            crate.transform().setPosition({crate.transform().position().x, 1.5f, -4});
+        }
+        rt.stepFrame();
+        const bool hit = physics.raycast({0, 1, 0}, {0, 0, 1}, 10);
+        EXPECT_EQ(hit, shut) << "frame " << f << ": a closed door stops a cast, an open one not";
+        (hit ? blocked : open)++;
+    };
+    for (int f = 0; f < 400; ++f) frame(f);
+    g_allocations = 0;
+    g_counting = true;
+    for (int f = 400; f < 1000; ++f) frame(f);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(blocked, 0);
+    EXPECT_GT(open, 0);
+    EXPECT_LT(crates[0]->transform().position().y, 0.5f) << "the crates fell and came to rest";
 }
 
 // The real gameplay scene, the bot at the controls against the soldiers, on a few missions
