@@ -155,10 +155,15 @@ private:
     bool firstFrameDone_ = false;
     double timeCarry_ = 0, unscaledCarry_ = 0;
 
-    std::vector<Entry> pendingStart_;
+    std::vector<Entry> pendingStart_, startBatch_;  // the two trade storage each frame
     std::vector<Entry> frameList_, lateList_;
     bool frameDirty_ = false, lateDirty_ = false;
-    std::vector<Handle> destroyQueue_;
+    std::vector<Handle> destroyQueue_, destroyBatch_;  // trade storage as destroys run
+    bool sweeping_ = false;
+    // Components made and not yet destroyed, and those of them with frame hooks: the lists
+    // are grown when components are made, never when one is switched on mid-game.
+    size_t madeCount_ = 0, madeFrame_ = 0, madeLate_ = 0;
+    void made(Component& c, bool born);
 
     std::chrono::steady_clock::time_point lastClock_{};
     bool clockStarted_ = false;
