@@ -20,6 +20,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/UrlOpener.h"
+#include "platform/engine/nav/NavigationWorld.h"
 #include "mission/MissionBot.h"
 #include "platform/engine/window/Window.h"
 #include "core/GamesManeger.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         sortie::GlobalValue::TotalGernades(3);
         sortie::GlobalValue::TotalHealth(3);
         sortie::GlobalValue::totalscore(500);
+        // It still keeps baked navmeshes, in the usual data folder.
+        engine::NavigationWorld::setCacheForMemoryStores(
+            engine::NavigationWorld::cacheFolderIn(engine::Prefs::defaultDataDir(sortie::kDataFolderName)));
     } else {
     if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir(sortie::kDataFolderName);
     if (!prefs.open(dataDir, &error)) {

@@ -1,6 +1,7 @@
 #include "platform/engine/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <stdexcept>
 
@@ -66,6 +67,7 @@ Runtime::~Runtime() {
     active_.reset();
     persistent_.reset();
     systems_.clear();
+    systemSlots_.clear();
     systemList_.clear();
     if (g_current == this) g_current = nullptr;
 }
@@ -76,8 +78,14 @@ Runtime& Runtime::current() {
 }
 bool Runtime::hasCurrent() { return g_current != nullptr; }
 
+size_t Runtime::nextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 void Runtime::addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system) {
     systems_[type] = system.get();
+    systemSlots_.clear();  // a class may have been given another system
     systemList_.push_back(std::move(system));
 }
 

@@ -103,8 +103,13 @@ public:
 
     template <class S>
     S& system() {
+        const size_t slot = systemSlot<S>();
+        if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<S&>(*systemSlots_[slot]);
         auto it = systems_.find(typeid(S));
-        if (it != systems_.end()) return static_cast<S&>(*it->second);
+        if (it != systems_.end()) {
+            remember(slot, it->second);
+            return static_cast<S&>(*it->second);
+        }
         auto owned = std::make_unique<S>();
         S& ref = *owned;
         addSystem(typeid(S), std::move(owned));
@@ -113,8 +118,12 @@ public:
     }
     template <class S>
     S* findSystem() const {
+        const size_t slot = systemSlot<S>();
+        if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<S*>(systemSlots_[slot]);
         auto it = systems_.find(typeid(S));
-        return it == systems_.end() ? nullptr : static_cast<S*>(it->second);
+        if (it == systems_.end()) return nullptr;
+        remember(slot, it->second);
+        return static_cast<S*>(it->second);
     }
     void addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system);
 
@@ -170,6 +179,19 @@ private:
 
     std::vector<std::unique_ptr<RuntimeSystem>> systemList_;
     std::unordered_map<std::type_index, RuntimeSystem*> systems_;
+    // Systems by a number per class, so the many look-ups of a frame skip hashing a type
+    // name: filled from systems_ on first use, emptied whenever systems_ changes.
+    static size_t nextSystemSlot();
+    template <class S>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
+    void remember(size_t slot, RuntimeSystem* system) const {
+        if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+        systemSlots_[slot] = system;
+    }
+    mutable std::vector<RuntimeSystem*> systemSlots_;
 };
 
 }  // namespace engine
