@@ -22,6 +22,7 @@
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/RigidBody.h"
+#include "platform/engine/ui/UISystem.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/NPCDamage.h"
@@ -217,6 +218,7 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
             ASSERT_NE(bot, nullptr);
             auto frame = [&] {
                 rt.stepFrame();
+                rt.system<UISystem>().build();  // the interface's quads, as a drawn frame has them
                 if (mixing) audio.renderLoopback(mixed.data(), 735);
             };
             // Warm up until the fight is on: the bot has met soldiers and is shooting.
@@ -306,6 +308,7 @@ TEST(SteadyMenuFrame, TheMainMenuAllocatesNothing) {
         rt.loadSceneNow(menu);
         auto frame = [&] {
             rt.stepFrame();
+            rt.system<UISystem>().build();  // the interface's quads, as a drawn frame has them
             if (mixing) audio.renderLoopback(mixed.data(), 735);
         };
         for (int i = 0; i < 600; ++i) frame();
