@@ -186,7 +186,7 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
         int mission;
         uint64_t seed;
         bool grenade;  // one lands among the soldiers before the fight is counted
-    } cases[] = {{0, 7, false}, {0, 1234, false}, {3, 7, true}, {9, 42, true}};
+    } cases[] = {{0, 7, false}, {0, 1234, false}, {3, 7, true}, {9, 42, true}, {12, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("mission " + std::to_string(c.mission + 1) + ", seed " + std::to_string(c.seed));
         Prefs prefs;

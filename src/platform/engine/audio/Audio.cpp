@@ -64,6 +64,23 @@ struct Audio::Impl {
         AssetCache<AudioClip>::forEach([&](const AudioClip& c) {
             if (ALuint b = buffer(c)) bank(c, b);
         });
+        warmUpdates();
+    }
+
+    // The library takes a block for each change to a playing source until its mixer next
+    // runs, and keeps it for the next: a fight's worth of voices started and changed at
+    // once, silently, when the first banks are made, leaves enough for the rest.
+    bool updatesWarmed = false;
+    void warmUpdates() {
+        if (updatesWarmed || voices.empty()) return;
+        updatesWarmed = true;
+        const size_t n = std::min(voices.size(), size_t(3 * Audio::kVoices));
+        for (size_t i = 0; i < n; ++i) {
+            alSourcef(voices[i].source, AL_GAIN, 0);
+            alSourcePlay(voices[i].source);
+        }
+        for (size_t i = 0; i < n; ++i) alSource3f(voices[i].source, AL_POSITION, 0, 0, -1);
+        for (size_t i = 0; i < n; ++i) alSourceStop(voices[i].source);
     }
 
     Impl() {
@@ -306,6 +323,7 @@ void Audio::close() {
     impl_->voices.clear();
     impl_->started.clear();
     impl_->bankWarned = false;
+    impl_->updatesWarmed = false;
     impl_->clock = 0;
     impl_->clipsSeen = 0;
     if (!impl_->spare.empty()) alDeleteSources(ALsizei(impl_->spare.size()), impl_->spare.data());
