@@ -100,11 +100,13 @@ void TextCache::update(const Font& font, std::string_view text, const TextStyle&
                        float scale) {
     if (font_ == &font && text == text_ && style == style_ && width == width_ && height == height_ && scale == scale_) return;
     font_ = &font;
-    // A counter on the HUD changes its text all game: its lists grow ahead, with room for
-    // twice what it held, so a number gaining a digit takes none from the heap.
-    if (text_.capacity() < text.size()) text_.reserve(std::max<size_t>(32, 2 * text.size()));
-    if (chars_.capacity() < text.size() + 1) chars_.reserve(std::max<size_t>(32, 2 * text.size() + 1));
-    if (quads_.capacity() < 2 * text.size() + 2) quads_.reserve(std::max<size_t>(64, 4 * text.size()));
+    // A counter on the HUD changes its text all game: its lists grow ahead by a few
+    // characters, so a number gaining a digit takes none from the heap.
+    constexpr size_t kAhead = 16;
+    const size_t room = text.size() + kAhead;
+    if (text_.capacity() < text.size()) text_.reserve(room);
+    if (chars_.capacity() < text.size() + 1) chars_.reserve(room);
+    if (quads_.capacity() < 2 * text.size() + 2) quads_.reserve(2 * room);
     text_.assign(text);
     style_ = style;
     width_ = width;
