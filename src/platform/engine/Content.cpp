@@ -180,6 +180,7 @@ public:
                 auto child = object(ce, file, childPath, resolver);
                 child->parent_ = go.get();
                 go->children_.push_back(std::move(child));
+                GameObject::structureChanged();
             }
         }
         return go;

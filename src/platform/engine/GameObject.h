@@ -96,7 +96,13 @@ public:
     T* addComponent();
     Component* addComponent(const TypeInfo& type);
 
+    // Moves on whenever any object gains or loses a child or a component, anywhere, so a
+    // walk over a tree can be kept until the trees change.
+    static uint64_t structureEpoch() { return structureEpoch_; }
+    static void structureChanged() { ++structureEpoch_; }
+
 private:
+    static inline uint64_t structureEpoch_ = 1;
     friend class Runtime;
     friend class Scene;
     friend class ContentLoader;
