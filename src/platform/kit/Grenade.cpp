@@ -37,6 +37,8 @@ void Grenade::reflect(engine::TypeBuilder<Grenade>& t) {
 void Grenade::onEnabled() {
     if (!exploded) thrownTime = float(runtime().time().time);
     near_.reserve(32);
+    targets_.reserve(32);
+    models_.reserve(8);
 }
 
 float Grenade::damageAt(float distance) const {
@@ -71,14 +73,8 @@ void Grenade::Explode() {
     physics.overlapSphere(centre, radius, near_, f);
 
     // One hit per thing caught in the blast (an NPC's body parts count once, at the nearest).
-    struct Target {
-        DamageReceiver* receiver;
-        engine::GameObject* root;
-        Vec3 point;
-        float distance;
-    };
-    std::vector<Target> targets;
-    targets.reserve(near_.size());
+    std::vector<Target>& targets = targets_;
+    targets.clear();
     for (engine::Collider* c : near_) {
         if (!c) continue;
         engine::GameObject& obj = c->gameObject();
@@ -116,11 +112,15 @@ void Grenade::Explode() {
         if (info.amount > 0) t.receiver->takeDamage(info);
     }
 
-    // The body goes; the flash and the bang stay a moment.
+    // The body goes; the flash and the bang stay a moment. The colliders first: a body
+    // switched off under a live collider would make it over as a static one.
+    for (auto& comp : gameObject().components()) {
+        if (auto* c = dynamic_cast<engine::Collider*>(comp.get())) c->setEnabled(false);
+        if (auto* m = dynamic_cast<engine::MeshRenderer*>(comp.get())) m->setEnabled(false);
+    }
     if (auto* rb = getComponent<engine::RigidBody>()) rb->setEnabled(false);
-    for (auto* c : gameObject().getComponents<engine::Collider>()) c->setEnabled(false);
-    for (auto* m : gameObject().getComponentsInChildren<engine::ModelRenderer>(true)) m->setEnabled(false);
-    for (auto* m : gameObject().getComponents<engine::MeshRenderer>()) m->setEnabled(false);
+    gameObject().getComponentsInChildren<engine::ModelRenderer>(models_, true);
+    for (auto* m : models_) m->setEnabled(false);
     if (auto* a = getComponent<engine::AudioSource>(); a && explosionSound) a->playOneShot(explosionSound, 1);
     if (engine::GameObject* flash = gameObject().find("Blast")) {
         flash->setActive(true);
