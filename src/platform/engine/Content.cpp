@@ -252,6 +252,16 @@ std::string ContentLoader::fullPath(const std::string& p) {
     return contentRoot().empty() ? p : contentRoot() + "/" + p;
 }
 
+bool ContentLoader::readBytes(const std::string& p, std::vector<uint8_t>& out) {
+    std::ifstream in(fullPath(p), std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(size_t(size));
+    in.seekg(0);
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
 Value ContentLoader::readJson(const std::string& p) {
     if (!safeContentPath(p)) throw ContentError(p + ": not a path inside the content folder");
     std::ifstream in(fullPath(p), std::ios::binary);

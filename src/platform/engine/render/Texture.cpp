@@ -32,12 +32,11 @@ std::shared_ptr<Texture> Texture::read(const std::string& path, std::string* err
         if (error) *error = "model '" + path.substr(0, hash) + "' has no picture '" + path.substr(hash + 1) + "'";
         return nullptr;
     }
-    std::ifstream in(ContentLoader::fullPath(path), std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ContentLoader::readBytes(path, bytes)) {
         if (error) *error = "texture '" + path + "' was not found";
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (decodeOnLoad_) return decode(bytes.data(), bytes.size(), path, error);
     int w = 0, h = 0, n = 0;
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) || w <= 0 || h <= 0) {
