@@ -163,7 +163,16 @@ struct PhysicsWorld::Impl {
         explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) { m_manifoldsPtr.reserve(512); }
     };
 
-    btDefaultCollisionConfiguration config;
+    // Pools of a thousand contacts and pair algorithms, twice a blast's worth: Bullet's
+    // default of four thousand each takes a millisecond to lay out at every scene's start,
+    // and past the pool it takes memory from the heap as before.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
