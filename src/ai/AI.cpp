@@ -171,13 +171,40 @@ AudioSource* AI::addVoiceSource(float volume) {
     auto* s = gameObject().addComponent<AudioSource>();
     s->spatialBlend = 1;
     s->volume = volume;
+    s->playOnEnable = false;
+    return s;
+}
+
+void AI::ownVoiceSource(Ref<AudioSource>& source, float volume) {
+    // Made once and set up afresh at every enable; one that is not ours is replaced.
+    if (source && &source->gameObject() != &gameObject()) {
+        runtime().destroy(*source);
+        source = {};
+    }
+    if (!source) source = addVoiceSource(volume);
+    AudioSource* s = source.get();
+    s->spatialBlend = 1;
+    s->volume = volume;
     s->pitch = 1;
     s->dopplerLevel = 0;
     s->bypassEffects = s->bypassListenerEffects = s->bypassReverbZones = true;
     s->maxDistance = 10;
     s->rolloff = Rolloff::Linear;
     s->playOnEnable = false;
-    return s;
+}
+
+void AI::prepare() {
+    hits_.reserve(32);
+    ownVoiceSource(footstepsFx, footStepVol);
+    ownVoiceSource(vocalFx, vocalVol);
+    gameObject().getComponentsInChildren<Collider>(ownColliders_, true);
+    colliders.reserve(ownColliders_.size());
+    GameObject& model = objectWithAnims ? objectWithAnims->gameObject() : gameObject();
+    Animator* anim = model.getComponent<Animator>();
+    if (!anim) anim = model.getComponentInChildren<Animator>(true);
+    if (anim) anim->prepare();
+    if (auto* damage = getComponent<kit::NPCDamage>()) damage->prepare();
+    if (auto* attack = getComponent<kit::NPCAttack>()) attack->prepare();
 }
 
 void AI::findPlayer() {
@@ -211,11 +238,9 @@ void AI::onEnabled() {
     turning = false;
     cancelRotate = false;
 
-    // Two fresh sources; the ones of an earlier enable go, so re-enabling does not pile them up.
-    if (footstepsFx) runtime().destroy(*footstepsFx);
-    if (vocalFx) runtime().destroy(*vocalFx);
-    footstepsFx = addVoiceSource(footStepVol);
-    vocalFx = addVoiceSource(vocalVol);
+    // Two sources of its own, set up afresh: re-enabling does not pile them up.
+    ownVoiceSource(footstepsFx, footStepVol);
+    ownVoiceSource(vocalFx, vocalVol);
     searchMask = int(kit::kNpcSightMask);
 
     if (!objectWithAnims) objectWithAnims = myTransform;
@@ -227,7 +252,8 @@ void AI::onEnabled() {
     AttackComponent = getComponent<kit::NPCAttack>();
     DamageComponent = getComponent<kit::NPCDamage>();
     colliders.clear();
-    for (auto* c : gameObject().getComponentsInChildren<Collider>(true)) colliders.push_back(Ref<Collider>(c));
+    gameObject().getComponentsInChildren<Collider>(ownColliders_, true);
+    for (auto* c : ownColliders_) colliders.push_back(Ref<Collider>(c));
     if (!reportedMissing_) {
         reportedMissing_ = true;
         if (!AnimController) contentError("has no animator on its model (objectWithAnims)");

@@ -113,6 +113,7 @@ class AI final : public kit::NPCRecord {
     void RotateTowards(engine::Vec3 position, float rotationSpeed, float turnTimer, bool attacking) override;
     void CommandNPC() override;
     void startSpawn() override;
+    void prepare() override;
     bool targetValid() const override;
     void targetPlayerBody() override;
     kit::PlayerStance playerStance() const override;
@@ -137,10 +138,12 @@ private:
     float now() const;
     void setAnimState(int state);
     engine::AudioSource* addVoiceSource(float volume);
+    void ownVoiceSource(engine::Ref<engine::AudioSource>& source, float volume);
     void contentError(const char* what);
 
     engine::RoutineHandle footstepRoutine_{}, yawRoutine_{};
     std::vector<engine::RaycastHit> hits_;
+    std::vector<engine::Collider*> ownColliders_;
     int animStateId_ = -1;
     bool navmeshMissing_ = false;
     bool reportedMissing_ = false;

@@ -2,6 +2,7 @@
 // fighting, the camera, the HUD, and every shot, step, impact and shout through the mixer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -26,6 +27,11 @@
 #include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/NPCDamage.h"
+#include "platform/kit/NPCRecord.h"
+#include "platform/kit/NPCRegistry.h"
+#include "platform/kit/NPCSpawner.h"
+#include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/WeaponBehaviour.h"
 
 #include "support/AllocationCounter.h"
 
@@ -292,6 +298,120 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
             if (mixing) {
                 EXPECT_GT(heard, 0) << "the fight was heard";
             }
+        }
+        Prefs::setActive(nullptr);
+    }
+}
+
+// Reinforcements coming in and grenades leaving the player's hand mid-fight. The soldiers
+// were built when the level came on and the grenades when the player was set up, so a
+// spawn, a throw, the flight, the blast and the grenade going back allocate nothing.
+TEST(SteadyMissionFrame, ReinforcementsAndThrownGrenadesAllocateNothing) {
+    struct Case {
+        int mission;
+        uint64_t seed;
+    } cases[] = {{23, 7}, {20, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mission " + std::to_string(c.mission + 1) + ", seed " + std::to_string(c.seed));
+        Prefs prefs;
+        Prefs::setActive(&prefs);
+        sortie::registerAllTypes();
+        Settings::load();
+        sortie::GlobalValue::TotalGernades(3);
+        sortie::GlobalValue::TotalHealth(3);
+        {
+            RuntimeOptions o;
+            o.fixedFrameTime = 1.0 / 60;
+            o.seed = c.seed;
+            Runtime rt(o);
+            rt.loadBuildList();
+            Audio& audio = rt.system<Audio>();
+            const bool mixing = audio.openLoopback(44100);
+            std::vector<float> mixed(735 * 2);
+            sortie::MissionBot::enableAutoplay(rt);
+            sortie::GlobalValue::Assaultmission(c.mission);
+            rt.loadSceneNow(sortie::GamesManeger::kGameplayScene);
+            auto* game = sortie::GamesManeger::Instance.get();
+            auto* lm = sortie::LevelManager::Instence.get();
+            ASSERT_NE(game, nullptr);
+            ASSERT_NE(lm, nullptr);
+            game->isAssault = true;
+            for (auto& m : game->gamesMission) m.NoofEnemy = 1000;
+            auto* bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
+            ASSERT_NE(bot, nullptr);
+            auto frame = [&] {
+                rt.stepFrame();
+                rt.system<UISystem>().build();
+                if (mixing) audio.renderLoopback(mixed.data(), 735);
+            };
+            auto steady = [&] { return !lm->outcomeDecided() && bot->hitPoints() > 0; };
+            frame();
+            frame();
+            kit::NPCSpawner* spawner = nullptr;
+            for (auto& root : rt.activeScene().roots())
+                for (auto* s : root->getComponentsInChildren<kit::NPCSpawner>())
+                    if (!spawner && s->totalToSpawn > 0) spawner = s;
+            ASSERT_NE(spawner, nullptr) << "the mission has reinforcements";
+            EXPECT_EQ(spawner->builtAhead(), spawner->totalToSpawn - spawner->spawnedCount());
+            auto* registry = rt.findObjectOfType<kit::NPCRegistry>();
+            ASSERT_NE(registry, nullptr);
+            for (auto& n : registry->Npcs)
+                EXPECT_TRUE(!n || n->gameObject().activeInHierarchy()) << "a soldier still waiting is not in the fight";
+            auto* weapons = rt.findObjectOfType<kit::PlayerWeapons>(true);
+            ASSERT_NE(weapons, nullptr);
+            ASSERT_NE(weapons->grenadeWeapon(), nullptr);
+            EXPECT_EQ(weapons->grenadesInHand(), kit::PlayerWeapons::kGrenadesAhead);
+            spawner->maxAlive = 0;  // the limit alive is the spawner's loop's business, not this test's
+
+            // A spawn and a throw at once, then their flight and fight until the grenade is back.
+            auto spawnAndThrow = [&] {
+                const int spawned = spawner->spawnedCount(), inHand = weapons->grenadesInHand();
+                Ref<kit::NPCRecord> soldier = spawner->SpawnOne();
+                ASSERT_TRUE(soldier) << "a reinforcement came in";
+                EXPECT_EQ(spawner->spawnedCount(), spawned + 1);
+                EXPECT_TRUE(soldier->gameObject().activeInHierarchy());
+                frame();
+                frame();
+                EXPECT_TRUE(std::any_of(registry->Npcs.begin(), registry->Npcs.end(),
+                                        [&](const Ref<kit::NPCRecord>& n) { return n && n.get() == soldier.get(); }))
+                    << "the reinforcement joined the fight";
+                // The last one carried: the bot throws no other while this one is out.
+                weapons->grenadeWeapon()->ammo = 1;
+                bool thrown = false;
+                for (int i = 0; i < 120 && steady() && !(thrown = weapons->ThrowGrenade()); ++i) frame();
+                EXPECT_TRUE(thrown) << "the throw began";
+                Ref<kit::Grenade> out;
+                for (int i = 0; i < 120 && steady() && !out; ++i) {
+                    frame();
+                    if (weapons->grenadesInHand() < inHand) out = rt.findObjectOfType<kit::Grenade>();
+                }
+                EXPECT_TRUE(out) << "a grenade left the hand";
+                bool exploded = false;
+                int flight = 0;
+                for (; flight < 900 && steady() && weapons->grenadesInHand() < inHand; ++flight) {
+                    frame();
+                    exploded = exploded || (out && out->exploded);
+                }
+                if (!steady()) return;
+                EXPECT_TRUE(exploded) << "it went off";
+                EXPECT_GT(flight, 240) << "after its fuse and its blast";
+                EXPECT_EQ(weapons->grenadesInHand(), inHand) << "and came back";
+                EXPECT_EQ(rt.findObjectOfType<kit::Grenade>(), nullptr);
+            };
+            int warm = 0;
+            while (warm < 3600 && (bot->shotsFired < 30 || warm < 600) && steady()) frame(), ++warm;
+            ASSERT_TRUE(steady()) << "the mission was over while warming up";
+            spawnAndThrow();  // the first of each goes the same way, but warms what a frame does once
+            ASSERT_TRUE(steady());
+            g_allocations = 0;
+            g_counting = true;
+            spawnAndThrow();
+            g_counting = false;
+            ASSERT_TRUE(steady()) << "the player went down while counted";
+            const long allocations = g_allocations.load();
+            std::printf("mission %d seed %llu: %ld allocations over a spawn and a throw\n", c.mission + 1,
+                        (unsigned long long)c.seed, allocations);
+            EXPECT_EQ(allocations, 0);
         }
         Prefs::setActive(nullptr);
     }

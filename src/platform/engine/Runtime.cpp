@@ -259,22 +259,40 @@ void Runtime::create(Component& c) {
     callHook(c, &Component::onCreated, "onCreated");
 }
 
+namespace {
+// Room for every made component at once, and for the entries of destroyed ones that
+// stay until the next pass.
+template <class List>
+void room(List& list, size_t n) {
+    n += 64;
+    if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+}
+size_t componentsIn(const GameObject& o) {
+    size_t n = o.components().size();
+    for (auto& ch : o.children()) n += componentsIn(*ch);
+    return n;
+}
+}  // namespace
+
 void Runtime::made(Component& c, bool born) {
     const int step = born ? 1 : -1;
     madeCount_ += step;
     if (c.type().hasFrame) madeFrame_ += step;
     if (c.type().hasLateFrame) madeLate_ += step;
     if (!born) return;
-    // Room for every made component at once, and for the entries of destroyed ones that
-    // stay until the next pass.
-    auto room = [](auto& list, size_t n) {
-        n += 64;
-        if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
-    };
-    room(pendingStart_, madeCount_);
-    room(startBatch_, madeCount_);
-    if (c.type().hasFrame) room(frameList_, madeFrame_);
-    if (c.type().hasLateFrame) room(lateList_, madeLate_);
+    room(pendingStart_, madeCount_ + expected_);
+    room(startBatch_, madeCount_ + expected_);
+    if (c.type().hasFrame) room(frameList_, madeFrame_ + expected_);
+    if (c.type().hasLateFrame) room(lateList_, madeLate_ + expected_);
+}
+
+void Runtime::expectComponentsOf(const GameObject& built) {
+    // Counted for good: a little room to spare beats working out which have come in.
+    expected_ += componentsIn(built);
+    room(pendingStart_, madeCount_ + expected_);
+    room(startBatch_, madeCount_ + expected_);
+    room(frameList_, madeFrame_ + expected_);
+    room(lateList_, madeLate_ + expected_);
 }
 
 void Runtime::enable(Component& c) {

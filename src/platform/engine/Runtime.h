@@ -73,6 +73,9 @@ public:
     void destroy(GameObject& object);  // at the end of the frame
     void destroy(Component& component);
     void keepAcrossLoads(GameObject& object);
+    // Room in the frame's lists for the components of `built` (made ahead and kept switched
+    // off), so that switching it on mid-game allocates nothing there.
+    void expectComponentsOf(const GameObject& built);
     GameObject* find(std::string_view nameOrPath) const;  // active objects only
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
@@ -172,6 +175,7 @@ private:
     // Components made and not yet destroyed, and those of them with frame hooks: the lists
     // are grown when components are made, never when one is switched on mid-game.
     size_t madeCount_ = 0, madeFrame_ = 0, madeLate_ = 0;
+    size_t expected_ = 0;  // components of objects built ahead, not switched on yet
     void made(Component& c, bool born);
 
     std::chrono::steady_clock::time_point lastClock_{};

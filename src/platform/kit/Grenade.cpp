@@ -12,6 +12,7 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelRenderer.h"
 #include "platform/kit/Layers.h"
+#include "platform/kit/PlayerWeapons.h"
 
 namespace kit {
 
@@ -41,6 +42,35 @@ void Grenade::onEnabled() {
     models_.reserve(8);
 }
 
+void Grenade::prepare(PlayerWeapons& owner) {
+    owner_ = engine::Ref<PlayerWeapons>(owner);
+    near_.reserve(32);
+    targets_.reserve(32);
+    models_.reserve(8);
+    switchedOff_.clear();
+    for (auto& comp : gameObject().components())
+        if ((dynamic_cast<engine::Collider*>(comp.get()) || dynamic_cast<engine::MeshRenderer*>(comp.get()) ||
+             dynamic_cast<engine::RigidBody*>(comp.get())) &&
+            comp->enabled())
+            switchedOff_.push_back(engine::Ref<engine::Component>(*comp));
+    gameObject().getComponentsInChildren<engine::ModelRenderer>(models_, true);
+    for (auto* m : models_)
+        if (m->enabled()) switchedOff_.push_back(engine::Ref<engine::Component>(*m));
+    if (engine::GameObject* flash = gameObject().find("Blast")) blastScale_ = flash->transform().localScale();
+}
+
+void Grenade::rearm() {
+    exploded = false;
+    thrownTime = 0;
+    explodedAt_ = 0;
+    for (auto& c : switchedOff_)
+        if (c) c->setEnabled(true);
+    if (engine::GameObject* flash = gameObject().find("Blast")) {
+        flash->setActive(false);
+        flash->transform().setLocalScale(blastScale_);
+    }
+}
+
 float Grenade::damageAt(float distance) const {
     if (!(distance >= 0) || distance > radius || radius <= 0) return 0;
     float k = 1 - distance / radius;
@@ -61,7 +91,10 @@ void Grenade::onFrame() {
     }
 }
 
-void Grenade::DestroySelf() { runtime().destroy(gameObject()); }
+void Grenade::DestroySelf() {
+    if (PlayerWeapons* owner = owner_.get()) owner->putBack(*this);
+    else runtime().destroy(gameObject());
+}
 
 void Grenade::Explode() {
     if (exploded) return;

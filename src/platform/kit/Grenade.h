@@ -14,6 +14,10 @@ class ModelRenderer;
 }
 
 namespace kit {
+class PlayerWeapons;
+}
+
+namespace kit {
 
 class Grenade : public engine::Component {
     ENGINE_TYPE(Grenade)
@@ -34,7 +38,13 @@ class Grenade : public engine::Component {
     void onEnabled() override;
     void onFrame() override;
     void Explode();
+    // Gone after its blast: back to the thrower's hand when it came from there.
     void DestroySelf();
+    // For one built ahead and kept switched off: sizes its lists and notes how it was built,
+    // so that after a blast it can be made as new and thrown again.
+    void prepare(PlayerWeapons& owner);
+    // As built again: unexploded, body, colliders and looks on, the flash put away.
+    void rearm();
     // Damage a point at `distance` from the centre takes.
     float damageAt(float distance) const;
 
@@ -50,6 +60,9 @@ private:
     std::vector<Target> targets_;
     std::vector<engine::ModelRenderer*> models_;
     float explodedAt_ = 0;
+    engine::Ref<PlayerWeapons> owner_;
+    std::vector<engine::Ref<engine::Component>> switchedOff_;  // what the blast switches off
+    engine::Vec3 blastScale_{1};
 };
 
 }  // namespace kit

@@ -38,6 +38,11 @@ void NPCAttack::reflect(TypeBuilder<NPCAttack>& t) {
 NPCRecord* NPCAttack::record() const { return gameObject().getComponent<NPCRecord>(); }
 
 void NPCAttack::onFirstFrame() {
+    prepare();
+    if (muzzleFlash) muzzleFlash->setActive(false);
+}
+
+void NPCAttack::prepare() {
     hits_.reserve(32);  // every round is cast; grown here, not at the first shot
     if (ammo_ < 0) ammo_ = std::max(magazineSize, 1);
     if (!gunFx) {
@@ -49,7 +54,6 @@ void NPCAttack::onFirstFrame() {
         s->rolloff = Rolloff::Linear;
         gunFx = s;
     }
-    if (muzzleFlash) muzzleFlash->setActive(false);
 }
 
 void NPCAttack::onDisabled() { reloading_ = false; }

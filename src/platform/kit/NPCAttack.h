@@ -42,6 +42,8 @@ class NPCAttack : public engine::Component {
     const engine::Vec3& lastShotTo() const { return lastTo_; }
 
     void onFirstFrame() override;
+    // Its gun's source and lists, made ahead for a soldier built before it comes in.
+    void prepare();
     void onDisabled() override;
 
 private:

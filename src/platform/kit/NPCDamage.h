@@ -45,6 +45,8 @@ class NPCDamage : public engine::Component, public DamageReceiver {
     void addDeathListener(DeathHook hook) { listeners_.push_back(std::move(hook)); }
 
     void onFirstFrame() override;
+    // Sizes the death's lists ahead (a soldier built before it comes in).
+    void prepare() { colliders_.reserve(32); }
 
 private:
     void die(const DamageInfo& hit);

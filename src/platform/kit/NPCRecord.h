@@ -39,6 +39,9 @@ class NPCRecord : public engine::Component, public Usable {
     virtual void CommandNPC() = 0;
     // Starts the spawn routine (spawners do, for the NPCs they build).
     virtual void startSpawn() = 0;
+    // Makes now what switching the soldier on would make (its sources, its model's parts),
+    // for one a spawner builds ahead and keeps switched off until it comes in.
+    virtual void prepare() {}
     // The target is the player, the player's lean object, or an NPC that is still alive.
     virtual bool targetValid() const = 0;
     // Aims at the player's body: target, its eye height, no NPC target.

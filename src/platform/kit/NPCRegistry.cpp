@@ -32,8 +32,22 @@ bool NPCRegistry::hostile(int own, int other) {
 void NPCRegistry::Register(NPCRecord& npc) {
     for (auto& n : Npcs)
         if (n.get() == &npc) return;
+    if (npc.spawned && expected_ > 0) --expected_;
+    makeRoom();
     Npcs.push_back(Ref<NPCRecord>(npc));
     builtFrame_ = ~0ull;
+}
+
+void NPCRegistry::expect(int soldiers) {
+    expected_ += std::max(soldiers, 0);
+    makeRoom();
+}
+
+void NPCRegistry::makeRoom() {
+    const size_t n = Npcs.size() + 1 + size_t(expected_);
+    if (Npcs.capacity() < n) Npcs.reserve(std::max(n, 2 * Npcs.capacity()));
+    if (live_.capacity() < n) live_.reserve(Npcs.capacity());
+    grid_.reserve(Npcs.capacity());
 }
 
 void NPCRegistry::Unregister(NPCRecord& npc) {

@@ -23,6 +23,8 @@ class NPCRegistry : public engine::Component, public PointUseHandler {
 
     void Register(NPCRecord& npc);
     void Unregister(NPCRecord& npc);
+    // Soldiers still to come (built ahead by a spawner): the lists keep room for them.
+    void expect(int soldiers);
     int liveCount() const;
 
     // Picks `asker`'s target: the nearest hostile soldier within range, or the player
@@ -42,6 +44,8 @@ private:
     engine::SpatialGrid grid_{16};
     std::vector<NPCRecord*> live_;
     uint64_t builtFrame_ = ~0ull;
+    int expected_ = 0;
+    void makeRoom();
 };
 
 }  // namespace kit

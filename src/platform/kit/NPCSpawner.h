@@ -29,8 +29,12 @@ class NPCSpawner : public engine::Component {
     bool runToTarget = false;
     bool spawnOnStart = true;
 
-    // Builds one soldier now (when the limits allow); empty when it cannot.
+    // Brings one soldier in now (when the limits allow); empty when it cannot.
     engine::Ref<NPCRecord> SpawnOne();
+    // Builds, switched off, the soldiers still to come (all of them, or a batch for a spawner
+    // with no end), so that a spawn mid-fight only sets one up and lets it in.
+    void BuildAhead();
+    int builtAhead() const { return int(ready_.size()); }
     void StartSpawning();
     void StopSpawning();
     void npcDied(NPCRecord& npc);
@@ -42,12 +46,14 @@ class NPCSpawner : public engine::Component {
 private:
     engine::Routine spawnLoop();
     engine::GameObject& holder();
+    NPCRecord* build();
 
     int alive_ = 0;
     int spawnedCount_ = 0;
     int nextPoint_ = 0;
     engine::RoutineHandle loop_{};
     engine::Ref<engine::GameObject> holder_;
+    std::vector<engine::Ref<NPCRecord>> ready_;  // built ahead, switched off, in spawn order
 };
 
 }  // namespace kit

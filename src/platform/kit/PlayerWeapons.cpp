@@ -77,6 +77,48 @@ void PlayerWeapons::onFirstFrame() {
             if (WeaponBehaviour* w = weaponAt(i); w && w->haveWeapon && w->kind != WeaponKind::Grenade) start = i;
         if (start >= 0) SelectWeapon(start);
     }
+    if (WeaponBehaviour* g = grenadeWeapon(); g && g->grenadeTemplate)
+        for (int i = 0; i < kGrenadesAhead; ++i)
+            if (engine::GameObject* o = buildGrenade(*g))
+                if (auto* gr = o->getComponent<Grenade>()) grenades_.push_back(engine::Ref<Grenade>(gr));
+}
+
+engine::GameObject* PlayerWeapons::buildGrenade(const WeaponBehaviour& from) {
+    // Kept under a switched-off object of their own, out of the player's tree.
+    if (!grenadeHolder_) {
+        engine::GameObject& h = runtime().createObject("GrenadeHolder");
+        h.setActive(false);
+        grenadeHolder_ = engine::Ref<engine::GameObject>(h);
+    }
+    engine::GameObject& obj = runtime().instantiate(*from.grenadeTemplate, grenadeHolder_.get());
+    if (auto* gr = obj.getComponent<Grenade>()) {
+        gr->prepare(*this);
+        grenades_.reserve(size_t(++grenadesBuilt_));
+    }
+    runtime().expectComponentsOf(obj);
+    const int colliders = int(obj.getComponentsInChildren<engine::Collider>(true).size());
+    if (colliders > 0) runtime().system<engine::PhysicsWorld>().reserve(colliders);
+    if (thrownColliders_.capacity() < size_t(colliders)) thrownColliders_.reserve(size_t(colliders));
+    return &obj;
+}
+
+engine::GameObject* PlayerWeapons::takeGrenade(const WeaponBehaviour& from) {
+    while (!grenades_.empty()) {
+        Grenade* gr = grenades_.back().get();
+        grenades_.pop_back();
+        if (gr) return &gr->gameObject();
+    }
+    return buildGrenade(from);
+}
+
+void PlayerWeapons::putBack(Grenade& grenade) {
+    if (!grenadeHolder_) {
+        runtime().destroy(grenade.gameObject());
+        return;
+    }
+    grenade.gameObject().setParent(grenadeHolder_.get(), false);  // switched off with the holder
+    grenade.rearm();
+    grenades_.push_back(engine::Ref<Grenade>(grenade));
 }
 
 bool PlayerWeapons::SelectWeapon(int position) {
@@ -147,10 +189,11 @@ void PlayerWeapons::finishThrow() {
     if (!g || !g->grenadeTemplate || !cam) return;
     const auto& ct = cam->transform();
     Vec3 at = ct.position() + ct.forward() * 0.5f + ct.right() * 0.15f - Vec3(0, 0.1f, 0);
-    engine::GameObject& obj = runtime().instantiate(*g->grenadeTemplate);
+    engine::GameObject& obj = *takeGrenade(*g);
     obj.transform().setPosition(at);
     obj.transform().setRotation(ct.rotation());
     obj.setLayer(layers::kProjectile);
+    obj.setParent(nullptr, true);  // out of the hand: switched on where it was placed
     Vec3 carry(0);
     Walker* walker = playerObj ? playerObj->getComponent<Walker>() : nullptr;
     if (walker) carry = walker->velocity * 0.6f;
@@ -163,9 +206,10 @@ void PlayerWeapons::finishThrow() {
         gr->thrower = playerObj ? engine::Ref<engine::GameObject>(playerObj->root()) : engine::Ref<engine::GameObject>();
     }
     // The grenade leaves the hand: it must not bounce off the thrower's own capsule.
-    if (walker && walker->capsule)
-        for (auto* c : obj.getComponentsInChildren<engine::Collider>(true))
-            runtime().system<engine::PhysicsWorld>().ignoreCollision(*c, *walker->capsule);
+    if (walker && walker->capsule) {
+        obj.getComponentsInChildren<engine::Collider>(thrownColliders_, true);
+        for (auto* c : thrownColliders_) runtime().system<engine::PhysicsWorld>().ignoreCollision(*c, *walker->capsule);
+    }
 }
 
 void PlayerWeapons::onFrame() {

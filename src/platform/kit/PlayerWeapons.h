@@ -6,9 +6,14 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 
+namespace engine {
+class Collider;
+}
+
 namespace kit {
 
 class WeaponBehaviour;
+class Grenade;
 class PlayerInput;
 class PlayerCharacter;
 
@@ -46,12 +51,24 @@ class PlayerWeapons : public engine::Component {
     // Shows only the current weapon's object (used by selection and the set-up).
     void showOnly(int position);
 
+    // Grenades are built ahead and kept switched off: a throw takes one (or builds one more
+    // when all are out), and each comes back after its blast.
+    static constexpr int kGrenadesAhead = 2;
+    void putBack(Grenade& grenade);
+    int grenadesInHand() const { return int(grenades_.size()); }
+
 private:
     void cycle(int step);
     void finishThrow();
+    engine::GameObject* buildGrenade(const WeaponBehaviour& from);
+    engine::GameObject* takeGrenade(const WeaponBehaviour& from);
     engine::Ref<PlayerInput> input_;
     engine::Ref<PlayerCharacter> player_;
     bool grenadeReleased_ = false;
+    engine::Ref<engine::GameObject> grenadeHolder_;
+    std::vector<engine::Ref<Grenade>> grenades_;
+    int grenadesBuilt_ = 0;
+    std::vector<engine::Collider*> thrownColliders_;
 };
 
 }  // namespace kit

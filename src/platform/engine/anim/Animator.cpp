@@ -208,6 +208,7 @@ void Animator::bind() {
     // The walk for watchers meets the parts and what hangs off them: its lists are sized
     // now, not at the first frame a pose is held back.
     held_.reserve(2 * n + 16);
+    heldRaw_.reserve(2 * n + 16);
     walk_.reserve(2 * n + 16);
     reset();
 }

@@ -53,6 +53,12 @@ class Animator final : public Component, public PoseSource {
     bool createMissingParts() const { return createMissingParts_; }
     void setCreateMissingParts(bool on) { createMissingParts_ = on; }
 
+    // Finds (or makes) the model's parts now, e.g. on an object built ahead and kept
+    // switched off, so switching it on later makes nothing.
+    void prepare() {
+        if (!bound_) bind();
+    }
+
     // One step of dt seconds (the late frame calls it with the frame's time).
     void update(float dt);
 

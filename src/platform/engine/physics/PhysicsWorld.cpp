@@ -181,7 +181,16 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<Body>> slots;
     std::vector<int> freeSlots;
+    // Records of destroyed colliders, and ones laid out ahead: a collider coming in takes one.
+    std::vector<std::unique_ptr<Body>> spare;
     std::vector<Body*> live;  // in the world
+    // What is in the world, what is free and what is spare are at most every slot.
+    void roomForSlots() {
+        const size_t n = slots.capacity();
+        if (live.capacity() < n) live.reserve(n);
+        if (freeSlots.capacity() < n) freeSlots.reserve(n);
+        if (spare.capacity() < n) spare.reserve(n);
+    }
     int dynamicCount = 0;
     uint64_t syncedEpoch = 0;
     uint32_t layerCollides[32];
@@ -997,10 +1006,14 @@ void PhysicsWorld::add(Collider& c) {
             m.slots.push_back(nullptr);
             // What is in the world and what is free are at most every slot: grown with them,
             // not when a collider is switched on or off mid-game.
-            if (m.live.capacity() < m.slots.capacity()) m.live.reserve(m.slots.capacity());
-            if (m.freeSlots.capacity() < m.slots.capacity()) m.freeSlots.reserve(m.slots.capacity());
+            m.roomForSlots();
         }
-        m.slots[slot] = std::make_unique<Body>();
+        if (!m.spare.empty()) {
+            m.slots[slot] = std::move(m.spare.back());
+            m.spare.pop_back();
+        } else {
+            m.slots[slot] = std::make_unique<Body>();
+        }
         m.slots[slot]->collider = &c;
         m.slots[slot]->handle = c.handle();
         c.slot_ = slot;
@@ -1029,8 +1042,17 @@ void PhysicsWorld::destroyed(Collider& c) {
                 --other->ignoreCount;
     }
     m.freeSlots.push_back(c.slot_);
-    m.slots[c.slot_].reset();
+    *m.slots[c.slot_] = Body{};
+    m.spare.push_back(std::move(m.slots[c.slot_]));
     c.slot_ = -1;
+}
+
+void PhysicsWorld::reserve(int colliders) {
+    Impl& m = *impl_;
+    for (int i = 0; i < colliders; ++i) m.spare.push_back(std::make_unique<Body>());
+    // Every record may end up in a slot of its own.
+    if (m.slots.capacity() < m.slots.size() + m.spare.size()) m.slots.reserve(m.slots.size() + m.spare.size());
+    m.roomForSlots();
 }
 
 void PhysicsWorld::rebuild(Collider& c) {

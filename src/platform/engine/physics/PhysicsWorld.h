@@ -52,6 +52,10 @@ public:
     void syncTransforms();
     int colliderCount() const;
 
+    // Lays out the records of `colliders` more colliders to come (an object built ahead and
+    // switched on mid-game), so their coming in allocates nothing.
+    void reserve(int colliders);
+
     // Called by the components.
     void add(Collider& c);
     void remove(Collider& c);

@@ -26,6 +26,14 @@ int SpatialGrid::add(Vec3 position) {
     return id;
 }
 
+void SpatialGrid::reserve(size_t items) {
+    items_.reserve(items);
+    free_.reserve(items);
+    size_t b = buckets_.size();
+    while (items * 2 > b) b *= 2;
+    if (b != buckets_.size()) rehash(b);
+}
+
 void SpatialGrid::move(int id, Vec3 position) {
     if (!contains(id)) return;
     Item& it = items_[size_t(id)];

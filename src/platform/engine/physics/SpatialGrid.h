@@ -24,6 +24,8 @@ public:
     void move(int id, Vec3 position);
     void remove(int id);
     void clear();
+    // Room for `items` at once, so adding up to that many allocates nothing.
+    void reserve(size_t items);
     bool contains(int id) const { return id >= 0 && id < int(items_.size()) && items_[size_t(id)].live; }
     Vec3 position(int id) const { return items_[size_t(id)].pos; }
     int size() const { return live_; }
