@@ -205,6 +205,17 @@ void AI::prepare() {
     if (anim) anim->prepare();
     if (auto* damage = getComponent<kit::NPCDamage>()) damage->prepare();
     if (auto* attack = getComponent<kit::NPCAttack>()) attack->prepare();
+    if (heldFrames_.empty()) {
+        heldFrames_.reserve(8);
+        heldFrames_.push_back(SpawnNPC());
+        heldFrames_.push_back(StandWatch());
+        heldFrames_.push_back(Patrol());
+        heldFrames_.push_back(AttackTarget());
+        heldFrames_.push_back(Shoot());
+        heldFrames_.push_back(RotateTowardsRoutine(Vec3(0), 0, 0, false));
+        heldFrames_.push_back(PlayFootSteps());
+        heldFrames_.push_back(UpdateModelYaw());
+    }
 }
 
 void AI::findPlayer() {
@@ -225,6 +236,7 @@ void AI::findPlayer() {
 }
 
 void AI::onEnabled() {
+    heldFrames_.clear();  // back to the pool, for the routines starting now
     hits_.reserve(32);  // sight lines are cast every think; grown here, not mid-fight
     myTransform = Ref<Transform>(transform());
     upVec = Vec3(0, 1, 0);

@@ -144,6 +144,9 @@ private:
     engine::RoutineHandle footstepRoutine_{}, yawRoutine_{};
     std::vector<engine::RaycastHit> hits_;
     std::vector<engine::Collider*> ownColliders_;
+    // The frames of its routines, made while it waits to come in and let go as it does:
+    // the routine pool has them ready for it then.
+    std::vector<engine::Routine> heldFrames_;
     int animStateId_ = -1;
     bool navmeshMissing_ = false;
     bool reportedMissing_ = false;

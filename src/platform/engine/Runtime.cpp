@@ -286,9 +286,10 @@ void Runtime::made(Component& c, bool born) {
     if (c.type().hasLateFrame) room(lateList_, madeLate_ + expected_);
 }
 
-void Runtime::expectComponentsOf(const GameObject& built) {
+void Runtime::makeRoomFor(const GameObject& built) {
     // Counted for good: a little room to spare beats working out which have come in.
     expected_ += componentsIn(built);
+    if (Scene* s = built.scene()) s->expectRoots(1);
     room(pendingStart_, madeCount_ + expected_);
     room(startBatch_, madeCount_ + expected_);
     room(frameList_, madeFrame_ + expected_);

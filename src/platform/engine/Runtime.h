@@ -74,8 +74,9 @@ public:
     void destroy(Component& component);
     void keepAcrossLoads(GameObject& object);
     // Room in the frame's lists for the components of `built` (made ahead and kept switched
-    // off), so that switching it on mid-game allocates nothing there.
-    void expectComponentsOf(const GameObject& built);
+    // off) and a place for it among its scene's roots, so that letting it into the level
+    // mid-game allocates nothing there.
+    void makeRoomFor(const GameObject& built);
     GameObject* find(std::string_view nameOrPath) const;  // active objects only
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {

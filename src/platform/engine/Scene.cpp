@@ -13,7 +13,19 @@ Scene::~Scene() {
 void Scene::adopt(std::unique_ptr<GameObject> root) {
     root->parent_ = nullptr;
     root->setScene(this);
+    roomForRoots();
     roots_.push_back(std::move(root));
+}
+
+void Scene::expectRoots(size_t n) {
+    // Counted for good, as the runtime's lists do.
+    expectedRoots_ += n;
+    roomForRoots();
+}
+
+void Scene::roomForRoots() {
+    const size_t n = roots_.size() + 1 + expectedRoots_;
+    if (roots_.capacity() < n) roots_.reserve(std::max(n, 2 * roots_.capacity()));
 }
 
 std::unique_ptr<GameObject> Scene::release(GameObject& root) {

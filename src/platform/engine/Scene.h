@@ -29,12 +29,16 @@ private:
     friend class GameObject;
     void adopt(std::unique_ptr<GameObject> root);
     std::unique_ptr<GameObject> release(GameObject& root);
+    // Objects built ahead that will stand among the roots: the list keeps room for them.
+    void expectRoots(size_t n);
 
     Runtime& runtime_;
     std::string name_;
     int buildIndex_;
     bool persistent_;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    size_t expectedRoots_ = 0;
+    void roomForRoots();
 };
 
 }  // namespace engine

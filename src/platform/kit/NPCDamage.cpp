@@ -44,6 +44,11 @@ void NPCDamage::onFirstFrame() {
     if (!fall_ && !dead_) fall_ = fall();
 }
 
+void NPCDamage::prepare() {
+    colliders_.reserve(32);
+    if (!fall_ && !dead_) fall_ = fall();
+}
+
 void NPCDamage::takeDamage(const DamageInfo& hit) {
     // A body takes no more hits: the death is reported once.
     if (hitPoints <= 0 || dead_) return;

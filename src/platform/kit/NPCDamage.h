@@ -46,7 +46,7 @@ class NPCDamage : public engine::Component, public DamageReceiver {
 
     void onFirstFrame() override;
     // Sizes the death's lists ahead (a soldier built before it comes in).
-    void prepare() { colliders_.reserve(32); }
+    void prepare();
 
 private:
     void die(const DamageInfo& hit);

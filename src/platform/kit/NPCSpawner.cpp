@@ -92,7 +92,7 @@ void NPCSpawner::BuildAhead() {
         NPCRecord* ai = build();
         if (!ai) return;  // reported; SpawnOne tries (and reports) again
         ai->prepare();
-        runtime().expectComponentsOf(ai->gameObject());
+        runtime().makeRoomFor(ai->gameObject());
         colliders += int(ai->gameObject().getComponentsInChildren<Collider>(true).size());
         ready_.push_back(Ref<NPCRecord>(ai));
         ++built;

@@ -95,7 +95,7 @@ engine::GameObject* PlayerWeapons::buildGrenade(const WeaponBehaviour& from) {
         gr->prepare(*this);
         grenades_.reserve(size_t(++grenadesBuilt_));
     }
-    runtime().expectComponentsOf(obj);
+    runtime().makeRoomFor(obj);
     const int colliders = int(obj.getComponentsInChildren<engine::Collider>(true).size());
     if (colliders > 0) runtime().system<engine::PhysicsWorld>().reserve(colliders);
     if (thrownColliders_.capacity() < size_t(colliders)) thrownColliders_.reserve(size_t(colliders));

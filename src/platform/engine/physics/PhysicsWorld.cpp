@@ -7,7 +7,6 @@
 #include <cmath>
 #include <new>
 #include <cstdlib>
-#include <unordered_set>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -194,7 +193,23 @@ struct PhysicsWorld::Impl {
     int dynamicCount = 0;
     uint64_t syncedEpoch = 0;
     uint32_t layerCollides[32];
-    std::unordered_set<uint64_t> ignored;
+    // Pairs that pass each other by, sorted: looked up at contacts, changed at a throw or a
+    // spawn, where a list with room allocates nothing.
+    std::vector<uint64_t> ignored;
+    bool isIgnored(uint64_t key) const { return std::binary_search(ignored.begin(), ignored.end(), key); }
+    bool addIgnored(uint64_t key) {
+        size_t at = size_t(std::lower_bound(ignored.begin(), ignored.end(), key) - ignored.begin());
+        if (at < ignored.size() && ignored[at] == key) return false;
+        if (ignored.size() == ignored.capacity()) ignored.reserve(std::max<size_t>(64, 2 * ignored.capacity()));
+        ignored.insert(ignored.begin() + std::ptrdiff_t(at), key);
+        return true;
+    }
+    bool dropIgnored(uint64_t key) {
+        auto it = std::lower_bound(ignored.begin(), ignored.end(), key);
+        if (it == ignored.end() || *it != key) return false;
+        ignored.erase(it);
+        return true;
+    }
 
     struct TriggerPair {
         Handle trigger, other;
@@ -298,7 +313,7 @@ struct PhysicsWorld::Impl {
     }
 
     bool ignoring(const Body& a, const Body& b) const {
-        return a.ignoreCount > 0 && b.ignoreCount > 0 && ignored.count(pairKey(*a.collider, *b.collider));
+        return a.ignoreCount > 0 && b.ignoreCount > 0 && isIgnored(pairKey(*a.collider, *b.collider));
     }
     bool pairAllowed(const Body& a, const Body& b) const {
         int la = a.collider->gameObject().layer(), lb = b.collider->gameObject().layer();
@@ -1038,7 +1053,7 @@ void PhysicsWorld::destroyed(Collider& c) {
     if (b->ignoreCount > 0) {
         // Forget its ignore pairs, so a later collider in the same slot starts clean.
         for (auto& other : m.slots)
-            if (other && other.get() != b && other->ignoreCount > 0 && m.ignored.erase(pairKey(c, *other->collider)))
+            if (other && other.get() != b && other->ignoreCount > 0 && m.dropIgnored(pairKey(c, *other->collider)))
                 --other->ignoreCount;
     }
     m.freeSlots.push_back(c.slot_);
@@ -1050,6 +1065,9 @@ void PhysicsWorld::destroyed(Collider& c) {
 void PhysicsWorld::reserve(int colliders) {
     Impl& m = *impl_;
     for (int i = 0; i < colliders; ++i) m.spare.push_back(std::make_unique<Body>());
+    // A pair or so to pass by for each (a thrown grenade and its thrower).
+    if (m.ignored.capacity() < m.ignored.size() + size_t(colliders))
+        m.ignored.reserve(std::max(m.ignored.size() + size_t(colliders), 2 * m.ignored.capacity()));
     // Every record may end up in a slot of its own.
     if (m.slots.capacity() < m.slots.size() + m.spare.size()) m.slots.reserve(m.slots.size() + m.spare.size());
     m.roomForSlots();
@@ -1226,11 +1244,11 @@ void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ig
     }
     uint64_t key = pairKey(a, b);
     if (ignore) {
-        if (m.ignored.insert(key).second) {
+        if (m.addIgnored(key)) {
             ++ba->ignoreCount;
             ++bb->ignoreCount;
         }
-    } else if (m.ignored.erase(key)) {
+    } else if (m.dropIgnored(key)) {
         --ba->ignoreCount;
         --bb->ignoreCount;
     }
