@@ -3,14 +3,16 @@ less cover as the ladder climbs. Used by make_levels.py."""
 import math
 
 
-def fill(lvl, n, spots, templ="Rifleman"):
-    """Guards at the given spots until the level holds n hostile soldiers."""
+def fill(lvl, n, spots, heavies=0):
+    """Guards at the given spots until the level holds n hostile soldiers; the first
+    `heavies` of them are machine gunners, the rest riflemen. A few gunners hold a line;
+    a wall of them would make a mission a wall."""
     i = 0
     while lvl.hostiles < n:
         x, z, yaw = spots[i % len(spots)]
         if i >= len(spots):  # second round: a step aside
             x, z = x + 3 * ((i // len(spots)) % 3 - 1), z + 3
-        lvl.guard(x, z, yaw, templ=templ)
+        lvl.guard(x, z, yaw, templ="Heavy" if i < heavies else "Rifleman")
         i += 1
 
 
@@ -523,7 +525,7 @@ def m18(L, m):  # Storm Drain: a sunken concrete channel through the district
     for x, z in ((-4, 72), (4, 72), (0, 68)):
         l.hunter(x, z)
     l.reinforcements(0, 70, 4)
-    fill(l, m["NoofEnemy"] + 2, [(-16, 60, 180), (16, 64, 180), (-16, -20, 90), (16, 8, 270), (0, 26, 180)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-16, 60, 180), (16, 64, 180), (-16, -20, 90), (16, 8, 270), (0, 26, 180)], heavies=3)
     l.view(-20, 9, -72, 14, 10)
     return l
 
@@ -578,7 +580,7 @@ def m20(L, m):  # Steel Rain: a city block under siege, with allies
     for x, z in ((-56, 56), (56, 56), (0, 58), (-56, -56)):
         l.hunter(x, z)
     l.reinforcements(0, 58, 4)
-    fill(l, m["NoofEnemy"] + 2, [(-30, 24, 180), (-12, 30, 180), (8, 30, 180), (30, 30, 180), (0, 20, 180), (-24, 52, 180), (34, 54, 190), (0, 54, 180)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-30, 24, 180), (-12, 30, 180), (8, 30, 180), (30, 30, 180), (0, 20, 180), (-24, 52, 180), (34, 54, 190), (0, 54, 180)], heavies=4)
     l.view(-18, 9, -52, 12, 15)
     return l
 
@@ -608,7 +610,7 @@ def m21(L, m):  # Old Fort: stone walls, corner towers, a courtyard
     for x, z in ((-60, 60), (60, 60), (-60, 10), (60, 10)):
         l.hunter(x, z)
     l.reinforcements(60, 60, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-10, 14, 180), (6, 22, 180), (-22, 34, 180), (28, 20, 200), (0, -14, 180), (-28, 14, 160), (0, 40, 180)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-10, 14, 180), (6, 22, 180), (-22, 34, 180), (28, 20, 200), (0, -14, 180), (-28, 14, 160), (0, 40, 180)], heavies=4)
     l.view(-28, 10, -62, 10, 20)
     return l
 
@@ -640,7 +642,7 @@ def m22(L, m):  # High Dam: the crest road of a dam over the reservoir
     for x, z in ((-56, -70), (56, -70), (0, -10)):
         l.hunter(x, z)
     l.reinforcements(56, -70, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=4)
     l.view(-40, 8, -70, 14, 20)
     return l
 
@@ -667,7 +669,7 @@ def m23(L, m):  # Deep Cover: the cell leaders' compound in the woods at night
     for x, z in ((-60, 60), (60, 60), (-60, -20), (60, -20), (0, 60)):
         l.hunter(x, z)
     l.reinforcements(0, 60, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-8, 22, 180), (4, 24, 180), (-2, 12, 180), (16, 14, 200), (-16, 14, 160), (0, 40, 180), (-30, 20, 90), (30, 20, 270)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-8, 22, 180), (4, 24, 180), (-2, 12, 180), (16, 14, 200), (-16, 14, 160), (0, 40, 180), (-30, 20, 90), (30, 20, 270)], heavies=5)
     l.view(4, 5, -34, 8, -5)
     return l
 
@@ -700,7 +702,7 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76), (-40, 76)):
         l.hunter(x, z)
     l.reinforcements(0, 76, 6)
-    fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], heavies=6)
     l.view(-30, 14, -76, 14, 20)
     return l
 

@@ -15,6 +15,7 @@
 #include "platform/engine/nav/NavigationWorld.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/Look.h"
 #include "platform/kit/NPCAttack.h"
@@ -58,6 +59,11 @@ float flatAngle(Vec3 from, Vec3 to) {
     to /= lt;
     float s = glm::cross(from, to).y, c = glm::dot(from, to);
     return glm::degrees(std::atan2(s, c));  // + turns right
+}
+
+Vec3 fwdFlatOf(Vec3 f) {
+    f.y = 0;
+    return glm::length(f) > 1e-4f ? glm::normalize(f) : Vec3(0, 0, 1);
 }
 
 float pitchOf(Vec3 d) { return glm::degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z))); }
@@ -145,7 +151,18 @@ void MissionBot::onFrame() {
 
     kit::NPCRecord* target = target_.get();
     const bool hasTarget = target && target->DamageComponent && !target->DamageComponent->dead();
-    Vec3 aimPoint = hasTarget ? target->position() + Vec3(0, kChestHeight, 0) : eye + forward;
+    // A thumb on glass: the first aim at a soldier lands off him and settles in, and the
+    // crosshair never sits dead still.
+    aimSlop_ *= std::exp(-float(time().deltaTime) / kSettleTime);
+    const float t = float(now);
+    Vec3 aimPoint = eye + forward;
+    if (hasTarget) {
+        const Vec3 chest = target->position() + Vec3(0, kChestHeight, 0);
+        // Both are angles: a far soldier is harder to keep under the crosshair than a near one.
+        const float reach = glm::length(chest - eye) * glm::radians(1.0f);
+        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * 1.7f), 0.6f * std::sin(t * 2.3f + 1.0f), std::sin(t * 1.1f + 2.0f));
+        aimPoint = chest + (aimSlop_ + wobble) * reach;
+    }
 
     // Health: a pack when low, or fall back behind cover while hit points come back.
     const float hp = pc->hitPoints;
@@ -179,6 +196,12 @@ void MissionBot::onFrame() {
     if (hasTarget && visible_ && inReach && now >= seenSince_ + reactionTime && mode_ != Mode::Cover &&
         targetDist > kStillBeyond)
         move = Vec3(0);
+    // Our own grenade is live: keep out of its reach until it has gone off.
+    if (now < grenadeWatchUntil_) {
+        Vec3 away = feet - grenadeAt_;
+        away.y = 0;
+        if (glm::length(away) < grenadeReach_ + 2.5f) move = glm::length(away) > 1e-3f ? glm::normalize(away) : -fwdFlatOf(forward);
+    }
     Vec3 fwdFlat(forward.x, 0, forward.z);
     if (glm::length(fwdFlat) > 1e-4f) fwdFlat = glm::normalize(fwdFlat);
     Vec3 right(fwdFlat.z, 0, -fwdFlat.x);
@@ -253,9 +276,16 @@ void MissionBot::onFrame() {
     bool throwNow = false;
     if (hasTarget && visible_ && now >= nextGrenade_ && dist > 7 && dist < 24 && crowd_ >= 2 && std::abs(yawErr) < 4) {
         kit::WeaponBehaviour* g = weapons_ ? weapons_->grenadeWeapon() : nullptr;
-        if (g && g->ammo >= 1) {
+        // Judge the arc first: a throw that comes down near our own feet (a wall or a ledge
+        // in the way) or well short of the soldiers is no throw.
+        const Vec3 landing = g ? throwLanding(eye, forward, *g) : eye;
+        Vec3 fromUs = landing - feet, atTarget = landing - target->position();
+        fromUs.y = atTarget.y = 0;
+        if (g && g->ammo >= 1 && glm::length(fromUs) > 9.0f && glm::length(atTarget) < 4.0f) {
             throwNow = true;
             nextGrenade_ = now + 7.0;
+            grenadeAt_ = landing;
+            grenadeWatchUntil_ = now + 5.0;
             ++grenadesThrown;
         }
     }
@@ -263,6 +293,16 @@ void MissionBot::onFrame() {
 }
 
 void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
+    if (now < grenadeWatchUntil_) {
+        // Where it really is (it bounces and rolls), as the thrower sees it.
+        kit::Grenade* g = runtime().findObjectOfType<kit::Grenade>();
+        if (g && !g->exploded) {
+            grenadeAt_ = g->transform().position();
+            grenadeReach_ = g->radius;
+        } else if (g && g->exploded) {
+            grenadeWatchUntil_ = 0;
+        }
+    }
     kit::NPCRegistry* reg = registry_.get();
     kit::PlayerCharacter* pc0 = player_.get();
     auto& physics = runtime().system<engine::PhysicsWorld>();
@@ -306,7 +346,11 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
                 if (glm::length(npc->position() - best->position()) < 6) ++crowd_;
             }
     }
-    if (best != target_.get() || (bestVisible && !visible_)) seenSince_ = now;
+    if (best != target_.get() || (bestVisible && !visible_)) {
+        seenSince_ = now;
+        const float a = engine::Random::range(0.0f, 6.2831853f);
+        aimSlop_ = kFirstAimSlopDeg * engine::Random::range(0.5f, 1.0f) * Vec3(std::cos(a), 0.6f * std::sin(a), std::sin(a));
+    }
     target_ = best;
     visible_ = bestVisible;
 
@@ -369,6 +413,23 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
             }
     }
     mode_ = wanted;
+}
+
+Vec3 MissionBot::throwLanding(Vec3 eye, Vec3 forward, const kit::WeaponBehaviour& grenade) {
+    // The throw as the weapons component makes it, stepped until it meets the world.
+    auto& physics = runtime().system<engine::PhysicsWorld>();
+    const Vec3 gravity = physics.gravity();
+    Vec3 p = eye + forward * 0.5f, v = forward * grenade.throwSpeed + Vec3(0, grenade.throwUp, 0);
+    const engine::QueryFilter world(kit::layers::kWorldMask, true);
+    for (int i = 0; i < 60; ++i) {
+        const float dt = 0.05f;
+        Vec3 next = p + v * dt + 0.5f * gravity * dt * dt;
+        v += gravity * dt;
+        engine::RaycastHit hit;
+        if (physics.linecast(p, next, hit, world)) return hit.point;
+        p = next;
+    }
+    return p;
 }
 
 Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav) {

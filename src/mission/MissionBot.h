@@ -22,6 +22,7 @@ class NPCRecord;
 class NPCRegistry;
 class PlayerCharacter;
 class PlayerWeapons;
+class WeaponBehaviour;
 }  // namespace kit
 
 namespace sortie {
@@ -58,6 +59,7 @@ private:
     enum class Mode { Advance, Hold, Cover, Search };
     void think(double now, engine::Vec3 eye, engine::Vec3 feet);
     engine::Vec3 coverPoint(engine::Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav);
+    engine::Vec3 throwLanding(engine::Vec3 eye, engine::Vec3 forward, const kit::WeaponBehaviour& grenade);
     engine::Vec3 searchPoint(engine::Vec3 feet, engine::NavigationWorld& nav);
     void release();
 
@@ -69,6 +71,9 @@ private:
     static constexpr float kEngageRange = 26;  // holds ground and shoots inside this
     static constexpr float kAimBeyond = 12;    // aims down the sights past this
     static constexpr float kStillBeyond = 20;  // stands still to shoot past this (less spread)
+    static constexpr float kFirstAimSlopDeg = 2.0f;  // degrees off a fresh target at first
+    static constexpr float kSettleTime = 0.45f;      // seconds for that to shrink to a third
+    static constexpr float kWobbleDeg = 0.45f;       // degrees the crosshair drifts while held on
 
     engine::Ref<LevelManager> level_;
     engine::Ref<MatchManager> match_;  // in the bot match, the match manager instead
@@ -90,6 +95,10 @@ private:
     engine::Vec3 strafe_{0}, lastProgressPos_{0};
     double nextThink_ = 0, nextPath_ = 0, seenSince_ = 0, nextShot_ = 0, nextPack_ = 0, nextGrenade_ = 0;
     double nextCrouch_ = 0;
+    double grenadeWatchUntil_ = 0;  // our grenade may be live until then
+    engine::Vec3 grenadeAt_{0};
+    engine::Vec3 aimSlop_{0};
+    float grenadeReach_ = 7;
     double nextSwitch_ = 0, strafeUntil_ = 0, lastProgressTime_ = 0;
 };
 
