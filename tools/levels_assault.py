@@ -436,7 +436,7 @@ def m15(L, m):  # Ghost Market: a village market at night
     l.sniper(24, 24, y=7.3, yaw=160)
     for x, z in ((-50, 50), (50, 50), (50, -50)):
         l.hunter(x, z)
-    fill(l, m["NoofEnemy"] + 2, [(-10, 22, 180), (10, 30, 180), (-30, 38, 160), (34, 38, 200), (-16, -34, 180), (18, -34, 190), (0, 48, 180)])
+    fill(l, m["NoofEnemy"] + 2, [(-10, 22, 180), (10, 30, 180), (-30, 38, 160), (34, 38, 200), (-16, -34, 180), (18, -34, 190), (0, 48, 180)], heavies=1)
     l.view(-3, 6, -54, 9, 4)
     return l
 
@@ -464,7 +464,7 @@ def m16(L, m):  # Fuel Depot: tanks and barrels at dusk
     for x, z in ((-50, 50), (50, 50), (50, -40)):
         l.hunter(x, z)
     l.reinforcements(50, -40, 3)
-    fill(l, m["NoofEnemy"] + 2, [(-22, 4, 180), (10, 6, 180), (-6, 25, 180), (40, 6, 200), (-44, 4, 160), (26, -36, 180)])
+    fill(l, m["NoofEnemy"] + 2, [(-22, 4, 180), (10, 6, 180), (-6, 25, 180), (40, 6, 200), (-44, 4, 160), (26, -36, 180)], heavies=1)
     l.view(-20, 12, -48, 16, 20)
     return l
 
@@ -552,7 +552,7 @@ def m19(L, m):  # Black Orchard: rows of trees and a farm at night
     for x, z in ((-60, 60), (60, 60), (-60, -10), (60, -10)):
         l.hunter(x, z)
     l.reinforcements(60, 60, 4)
-    fill(l, m["NoofEnemy"] + 2, [(-4, 0, 180), (4, 20, 180), (-4, -30, 180), (0, 40, 180), (-30, 56, 180), (40, 30, 200), (-50, 0, 90)])
+    fill(l, m["NoofEnemy"] + 2, [(-4, 0, 180), (4, 20, 180), (-4, -30, 180), (0, 40, 180), (-30, 56, 180), (40, 30, 200), (-50, 0, 90)], heavies=2)
     l.view(-6, 4, -56, 6, 8)
     return l
 
@@ -604,7 +604,8 @@ def m21(L, m):  # Old Fort: stone walls, corner towers, a courtyard
     l.start(0, -60, 0)
     for x in (-24, -10, 10, 24):
         l.npc("Rifleman", x, -22, y=4, flags="watch", yaw=180)
-    for x, z in [(-35, -25), (35, -25), (-35, 45), (35, 45)]:
+    # Three of the four towers are manned: the east one over the gate road is left open.
+    for x, z in [(-35, -25), (-35, 45), (35, 45)]:
         l.npc("Sniper", x, z, y=10, flags="watch", yaw=180)
     l.route("court", [(-24, 0), (24, 0), (24, 18), (-24, 18)], 3)
     for x, z in ((-60, 60), (60, 60), (-60, 10), (60, 10)):
@@ -642,7 +643,7 @@ def m22(L, m):  # High Dam: the crest road of a dam over the reservoir
     for x, z in ((-56, -70), (56, -70), (0, -10)):
         l.hunter(x, z)
     l.reinforcements(56, -70, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=4)
+    fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=3)
     l.view(-40, 8, -70, 14, 20)
     return l
 
@@ -699,10 +700,10 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     for x, z in [(-56, -27), (56, -27), (-56, 67), (56, 67)]:
         l.sniper(x, z, y=6.0, yaw=180)
     l.sniper(0, 16, y=14.3, yaw=180)
-    for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76), (-40, 76)):
+    for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76)):
         l.hunter(x, z)
     l.reinforcements(0, 76, 6)
-    fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], heavies=6)
+    fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], heavies=5)
     l.view(-30, 14, -76, 14, 20)
     return l
 

@@ -103,6 +103,7 @@ void MissionBot::onFirstFrame() {
     lastProgressTime_ = time().time;
     if (player_) lastProgressPos_ = player_->transform().position();
     path_.reserve(64);
+    threats_.reserve(32);
 }
 
 void MissionBot::onDisabled() { release(); }
@@ -310,7 +311,16 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     float bestScore = 1e30f;
     bool bestVisible = false;
     crowd_ = 0;
-    threats_.clear();
+    // Who shot at us or showed himself lately stays in mind a few seconds, as a player
+    // remembers where the fire came from; the dead and the long-unseen are forgotten.
+    threats_.erase(std::remove_if(threats_.begin(), threats_.end(),
+                                  [&](const Threat& t) {
+                                      kit::NPCRecord* n = t.npc.get();
+                                      return !n || now - t.seen > kThreatMemory ||
+                                             (n->DamageComponent && n->DamageComponent->dead());
+                                  }),
+                   threats_.end());
+    inSight_ = 0;
     if (reg) {
         for (auto& ref : reg->Npcs) {
             kit::NPCRecord* npc = ref.get();
@@ -322,16 +332,18 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
             bool seen = false;
             if (d < 150 && physics.linecast(eye, chest, hit, engine::QueryFilter(kit::layers::kPlayerBulletMask, true)))
                 seen = hit.gameObject && hit.gameObject->getComponentInParent<kit::NPCRecord>() == npc;
-            if (seen) threats_.push_back(npc->eyePoint());
+            if (seen) remember(*npc, now);
             float score = d * (seen ? 0.5f : 1.0f);
             // Whoever just hit us comes first: the shot came from their side.
             if (seen && pc0 && now - pc0->lastHitTime < 2.0) {
                 Vec3 to = glm::normalize(chest - eye);
                 if (glm::dot(to, pc0->lastHitDirection) > 0.9f) score *= 0.3f;
             }
-            if (npc == target_.get()) score *= 0.8f;  // keep on the one we fight
+            // Keep on the one we fight, and on the one we are working round to: swapping
+            // between two hidden soldiers walks us to and fro for ever.
+            if (npc == target_.get()) score *= seen ? 0.8f : 0.5f;
             // Marksmen first: one of their shots costs more than a rifleman's burst.
-            if (seen && npc->AttackComponent && npc->AttackComponent->damage >= 30) score *= 0.25f;
+            if (seen && isMarksman(*npc)) score *= 0.25f;
             if (score < bestScore) {
                 bestScore = score;
                 best = npc;
@@ -357,44 +369,67 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     kit::PlayerCharacter* pc = player_.get();
     const float hp = pc ? pc->hitPoints : 100;
     Mode wanted = Mode::Advance;
+    const float bestDist = best ? glm::length(best->position() - feet) : 1e9f;
     if (!best) wanted = Mode::Search;
+    // One at arm's length is fought, not run from: a back turned to him is a back shot.
+    else if (visible_ && bestDist < kStandAndFight) wanted = Mode::Hold;
     else if (hp < kCoverAt && (visible_ || now - pc->lastHitTime < 2.0)) wanted = Mode::Cover;
     else if (mode_ == Mode::Cover && hp < kCoverUntil) wanted = Mode::Cover;
     else if (visible_ && (glm::length(best->position() - feet) < kEngageRange || now - pc->lastHitTime < 3.0 ||
-                          (best->AttackComponent && best->AttackComponent->damage >= 30)))
-        wanted = Mode::Hold;  // trade shots from here: walking at a marksman in the open is the end
+                          isMarksman(*best) ||
+                          (inSight_ >= 3 && glm::length(best->position() - feet) < kEngageRange * 1.5f)))
+        wanted = Mode::Hold;  // trade shots from here: walking at a marksman or a crowd in the open is the end
 
     auto& nav = runtime().system<engine::NavigationWorld>();
-    if (wanted != mode_ || repath_ || now >= nextPath_) {
+    // On the way to cover that still hides us: keep going there rather than dither.
+    const bool keepCover = wanted == Mode::Cover && mode_ == Mode::Cover && !repath_ && hasCover_ &&
+                           seenBy(coverGoal_, physics) == 0;
+    if (!keepCover && (wanted != mode_ || repath_ || now >= nextPath_)) {
         repath_ = false;
         nextPath_ = now + 1.0;
         Vec3 goal = feet;
         if (wanted == Mode::Advance && best) {
             goal = best->position();
-            // Arrived as near as the mesh goes and still nothing in sight (a roof, a window):
-            // another way round, somewhere about the soldier.
-            if (!visible_ && (pathIndex_ >= path_.size() || now - lastProgressTime_ > 4.0)) {
-                // A spot on the mesh from which the soldier can be seen, as near as may be.
+            if (visible_ || vantageFor_.get() != best) hasVantage_ = false;
+            Vec3 toVantage = vantage_ - feet;
+            toVantage.y = 0;
+            const bool stuck = now - lastProgressTime_ > 4.0;
+            if (!visible_ && hasVantage_ && glm::length(toVantage) > 1.5f && !stuck) {
+                goal = vantage_;  // still on the way round: keep to it
+            } else if (!visible_ && (pathIndex_ >= path_.size() || stuck || hasVantage_)) {
+                // Arrived as near as the mesh goes and still nothing in sight (a roof, a
+                // window): a spot on the mesh from which the soldier can be seen, as near as
+                // may be; farther out too, for a soldier on a roof or a crest seen only from afar.
                 const Vec3 chest = best->position() + Vec3(0, kChestHeight, 0);
                 float bestCost = 1e30f;
-                for (int tries = 0; tries < 16; ++tries) {
-                    float a = engine::Random::range(0.0f, 6.2831853f), r = engine::Random::range(6.0f, 30.0f);
+                for (int tries = 0; tries < 32; ++tries) {
+                    const bool far = tries >= 12;
+                    float a = engine::Random::range(0.0f, 6.2831853f), r = engine::Random::range(6.0f, far ? 60.0f : 30.0f);
+                    // Far spots are looked for at our own level: the ground, not the roof he is on.
+                    Vec3 around = best->position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+                    if (far) around.y = feet.y;
                     Vec3 onMesh;
-                    if (!nav.samplePosition(best->position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r), 3.0f, onMesh))
-                        continue;
+                    if (!nav.samplePosition(around, 3.0f, onMesh)) continue;
                     const bool sees = !physics.linecast(onMesh + Vec3(0, 1.6f, 0), chest,
                                                         engine::QueryFilter(kit::layers::kWorldMask, true));
                     const float cost = glm::length(onMesh - feet) + (sees ? 0.0f : 1000.0f);
                     if (cost < bestCost) {
                         bestCost = cost;
                         goal = onMesh;
+                        hasVantage_ = sees;
                     }
                 }
+                vantage_ = goal;
+                vantageFor_ = best;
                 lastProgressTime_ = now;
                 nextPath_ = now + 4.0;  // give the new way a few seconds
             }
         }
-        else if (wanted == Mode::Cover && best) goal = coverPoint(feet, physics, nav);
+        else if (wanted == Mode::Cover && best) {
+            goal = coverPoint(feet, physics, nav);
+            coverGoal_ = goal;
+            hasCover_ = true;
+        }
         else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
         else if (wanted == Mode::Hold) {
             // Small steps side to side while shooting: a harder target.
@@ -412,7 +447,32 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
                 path_.push_back(goal);  // no mesh here: head straight for it
             }
     }
+    if (wanted != Mode::Cover) hasCover_ = false;
     mode_ = wanted;
+}
+
+void MissionBot::remember(kit::NPCRecord& npc, double now) {
+    ++inSight_;
+    for (Threat& t : threats_)
+        if (t.npc.get() == &npc) {
+            t.eye = npc.eyePoint();
+            t.seen = now;
+            return;
+        }
+    threats_.push_back({engine::Ref<kit::NPCRecord>(&npc), npc.eyePoint(), now});
+}
+
+// A long rifle is plain to see: one heavy round at a time from far off.
+bool MissionBot::isMarksman(const kit::NPCRecord& npc) {
+    const kit::NPCAttack* a = npc.AttackComponent.get();
+    return a && a->burstCount <= 1 && a->range >= 150;
+}
+
+int MissionBot::seenBy(Vec3 spot, engine::PhysicsWorld& physics) const {
+    int n = 0;
+    for (const Threat& t : threats_)
+        if (!physics.linecast(t.eye, spot + Vec3(0, 1.5f, 0), engine::QueryFilter(kit::layers::kWorldMask, true))) ++n;
+    return n;
 }
 
 Vec3 MissionBot::throwLanding(Vec3 eye, Vec3 forward, const kit::WeaponBehaviour& grenade) {
@@ -433,20 +493,26 @@ Vec3 MissionBot::throwLanding(Vec3 eye, Vec3 forward, const kit::WeaponBehaviour
 }
 
 Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav) {
-    // The nearest spot on the mesh that none of the soldiers in sight can see our head at.
+    // The nearest spot on the mesh that none of the soldiers we know of can see our head
+    // at, and rather back than forward: cover toward the guns is no way to get well.
+    Vec3 centre(0);
+    for (const Threat& t : threats_) centre += t.eye;
+    const bool known = !threats_.empty();
+    if (known) centre /= float(threats_.size());
     Vec3 best = feet;
     float bestScore = 1e30f;
     for (int i = 0; i < 16; ++i) {
         float a = float(i) * 22.5f;
-        for (float r : {3.0f, 6.0f, 10.0f}) {
+        for (float r : {3.0f, 6.0f, 10.0f, 15.0f}) {
             Vec3 p = feet + Vec3(std::sin(glm::radians(a)) * r, 0, std::cos(glm::radians(a)) * r);
             Vec3 onMesh;
             if (!nav.samplePosition(p, 1.5f, onMesh)) continue;
-            int seenBy = 0;
-            for (const Vec3& eye : threats_)
-                if (!physics.linecast(eye, onMesh + Vec3(0, 1.5f, 0), engine::QueryFilter(kit::layers::kWorldMask, true)))
-                    ++seenBy;
-            float score = glm::length(onMesh - feet) + 30.0f * float(seenBy);
+            float score = glm::length(onMesh - feet) + 30.0f * float(seenBy(onMesh, physics));
+            if (known) {
+                Vec3 was = feet - centre, will = onMesh - centre;
+                was.y = will.y = 0;
+                score += 1.5f * std::max(0.0f, glm::length(was) - glm::length(will));
+            }
             if (score < bestScore) {
                 bestScore = score;
                 best = onMesh;
