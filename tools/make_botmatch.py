@@ -82,7 +82,7 @@ BOT = {"NPCDamage": {"hitPoints": 200}, "NPCAttack": {"damage": 12, "spread": 1.
 # The player outguns any bot, so the other side gets an edge of its own: it hits harder.
 # Without it the allies and the enemy trade even and the player's own kills make every
 # match a rout; with it the enemy scores steadily and a careless player loses.
-ENEMY_EDGE = {"NPCAttack": {"damage": 18}, "NPCDamage": {"hitPoints": 350}}
+ENEMY_EDGE = {"NPCAttack": {"damage": 18}, "NPCDamage": {"hitPoints": 380}}
 
 
 def even(soldier, tint, edge=None):

@@ -326,6 +326,7 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
             kit::NPCRecord* npc = ref.get();
             if (!npc || !npc->gameObject().activeInHierarchy() || npc->factionNum == 1) continue;
             if (npc->DamageComponent && npc->DamageComponent->dead()) continue;
+            if (npc == shelved_.get() && now < shelvedUntil_) continue;
             Vec3 chest = npc->position() + Vec3(0, kChestHeight, 0);
             float d = glm::length(chest - eye);
             engine::RaycastHit hit;
@@ -343,7 +344,7 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
             // between two hidden soldiers walks us to and fro for ever.
             if (npc == target_.get()) score *= seen ? 0.8f : 0.5f;
             // Marksmen first: one of their shots costs more than a rifleman's burst.
-            if (seen && isMarksman(*npc)) score *= 0.25f;
+            if (seen && isMarksman(*npc) && d < kMarksmanReach) score *= 0.25f;
             if (score < bestScore) {
                 bestScore = score;
                 best = npc;
@@ -363,6 +364,14 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
         const float a = engine::Random::range(0.0f, 6.2831853f);
         aimSlop_ = kFirstAimSlopDeg * engine::Random::range(0.5f, 1.0f) * Vec3(std::cos(a), 0.6f * std::sin(a), std::sin(a));
     }
+    // Worked round to for long and never once in sight (up on a roof, say): leave him for
+    // later and clear the rest first.
+    if (best != target_.get() || bestVisible) unseenSince_ = now;
+    else if (best && now - unseenSince_ > kGiveUpAfter) {
+        shelved_ = best;
+        shelvedUntil_ = now + kShelveFor;
+        unseenSince_ = now;
+    }
     target_ = best;
     visible_ = bestVisible;
 
@@ -376,7 +385,7 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     else if (hp < kCoverAt && (visible_ || now - pc->lastHitTime < 2.0)) wanted = Mode::Cover;
     else if (mode_ == Mode::Cover && hp < kCoverUntil) wanted = Mode::Cover;
     else if (visible_ && (glm::length(best->position() - feet) < kEngageRange || now - pc->lastHitTime < 3.0 ||
-                          isMarksman(*best) ||
+                          (isMarksman(*best) && bestDist < kMarksmanReach) ||
                           (inSight_ >= 3 && glm::length(best->position() - feet) < kEngageRange * 1.5f)))
         wanted = Mode::Hold;  // trade shots from here: walking at a marksman or a crowd in the open is the end
 

@@ -69,6 +69,9 @@ private:
     static constexpr float kCoverAt = 65;      // and below which the bot falls back
     static constexpr float kCoverUntil = 95;   // until regeneration brings them back here
     static constexpr float kEngageRange = 26;  // holds ground and shoots inside this
+    static constexpr float kMarksmanReach = 70;  // a marksman farther off is no duel for a rifle
+    static constexpr double kGiveUpAfter = 30;  // seconds of working round to a soldier never seen
+    static constexpr double kShelveFor = 45;    // and then how long he is left alone
     static constexpr float kStandAndFight = 12;  // a soldier this near is fought even when hurt
     static constexpr float kAimBeyond = 12;    // aims down the sights past this
     static constexpr float kStillBeyond = 20;  // stands still to shoot past this (less spread)
@@ -103,6 +106,8 @@ private:
     engine::Vec3 vantage_{0};  // a spot that sees the hidden soldier we work round to
     engine::Ref<kit::NPCRecord> vantageFor_;
     bool hasVantage_ = false;
+    engine::Ref<kit::NPCRecord> shelved_;  // a soldier we could not get a sight of, left for later
+    double shelvedUntil_ = 0, unseenSince_ = 0;
     bool hasCover_ = false;
     void remember(kit::NPCRecord& npc, double now);
     static bool isMarksman(const kit::NPCRecord& npc);
