@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "MissionWorld.h"
 #include "app/Autoplay.h"
 #include "app/TypeCatalog.h"
 #include "core/GamesManeger.h"
@@ -23,40 +24,7 @@
 
 namespace {
 
-struct Quiet {
-    Quiet() {
-        engine::Log::echoToStderr(false);
-        sortie::registerAllTypes();
-        engine::Settings::load();
-    }
-};
-
-// A fresh store in memory with the autoplay run's stock, and a fixed-step runtime.
-struct World {
-    Quiet quiet;
-    engine::Prefs prefs;
-    std::unique_ptr<engine::Runtime> rt;
-    explicit World(double frame = 1.0 / 60) {
-        engine::Prefs::setActive(&prefs);
-        sortie::GlobalValue::TotalGernades(3);
-        sortie::GlobalValue::TotalHealth(3);
-        rt = std::make_unique<engine::Runtime>(engine::RuntimeOptions{.fixedFrameTime = frame, .seed = 7});
-        rt->loadBuildList();
-        rt->system<engine::NavigationWorld>().setCacheDirectory(cacheDir());
-    }
-    ~World() {
-        rt.reset();
-        engine::Prefs::setActive(nullptr);
-    }
-    static std::string cacheDir() {
-        static std::string dir = [] {
-            auto d = std::filesystem::temp_directory_path() / "sortie-mission-bench-navmesh";
-            std::filesystem::create_directories(d);
-            return d.string();
-        }();
-        return dir;
-    }
-};
+using World = bench::MissionWorld;
 
 void AutoplayMission(benchmark::State& state) {
     const int mission = int(state.range(0));

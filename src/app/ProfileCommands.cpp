@@ -7,6 +7,8 @@
 #include "app/Driver.h"
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/window/Window.h"
 
 namespace sortie {
 
@@ -46,15 +48,24 @@ void addProfileCommands(Driver& driver, engine::Runtime& rt) {
                 one.emplace_back("share", Value(work > 0 ? double(ms / work) : 0.0));
             sections.emplace_back(std::string(engine::profileSectionName(ProfileSection(k))), Value(std::move(one)));
         }
-        return Value(Value::Map{{"ok", Value(true)},
-                                {"recording", Value(p.enabled())},
-                                {"overlay", Value(p.overlayVisible())},
-                                {"frames", Value(s.frames)},
-                                {"frameMs", Value(double(s.meanMs))},
-                                {"medianMs", Value(double(s.medianMs))},
-                                {"maxMs", Value(double(s.maxMs))},
-                                {"workMs", Value(double(s.meanWorkMs))},
-                                {"sections", Value(std::move(sections))}});
+        Value::Map answer{{"ok", Value(true)},
+                          {"recording", Value(p.enabled())},
+                          {"overlay", Value(p.overlayVisible())},
+                          {"frames", Value(s.frames)},
+                          {"frameMs", Value(double(s.meanMs))},
+                          {"medianMs", Value(double(s.medianMs))},
+                          {"maxMs", Value(double(s.maxMs))},
+                          {"workMs", Value(double(s.meanWorkMs))},
+                          {"sections", Value(std::move(sections))}};
+        // A windowed run also tells what the last frame drew and what it holds on the GPU.
+        if (engine::Window* w = rt.findSystem<engine::Window>(); w && w->isOpen()) {
+            const engine::RenderStats& r = w->renderer().stats();
+            answer.emplace_back("render", Value(Value::Map{{"drawCalls", Value(r.drawCalls)},
+                                                           {"triangles", Value(r.triangles)},
+                                                           {"gpuTextures", Value(r.gpuTextures)},
+                                                           {"gpuMeshes", Value(r.gpuMeshes)}}));
+        }
+        return Value(std::move(answer));
     });
 }
 

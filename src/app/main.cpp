@@ -20,6 +20,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/UrlOpener.h"
+#include "platform/engine/nav/NavigationWorld.h"
 #include "mission/MissionBot.h"
 #include "platform/engine/window/Window.h"
 #include "core/GamesManeger.h"
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     app.add_option("--log", logFile, "Write the log to this file instead of stderr");
     app.add_option("--run-for", runFor, "Quit after this many seconds of game time")->check(CLI::Range(0.0, 1e7));
     app.add_flag("--autoplay", autoplay, "A bot plays the missions (with --headless: one mission, as fast as it can)");
-    app.add_option("--mission", mission, "Mission to play (from 0) with --autoplay")->check(CLI::Range(0, 999));
-    app.add_option("--mode", mode, "Ladder: assault or sniper")->check(CLI::IsMember({"assault", "sniper"}));
+    app.add_option("--mission", mission, "Mission to play (from 0) with --autoplay or --scene Gameplay")->check(CLI::Range(0, 999));
+    app.add_option("--mode", mode, "Ladder for --autoplay or --scene Gameplay: assault (default) or sniper")->check(CLI::IsMember({"assault", "sniper"}));
     app.add_option("--balance", balance, "Play every mission this many times and print a table")->check(CLI::Range(1, 1000));
     app.add_option("--jobs", jobs, "Processes at once for --balance")->check(CLI::Range(1, 64));
     app.add_option("--time-limit", timeLimit, "Game seconds an autoplay mission may last")->check(CLI::Range(1.0, 1e6));
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         sortie::GlobalValue::TotalGernades(3);
         sortie::GlobalValue::TotalHealth(3);
         sortie::GlobalValue::totalscore(500);
+        // It still keeps baked navmeshes, in the usual data folder.
+        engine::NavigationWorld::setCacheForMemoryStores(
+            engine::NavigationWorld::cacheFolderIn(engine::Prefs::defaultDataDir(sortie::kDataFolderName)));
     } else {
     if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir(sortie::kDataFolderName);
     if (!prefs.open(dataDir, &error)) {
@@ -140,12 +144,11 @@ int main(int argc, char** argv) {
             engine::Prefs::setActive(nullptr);
             return r.outcome == "error" ? 1 : 0;
         }
-        if (autoplay) {
-            sortie::MissionBot::enableAutoplay(runtime);
-            if (mission >= 0) {
-                if (sniper) sortie::GlobalValue::Snipermission(mission);
-                else sortie::GlobalValue::Assaultmission(mission);
-            }
+        if (autoplay) sortie::MissionBot::enableAutoplay(runtime);
+        // The mission picked, as the picker stores it, for the bot or a start in the gameplay scene.
+        if (mission >= 0 && (autoplay || !sceneName.empty())) {
+            if (sniper) sortie::GlobalValue::Snipermission(mission);
+            else sortie::GlobalValue::Assaultmission(mission);
         }
         int start = 0;
         if (!sceneName.empty()) {
@@ -179,6 +182,15 @@ int main(int argc, char** argv) {
         engine::UrlOpener::setLaunching(window && !drive);
         if (profile) runtime.profiler().setEnabled(true);
         runtime.loadSceneNow(start);
+        if (start == sortie::GamesManeger::kGameplayScene && sortie::GamesManeger::Instance) {
+            // Straight into a mission, as the picker would have sent the player: without a
+            // ladder the level has no objective and never ends.
+            auto& g = *sortie::GamesManeger::Instance;
+            if (!g.isAssault && !g.isSniper) {
+                g.isAssault = !sniper;
+                g.isSniper = sniper;
+            }
+        }
 
         if (drive) {
             sortie::Driver driver(runtime);

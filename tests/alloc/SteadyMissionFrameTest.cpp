@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/TypeCatalog.h"
@@ -123,57 +125,81 @@ TEST_F(Voices, AFirefightOfSoundsAllocatesNothing) {
     EXPECT_GT(energy, 0) << "the mixer was heard";
 }
 
-// The real gameplay scene, mission 1, the bot at the controls against the soldiers.
+// The real gameplay scene, the bot at the controls against the soldiers, on a few missions
+// and seeds. The counted stretch runs on until soldiers have died in it, so first deaths
+// (falls, last shouts, colliders switched off, routines ended) are counted too.
 TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
-    Prefs prefs;
-    Prefs::setActive(&prefs);
-    sortie::registerAllTypes();
-    Settings::load();
-    sortie::GlobalValue::TotalGernades(3);
-    sortie::GlobalValue::TotalHealth(3);
-    {
-        RuntimeOptions o;
-        o.fixedFrameTime = 1.0 / 60;
-        o.seed = 7;
-        Runtime rt(o);
-        rt.loadBuildList();
-        Audio& audio = rt.system<Audio>();
-        const bool mixing = audio.openLoopback(44100);
-        std::vector<float> mixed(735 * 2);
-        sortie::MissionBot::enableAutoplay(rt);
-        sortie::GlobalValue::Assaultmission(0);
-        rt.loadSceneNow(sortie::GamesManeger::kGameplayScene);
-        auto* lm = sortie::LevelManager::Instence.get();
-        ASSERT_NE(lm, nullptr);
-        auto* bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
-        ASSERT_NE(bot, nullptr);
-        auto frame = [&] {
-            rt.stepFrame();
-            if (mixing) audio.renderLoopback(mixed.data(), 735);
-        };
-        // Warm up until the fight is on: the bot has met soldiers and is shooting.
-        int warm = 0;
-        while (warm < 3600 && (bot->shotsFired < 30 || warm < 600)) frame(), ++warm;
-        ASSERT_GE(bot->shotsFired, 30) << "no fight after " << warm << " frames";
-        int shots = bot->shotsFired, kills = lm->Enemynum;
-        g_allocations = 0;
-        g_counting = true;
-        for (int i = 0; i < 300; ++i) frame();
-        g_counting = false;
-        // Still left, both inside the libraries: a falling soldier's colliders leaving the
-        // physics world, and a one-shot slot handed a clip it has not held before. The rest
-        // of the frame (routines, sight lines, rounds, every sound) allocates nothing.
-        constexpr long kLibraryLeftovers = 16;
-        EXPECT_LE(g_allocations.load(), kLibraryLeftovers);
-        EXPECT_GT(bot->shotsFired, shots) << "the fight went on while counted";
-        EXPECT_FALSE(lm->resultsShown());
-        std::printf("mission frames: %ld allocations over 300 frames (%d shots, %d kills)\n", g_allocations.load(),
-                    bot->shotsFired - shots, lm->Enemynum - kills);
-        if (mixing) {
-            EXPECT_GT(audio.voicesPlaying(), 0) << "the fight was heard";
+    struct Case {
+        int mission;
+        uint64_t seed;
+    } cases[] = {{0, 7}, {0, 1234}, {3, 7}, {9, 42}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mission " + std::to_string(c.mission + 1) + ", seed " + std::to_string(c.seed));
+        Prefs prefs;
+        Prefs::setActive(&prefs);
+        sortie::registerAllTypes();
+        Settings::load();
+        sortie::GlobalValue::TotalGernades(3);
+        sortie::GlobalValue::TotalHealth(3);
+        {
+            RuntimeOptions o;
+            o.fixedFrameTime = 1.0 / 60;
+            o.seed = c.seed;
+            Runtime rt(o);
+            rt.loadBuildList();
+            Audio& audio = rt.system<Audio>();
+            const bool mixing = audio.openLoopback(44100);
+            std::vector<float> mixed(735 * 2);
+            sortie::MissionBot::enableAutoplay(rt);
+            sortie::GlobalValue::Assaultmission(c.mission);
+            rt.loadSceneNow(sortie::GamesManeger::kGameplayScene);
+            auto* game = sortie::GamesManeger::Instance.get();
+            auto* lm = sortie::LevelManager::Instence.get();
+            ASSERT_NE(game, nullptr);
+            ASSERT_NE(lm, nullptr);
+            game->isAssault = true;  // so kills count toward the mission, as in a real one
+            // More kills asked than there are soldiers: the mission never ends while counted.
+            for (auto& m : game->gamesMission) m.NoofEnemy = 1000;
+            auto* bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
+            ASSERT_NE(bot, nullptr);
+            auto frame = [&] {
+                rt.stepFrame();
+                if (mixing) audio.renderLoopback(mixed.data(), 735);
+            };
+            // Warm up until the fight is on: the bot has met soldiers and is shooting.
+            int warm = 0;
+            while (warm < 3600 && (bot->shotsFired < 30 || warm < 600)) frame(), ++warm;
+            ASSERT_GE(bot->shotsFired, 30) << "no fight after " << warm << " frames";
+            // The player going down ends the mission: no steady frame, the count stops before.
+            auto steady = [&] { return !lm->outcomeDecided() && bot->hitPoints() > 0; };
+            ASSERT_TRUE(steady()) << "the mission was all but over while warming up: " << lm->Enemynum << " of "
+                                  << lm->enemiesNeeded() << " kills, " << bot->hitPoints() << " hit points";
+            const int shots = bot->shotsFired, kills = lm->Enemynum;
+            g_allocations = 0;
+            int counted = 0;
+            double heard = 0;
+            while (counted < 2400 && (counted < 300 || lm->Enemynum == kills)) {
+                if (!steady()) break;
+                g_counting = true;
+                frame();
+                g_counting = false;
+                ++counted;
+                for (float v : mixed) heard += double(v) * v;
+            }
+            const long allocations = g_allocations.load();
+            std::printf("mission %d seed %llu: %ld allocations over %d frames (%d shots, %d kills)\n", c.mission + 1,
+                        (unsigned long long)c.seed, allocations, counted, bot->shotsFired - shots, lm->Enemynum - kills);
+            EXPECT_EQ(allocations, 0);
+            EXPECT_GE(counted, 300);
+            EXPECT_GT(bot->shotsFired, shots) << "the fight went on while counted";
+            EXPECT_GT(lm->Enemynum, kills) << "soldiers died while counted";
+            EXPECT_FALSE(lm->resultsShown());
+            if (mixing) {
+                EXPECT_GT(heard, 0) << "the fight was heard";
+            }
         }
+        Prefs::setActive(nullptr);
     }
-    Prefs::setActive(nullptr);
 }
 
 // The real main menu, music playing, once its screens have been drawn.

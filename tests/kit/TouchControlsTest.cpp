@@ -2,6 +2,7 @@
 // buttons, their places on 16:9 and 20:9 screens, the opacity setting, and the HUD's feedback.
 #include "KitFixture.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/UISystem.h"
 #include "platform/kit/PlayerHud.h"
@@ -133,6 +134,24 @@ TEST_F(Yard, OpacityIsStoredAndFadesTheControls) {
     EXPECT_NEAR(img->tint.a, 1, 1e-4f);
     controls->SetOpacity(NAN);
     EXPECT_FLOAT_EQ(controls->opacity, 1);
+}
+
+// At a desk: a click on the look area is a click into play (it captures the pointer), and
+// while the mouse looks, the thumb controls and their labels are gone, the HUD stays.
+TEST_F(Yard, TheMouseTreatsTheLookAreaAsTheWorldAndCapturingHidesTheControls) {
+    EXPECT_FALSE(ui().pointerOverUI({900, 250})) << "the look area is world to a mouse";
+    EXPECT_TRUE(ui().pointerOverUI(at("MobCanvas/Controls/Jump")));
+    auto& in = rt->system<engine::Input>();
+    auto alphaOf = [&](const char* path) { return rt->find(path)->getComponent<engine::Rect>()->alpha; };
+    const float authored = alphaOf("MobCanvas/Controls/Jump");
+    in.setPointerCaptured(true);
+    frames(1);
+    for (const char* path : {"MobCanvas/Controls/Jump", "MobCanvas/Controls/Fire", "MobCanvas/Controls/Switch"})
+        EXPECT_EQ(alphaOf(path), 0.0f) << path;
+    EXPECT_EQ(alphaOf("MobCanvas/Hud/Health"), 1.0f);
+    in.setPointerCaptured(false);
+    frames(1);
+    EXPECT_EQ(alphaOf("MobCanvas/Controls/Jump"), authored);
 }
 
 TEST_F(Yard, HudShowsHitsGivenAndTaken) {

@@ -65,4 +65,38 @@ TEST_F(MissionRoad, AFreshInstallWinsTheFirstMissionAndMovesOn) {
     EXPECT_FALSE(active("Levels/Assault01"));
 }
 
+// `--scene Gameplay` is the way into a mission without the menu: it must be a mission, with
+// its level, its objective and an end, on the ladder `--mode` names.
+TEST(MissionShortcut, StraightIntoTheGameplaySceneIsAMissionOnTheChosenLadder) {
+    struct Case {
+        std::vector<std::string> flags;
+        int mission;
+        const char* level;
+    };
+    for (const Case& c : {Case{{}, 0, "Levels/Assault01"}, Case{{"--mode", "sniper", "--mission", "1"}, 1, "SniperLevels/Sniper02"}}) {
+        SCOPED_TRACE(c.level);
+        struct Steps : DrivenSteps {
+            DrivenGame game;
+            explicit Steps(std::vector<std::string> flags) : game(std::move(flags)) {}
+            DrivenGame& driven() override { return game; }
+            using DrivenSteps::active;
+            using DrivenSteps::ok;
+            using DrivenSteps::step;
+        };
+        TempDir data;
+        std::vector<std::string> flags{"--data-dir", data.path, "--scene", "Gameplay"};
+        flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+        Steps s(flags);
+        s.step(0.5);
+        auto call = [&](const char* method) {
+            Value v = s.ok(std::string(R"({"cmd":"call","path":"//@LevelManager","component":"LevelManager","method":")") +
+                           method + R"(","args":[]})");
+            return v.find("value")->asNumber();
+        };
+        EXPECT_EQ(call("missionIndex"), c.mission);
+        EXPECT_GT(call("enemiesNeeded"), 0);
+        EXPECT_TRUE(s.active(c.level));
+    }
+}
+
 }  // namespace

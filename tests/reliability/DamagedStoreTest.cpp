@@ -317,20 +317,51 @@ TEST_F(DamagedStoreInTheGame, AnUnreadableFileIsLeftAloneAndTheGamePlaysOn) {
                         "the game starts from memory, the file is untouched");
 }
 
-TEST_F(DamagedStoreInTheGame, AReadOnlyFolderIsSaidOnceAndLosesNothing) {
+TEST_F(DamagedStoreInTheGame, AReadOnlyFolderPlaysOnTheStoredCareerAndSavesOnceWritable) {
     if (!needUser()) return;
     const Bytes before = load(db());
     fs::permissions(data.path, fs::perms::owner_read | fs::perms::owner_exec);
     GameProcess game({"--data-dir", data.path}, {.runAsUser = user});
-    const int code = game.finish();
-    const std::string err = game.stderrText();
-    // Progress could not be kept, so the game says so and does not start a career it would lose.
-    EXPECT_EQ(code, 1) << err;
-    EXPECT_NE(err.find("cannot write to the data folder"), std::string::npos) << err;
-    EXPECT_FALSE(reliability::sanitizerTrouble(err)) << err;
+    EXPECT_EQ(launch(game), 12345);  // the stored career, read in place
+    game.ok(R"({"cmd":"prefs.set","key":"Total_Daimonds","type":"int","value":777})");
+    game.ok(R"({"cmd":"prefs.set","key":"Player_level","type":"int","value":18})");
+    EXPECT_EQ(game.prefInt("Total_Daimonds"), 777);
+    EXPECT_TRUE(load(db()) == before) << "the store file changed while its folder was read-only";
+    // The folder comes back (media remounted, rights mended): the next save brings the
+    // session's changes home on top of the career it started from.
     fs::permissions(data.path, fs::perms::owner_all);
-    EXPECT_TRUE(load(db()) == before) << "the store file changed";
-    reliability::report("damaged store", "a read-only data folder", "one message, exit 1, the file untouched");
+    game.ok(R"({"cmd":"prefs.set","key":"Player_Name","type":"string","value":"Viper"})");
+    game.ok(R"({"cmd":"quit"})");
+    EXPECT_EQ(game.wait(), 0);
+    const std::string err = game.stderrText();
+    size_t said = 0;
+    for (size_t at = err.find("cannot write to the data folder"); at != std::string::npos;
+         at = err.find("cannot write to the data folder", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << err;
+    EXPECT_FALSE(reliability::sanitizerTrouble(err)) << err;
+    EXPECT_TRUE(setAside(data.path).empty());
+    Scratch look;
+    auto stored = reliability::inspectStore(db(), look.path);
+    EXPECT_EQ(stored.integrity, "ok");
+    EXPECT_EQ(stored.rows["Total_Daimonds"], "777");
+    EXPECT_EQ(stored.rows["Player_level"], "18");
+    EXPECT_EQ(stored.rows["career.stat299"], num(299 * 7));
+    reliability::report("damaged store", "a read-only data folder, made writable again during play",
+                        "starts on the stored career, the file untouched until it can be written, then saved");
+}
+
+TEST_F(DamagedStoreInTheGame, AReadOnlyFolderOnAFreshInstallStillStarts) {
+    if (!needUser()) return;
+    fs::remove(db());
+    fs::permissions(data.path, fs::perms::owner_read | fs::perms::owner_exec);
+    GameProcess game({"--data-dir", data.path}, {.runAsUser = user});
+    EXPECT_EQ(launch(game), 500);  // the first-run stock, in memory
+    game.ok(R"({"cmd":"quit"})");
+    EXPECT_EQ(game.wait(), 0);
+    fs::permissions(data.path, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(db()));
+    reliability::report("damaged store", "a read-only, empty data folder", "starts on the first-run stock");
 }
 
 TEST_F(DamagedStoreInTheGame, GarbageOrAFolderInPlaceStillStarts) {

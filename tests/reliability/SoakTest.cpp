@@ -131,7 +131,44 @@ TEST(Soak, AutoplayMissionsBackToBackStayFlat) {
                             num(last.heapMb, 1) + " MB); objects " + std::to_string(base.objects) + " -> " +
                             std::to_string(last.objects) + ", routines " + std::to_string(base.routines) + " -> " +
                             std::to_string(last.routines) + ", sound sources " + std::to_string(base.sources) + " -> " +
-                            std::to_string(last.sources) + " (GL handles: none in a headless run)");
+                            std::to_string(last.sources) + " (GL objects: the windowed soak)");
+}
+
+// The same round trip through a real GL context (off screen): each texture and mesh goes to
+// the GPU once, so replaying missions, the match and the menu holds no more GL objects.
+TEST(Soak, ReplayedScenesHoldNoMoreGlObjects) {
+    const int rounds = reliability::count("SOAK_GL_ROUNDS", 5, 40);
+    reliability::Scratch data;
+    reliability::GameProcess game({"--data-dir", data.path, "--seed", "5", "--autoplay", "--set", "windowWidth=320",
+                                   "--set", "windowHeight=180"},
+                                  {.windowed = true});
+    auto held = [&] {
+        engine::Value p = game.ok(R"({"cmd":"profile"})");
+        const engine::Value* r = p.find("render");
+        if (!r) return std::pair<long, long>{-1, -1};
+        return std::pair<long, long>{long(r->find("gpuTextures")->asNumber()), long(r->find("gpuMeshes")->asNumber())};
+    };
+    game.ok(R"({"cmd":"step","seconds":5.1})");
+    if (held().first < 0) GTEST_SKIP() << "no GL context here";
+    std::pair<long, long> base, last;
+    for (int i = 0; i < rounds; ++i) {
+        for (const char* scene : {"Gameplay", "BotMatch", "MainMenu"}) {
+            game.ok(std::string(R"({"cmd":"load","scene":")") + scene + R"("})");
+            game.ok(R"({"cmd":"step","seconds":1.5})");
+        }
+        last = held();
+        // Early rounds still meet a first sight now and then (a mark, a flash, a bot's win):
+        // the base is half way; a leak grows every round after it.
+        if (i == rounds / 2) base = last;
+    }
+    game.ok(R"({"cmd":"quit"})");
+    EXPECT_EQ(game.wait(), 0);
+    EXPECT_GT(base.first, 0);
+    EXPECT_EQ(last.first, base.first) << "textures pile up on the GPU";
+    EXPECT_EQ(last.second, base.second) << "meshes pile up on the GPU";
+    reliability::report("soak", std::to_string(rounds) + " rounds of a mission, the match and the menu in a GL window",
+                        "GL textures " + std::to_string(base.first) + " -> " + std::to_string(last.first) +
+                            ", meshes " + std::to_string(base.second) + " -> " + std::to_string(last.second));
 }
 
 }  // namespace

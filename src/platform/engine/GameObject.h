@@ -105,7 +105,8 @@ private:
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (auto* t : getComponents<T>()) out.push_back(t);
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
         for (auto& c : children_) c->collectInChildren<T>(out, includeInactive);
     }
     Component* attach(std::unique_ptr<Component> component, const TypeInfo& type);

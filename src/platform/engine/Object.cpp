@@ -2,10 +2,6 @@
 
 namespace engine {
 
-std::vector<ObjectTable::Slot>& ObjectTable::slots() {
-    static std::vector<Slot> s(1);  // slot 0 stays null
-    return s;
-}
 uint32_t& ObjectTable::freeHead() {
     static uint32_t head = 0;
     return head;

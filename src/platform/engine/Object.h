@@ -35,7 +35,11 @@ private:
         uint32_t generation = 1;
         uint32_t nextFree = 0;
     };
-    static std::vector<Slot>& slots();
+    // Inline: every Ref and handle look-up comes through here, many times a frame.
+    static std::vector<Slot>& slots() {
+        static std::vector<Slot> s(1);  // slot 0 stays null
+        return s;
+    }
     static uint32_t& freeHead();
     static size_t& live();
 };

@@ -182,10 +182,6 @@ bool Prefs::open(const std::string& dir, std::string* error) {
         if (error) *error = "cannot create the data folder " + dir + ": " + (ec ? ec.message() : "not a folder");
         return false;
     }
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        if (error) *error = "cannot write to the data folder " + dir + ": " + std::strerror(errno);
-        return false;
-    }
     path_ = dir + "/prefs.db";
     dir_ = dir;
     retryOpen_ = false;
@@ -200,7 +196,14 @@ bool Prefs::open(const std::string& dir, std::string* error) {
 Prefs::Attach Prefs::attach(Map* rows, std::string* error) {
     std::string reason;
     int code = SQLITE_OK;
-    if (openFile(&reason, &code, rows)) return Attach::Opened;
+    // A folder we may not write (read-only media, a locked-down install) is not damage: the
+    // file is only read, never opened for writing, so nothing beside it is created or changed.
+    if (::access(dir_.c_str(), W_OK | X_OK) != 0) {
+        reason = "cannot write to the data folder " + dir_ + ": " + std::strerror(errno);
+        code = SQLITE_CANTOPEN;
+    } else if (openFile(&reason, &code, rows)) {
+        return Attach::Opened;
+    }
     db_.reset();
     rows->clear();
     if (!damaged(code)) {

@@ -27,9 +27,9 @@ public:
 
     // Opens (creating) DIR/prefs.db. Only a file SQLite calls damaged (or one that fails
     // its quick check) is moved aside and replaced. Any other failure (I/O, a full disk, a
-    // busy file) leaves the file untouched: the store runs from memory, says so once and
-    // tries the file again on later writes. False with a message only when the folder
-    // cannot be made or written.
+    // busy file, a folder that may not be written) leaves the file untouched: the store runs
+    // from memory, says so once and tries the file again on later writes. False with a
+    // message only when the folder cannot be made.
     bool open(const std::string& dir, std::string* error);
     bool isOpen() const;
     // True while the file could not be opened and later writes try it again.

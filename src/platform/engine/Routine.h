@@ -88,6 +88,9 @@ public:
         if (handle_) handle_.destroy();
     }
     Handle release() { return std::exchange(handle_, {}); }
+    // Made and not yet started (a routine may be made early, so its frame is taken
+    // from the heap then rather than when it starts).
+    explicit operator bool() const { return bool(handle_); }
 
 private:
     explicit Routine(Handle h) : handle_(h) {}

@@ -1,6 +1,7 @@
 #include "platform/engine/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <stdexcept>
 
@@ -22,7 +23,32 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+// By execution order, keeping the order among equals; in place, as this runs mid-game
+// whenever a component joins a list (std::stable_sort takes a buffer from the heap).
+// The lists are sorted but for the few appended since the last pass.
+template <class Entry>
+void sortByOrder(std::vector<Entry>& list) {
+    for (size_t i = 1; i < list.size(); ++i) {
+        Entry e = list[i];
+        const int order = e.component->type().executionOrder;
+        size_t j = i;
+        for (; j > 0 && list[j - 1].component->type().executionOrder > order; --j) list[j] = list[j - 1];
+        list[j] = e;
+    }
+}
+
+// Walks a subtree without a list of its own (hierarchies are shallow).
+template <class Fn>
+void forSubtree(GameObject& o, const Fn& fn) {
+    fn(o);
+    for (auto& ch : o.children()) forSubtree(*ch, fn);
+}
+}  // namespace
+
 Runtime::Runtime(RuntimeOptions options) : options_(options) {
+    destroyQueue_.reserve(256);
+    destroyBatch_.reserve(256);
     active_ = std::make_unique<Scene>(*this, "", -1);
     persistent_ = std::make_unique<Scene>(*this, "Persistent", -1, true);
     Random::seed(options.seed);
@@ -41,6 +67,7 @@ Runtime::~Runtime() {
     active_.reset();
     persistent_.reset();
     systems_.clear();
+    systemSlots_.clear();
     systemList_.clear();
     if (g_current == this) g_current = nullptr;
 }
@@ -51,8 +78,14 @@ Runtime& Runtime::current() {
 }
 bool Runtime::hasCurrent() { return g_current != nullptr; }
 
+size_t Runtime::nextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 void Runtime::addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system) {
     systems_[type] = system.get();
+    systemSlots_.clear();  // a class may have been given another system
     systemList_.push_back(std::move(system));
 }
 
@@ -156,13 +189,9 @@ GameObject& Runtime::instantiate(const GameObject& original, GameObject* parent)
 
 void Runtime::destroy(GameObject& object) {
     if (object.scene_ == nullptr) return;
-    std::vector<GameObject*> stack{&object};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        for (auto& c : o->components_) c->destroying_ = true;
-        for (auto& ch : o->children_) stack.push_back(ch.get());
-    }
+    forSubtree(object, [](GameObject& o) {
+        for (auto& c : o.components_) c->destroying_ = true;
+    });
     destroyQueue_.push_back(object.handle());
 }
 
@@ -226,7 +255,26 @@ void Runtime::componentAdded(Component& c) {
 
 void Runtime::create(Component& c) {
     c.created_ = true;
+    made(c, true);
     callHook(c, &Component::onCreated, "onCreated");
+}
+
+void Runtime::made(Component& c, bool born) {
+    const int step = born ? 1 : -1;
+    madeCount_ += step;
+    if (c.type().hasFrame) madeFrame_ += step;
+    if (c.type().hasLateFrame) madeLate_ += step;
+    if (!born) return;
+    // Room for every made component at once, and for the entries of destroyed ones that
+    // stay until the next pass.
+    auto room = [](auto& list, size_t n) {
+        n += 64;
+        if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+    };
+    room(pendingStart_, madeCount_);
+    room(startBatch_, madeCount_);
+    if (c.type().hasFrame) room(frameList_, madeFrame_);
+    if (c.type().hasLateFrame) room(lateList_, madeLate_);
 }
 
 void Runtime::enable(Component& c) {
@@ -351,13 +399,14 @@ void Runtime::step(double unscaledDelta) {
 void Runtime::runFirstFrames() {
     // Objects made during a first-frame hook get theirs in the same frame.
     for (int round = 0; round < 16 && !pendingStart_.empty(); ++round) {
-        std::vector<Entry> batch;
+        // The two lists trade storage: a hook may queue more while this batch runs.
+        std::vector<Entry>& batch = startBatch_;
+        batch.clear();
         batch.swap(pendingStart_);
         std::erase_if(batch, [](const Entry& e) { return !ObjectTable::get(e.handle); });
-        std::stable_sort(batch.begin(), batch.end(), [](const Entry& a, const Entry& b) {
-            return a.component->type().executionOrder < b.component->type().executionOrder;
-        });
-        for (auto& e : batch) {
+        sortByOrder(batch);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Entry e = batch[i];
             if (!ObjectTable::get(e.handle)) continue;
             Component& c = *e.component;
             if (c.started_ || !c.enabledActive_ || c.destroying_) continue;
@@ -372,9 +421,7 @@ void Runtime::runFrameList(std::vector<Entry>& list, bool& dirty, void (Componen
     if (dirty) {
         // Drop the dead first so the sort only looks at live components.
         std::erase_if(list, [](const Entry& e) { return !ObjectTable::get(e.handle); });
-        std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-            return a.component->type().executionOrder < b.component->type().executionOrder;
-        });
+        sortByOrder(list);
         dirty = false;
     }
     bool holes = false;
@@ -409,16 +456,29 @@ void Runtime::endOfFrame() {
 }
 
 void Runtime::processDestroys() {
-    while (!destroyQueue_.empty()) {
-        std::vector<Handle> batch;
-        batch.swap(destroyQueue_);
-        for (Handle h : batch) {
-            Object* o = ObjectTable::get(h);
-            if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o)) destroyNow(*go);
-            else if (auto* c = dynamic_cast<Component*>(o)) destroyNow(*c);
+    // The queue and the batch trade storage; a load from inside a hook runs this again
+    // with a list of its own.
+    std::vector<Handle> own;
+    std::vector<Handle>& batch = sweeping_ ? own : destroyBatch_;
+    const bool outer = !sweeping_;
+    sweeping_ = true;
+    try {
+        while (!destroyQueue_.empty()) {
+            batch.clear();
+            batch.swap(destroyQueue_);
+            for (size_t i = 0; i < batch.size(); ++i) {
+                Object* o = ObjectTable::get(batch[i]);
+                if (!o) continue;
+                if (auto* go = dynamic_cast<GameObject*>(o)) destroyNow(*go);
+                else if (auto* c = dynamic_cast<Component*>(o)) destroyNow(*c);
+            }
         }
+    } catch (...) {
+        if (outer) sweeping_ = false;
+        throw;
     }
+    batch.clear();
+    if (outer) sweeping_ = false;
 }
 
 void Runtime::teardown(GameObject& object) {
@@ -437,6 +497,7 @@ void Runtime::teardown(GameObject& object) {
         ++c.invokeEpoch_;
         if (c.created_) {
             c.created_ = false;
+            made(c, false);
             callHook(c, &Component::onDestroyed, "onDestroyed");
         }
     }
@@ -448,13 +509,9 @@ void Runtime::destroyNow(GameObject& object) {
     GameObject* o = static_cast<GameObject*>(ObjectTable::get(h));
     if (!o) return;  // a hook took it away already
     // Hooks may have started routines on the dying; end them again.
-    std::vector<GameObject*> stack{o};
-    while (!stack.empty()) {
-        GameObject* x = stack.back();
-        stack.pop_back();
-        for (auto& c : x->components_) scheduler_.stopAll(*c);
-        for (auto& ch : x->children_) stack.push_back(ch.get());
-    }
+    forSubtree(*o, [&](GameObject& x) {
+        for (auto& c : x.components_) scheduler_.stopAll(*c);
+    });
     std::unique_ptr<GameObject> owned;
     if (o->parent_) {
         auto& siblings = o->parent_->children_;
@@ -476,6 +533,7 @@ void Runtime::destroyNow(Component& c) {
     ++c.invokeEpoch_;
     if (c.created_) {
         c.created_ = false;
+        made(c, false);
         callHook(c, &Component::onDestroyed, "onDestroyed");
     }
     if (!ObjectTable::get(h)) return;

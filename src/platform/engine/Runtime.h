@@ -103,8 +103,13 @@ public:
 
     template <class S>
     S& system() {
+        const size_t slot = systemSlot<S>();
+        if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<S&>(*systemSlots_[slot]);
         auto it = systems_.find(typeid(S));
-        if (it != systems_.end()) return static_cast<S&>(*it->second);
+        if (it != systems_.end()) {
+            remember(slot, it->second);
+            return static_cast<S&>(*it->second);
+        }
         auto owned = std::make_unique<S>();
         S& ref = *owned;
         addSystem(typeid(S), std::move(owned));
@@ -113,8 +118,12 @@ public:
     }
     template <class S>
     S* findSystem() const {
+        const size_t slot = systemSlot<S>();
+        if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<S*>(systemSlots_[slot]);
         auto it = systems_.find(typeid(S));
-        return it == systems_.end() ? nullptr : static_cast<S*>(it->second);
+        if (it == systems_.end()) return nullptr;
+        remember(slot, it->second);
+        return static_cast<S*>(it->second);
     }
     void addSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system);
 
@@ -155,16 +164,34 @@ private:
     bool firstFrameDone_ = false;
     double timeCarry_ = 0, unscaledCarry_ = 0;
 
-    std::vector<Entry> pendingStart_;
+    std::vector<Entry> pendingStart_, startBatch_;  // the two trade storage each frame
     std::vector<Entry> frameList_, lateList_;
     bool frameDirty_ = false, lateDirty_ = false;
-    std::vector<Handle> destroyQueue_;
+    std::vector<Handle> destroyQueue_, destroyBatch_;  // trade storage as destroys run
+    bool sweeping_ = false;
+    // Components made and not yet destroyed, and those of them with frame hooks: the lists
+    // are grown when components are made, never when one is switched on mid-game.
+    size_t madeCount_ = 0, madeFrame_ = 0, madeLate_ = 0;
+    void made(Component& c, bool born);
 
     std::chrono::steady_clock::time_point lastClock_{};
     bool clockStarted_ = false;
 
     std::vector<std::unique_ptr<RuntimeSystem>> systemList_;
     std::unordered_map<std::type_index, RuntimeSystem*> systems_;
+    // Systems by a number per class, so the many look-ups of a frame skip hashing a type
+    // name: filled from systems_ on first use, emptied whenever systems_ changes.
+    static size_t nextSystemSlot();
+    template <class S>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
+    void remember(size_t slot, RuntimeSystem* system) const {
+        if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+        systemSlots_[slot] = system;
+    }
+    mutable std::vector<RuntimeSystem*> systemSlots_;
 };
 
 }  // namespace engine

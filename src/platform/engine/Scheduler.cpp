@@ -50,6 +50,12 @@ uint32_t Scheduler::allocate() {
         index = static_cast<uint32_t>(records_.size());
         records_.emplace_back();
         records_.back().waiters.reserve(4);  // grown with the pool, not when first awaited
+        // Each list holds a live routine at most once (and a few stale entries of ended ones
+        // until the next pass): sized with the pool, none grows mid-game when, say, a
+        // soldier's routines all end at once as it dies.
+        const size_t room = 2 * records_.capacity();
+        for (auto* list : {&nextFrame_, &thisFrame_, &ready_, &readyBatch_, &polling_})
+            if (list->capacity() < room) list->reserve(room);
     }
     ++live_;
     return index;

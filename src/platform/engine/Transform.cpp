@@ -31,27 +31,45 @@ void Transform::markDirty() {
     for (auto& c : gameObject().children()) c->transform().markDirty();
 }
 
+// Setting what is already there changes nothing: no new version, so nothing downstream
+// (colliders, agents, children) re-reads a pose that did not move.
 void Transform::setLocalPosition(Vec3 p) {
+    settle();  // a pose held back must not land over this one later
+    if (p == localPosition_) return;
     localPosition_ = p;
     markDirty();
 }
 void Transform::setLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
+    settle();
+    q = glm::normalize(q);
+    if (q == localRotation_) return;
+    localRotation_ = q;
     markDirty();
 }
 void Transform::setLocalPose(Vec3 p, Quat q) {
+    settle();
+    q = glm::normalize(q);
+    if (p == localPosition_ && q == localRotation_) return;
     localPosition_ = p;
-    localRotation_ = glm::normalize(q);
+    localRotation_ = q;
     markDirty();
 }
 void Transform::setLocalScale(Vec3 s) {
+    settle();
+    if (s == localScale_) return;
     localScale_ = s;
     markDirty();
 }
 
 void Transform::refresh() const {
+    settle();
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    // translate * rotate * scale written out: the rotation's columns scaled, the position
+    // last. The same numbers as the three products, for a fraction of the work.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Mat4 local(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0), Vec4(r[2] * localScale_.z, 0),
+                     Vec4(localPosition_, 1));
+    inverseStale_ = true;
     if (Transform* p = parent()) {
         world_ = p->localToWorld() * local;
         worldRotation_ = glm::normalize(p->rotation() * localRotation_);
@@ -67,7 +85,14 @@ const Mat4& Transform::localToWorld() const {
     return world_;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+const Mat4& Transform::worldToLocal() const {
+    refresh();
+    if (inverseStale_) {
+        inverse_ = glm::inverse(world_);
+        inverseStale_ = false;
+    }
+    return inverse_;
+}
 
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
 
@@ -77,8 +102,8 @@ Quat Transform::rotation() const {
 }
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+    Vec3 s = localScale();
+    for (Transform* p = parent(); p; p = p->parent()) s *= p->localScale();
     return s;
 }
 
@@ -95,7 +120,7 @@ void Transform::setRotation(Quat q) {
 Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
 Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
 
-void Transform::rotate(Vec3 eulerDegrees) { setLocalRotation(localRotation_ * math::euler(eulerDegrees)); }
+void Transform::rotate(Vec3 eulerDegrees) { setLocalRotation(localRotation() * math::euler(eulerDegrees)); }
 
 void Transform::lookAt(Vec3 target, Vec3 upv) { setRotation(math::lookRotation(target - position(), upv)); }
 

@@ -4,15 +4,34 @@
 
 namespace engine {
 
+// Writes the local poses of the transforms it drives when one of them is read, so a pose
+// nobody looks at is never written (an animator's bones when nothing draws them).
+class PoseSource {
+public:
+    virtual void settlePose() = 0;
+
+protected:
+    ~PoseSource() = default;
+};
+
 // Position, rotation and scale relative to the parent; world values derived and cached.
 class Transform final : public Component {
     ENGINE_TYPE(Transform)
     static void reflect(TypeBuilder<Transform>& t);
 
-    Vec3 localPosition() const { return localPosition_; }
-    Quat localRotation() const { return localRotation_; }
-    Vec3 localScale() const { return localScale_; }
-    Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
+    Vec3 localPosition() const {
+        settle();
+        return localPosition_;
+    }
+    Quat localRotation() const {
+        settle();
+        return localRotation_;
+    }
+    Vec3 localScale() const {
+        settle();
+        return localScale_;
+    }
+    Vec3 localEulerAngles() const { return math::eulerAngles(localRotation()); }
     void setLocalPosition(Vec3 p);
     void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s);
@@ -32,7 +51,7 @@ class Transform final : public Component {
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
     const Mat4& localToWorld() const;
-    Mat4 worldToLocal() const;
+    const Mat4& worldToLocal() const;
     Vec3 transformPoint(Vec3 p) const;
     Vec3 inverseTransformPoint(Vec3 p) const;
     Vec3 transformDirection(Vec3 d) const { return rotation() * d; }
@@ -51,14 +70,25 @@ class Transform final : public Component {
     uint32_t version() const { return version_; }
     static uint64_t changeEpoch() { return changeEpoch_; }
 
+    // What holds this transform's pose back until it is read (null: nothing does).
+    void setPoseSource(PoseSource* source) { poseSource_ = source; }
+    PoseSource* poseSource() const { return poseSource_; }
+
 private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     mutable Mat4 world_{1};
+    mutable Mat4 inverse_{1};  // of world_, made when first asked for after a change
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
+    mutable bool inverseStale_ = true;
     uint32_t version_ = 1;
+    PoseSource* poseSource_ = nullptr;
+    void settle() const {
+        if (poseSource_) [[unlikely]]
+            poseSource_->settlePose();
+    }
     static inline uint64_t changeEpoch_ = 1;
     void refresh() const;
 };

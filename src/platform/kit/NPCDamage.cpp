@@ -41,6 +41,7 @@ void NPCDamage::onFirstFrame() {
     if (initialHitPoints <= 0) initialHitPoints = hitPoints;
     colliders_.reserve(32);
     gameObject().getComponentsInChildren<Collider>(colliders_, true);
+    if (!fall_ && !dead_) fall_ = fall();
 }
 
 void NPCDamage::takeDamage(const DamageInfo& hit) {
@@ -117,10 +118,13 @@ void NPCDamage::die(const DamageInfo& hit) {
         ai->setEnabled(false);
         if (ai->SpawnerComponent) ai->SpawnerComponent->npcDied(*ai);
     }
-    // Copies: a listener may add another.
-    auto listeners = listeners_;
+    // Taken out while they run: a listener may add another, which joins them afterwards.
+    auto listeners = std::move(listeners_);
+    listeners_.clear();
     for (auto& l : listeners)
         if (l) l(*this, hit);
+    for (auto& l : listeners_) listeners.push_back(std::move(l));
+    listeners_ = std::move(listeners);
 
     // The game's kill report, before the body falls.
     if (const auto& report = killReportHook()) report(*this, hit);
@@ -128,10 +132,12 @@ void NPCDamage::die(const DamageInfo& hit) {
     Vec3 away = hit.direction;
     away.y = 0;
     if (glm::length(away) < 1e-4f) away = -transform().forward();
-    startRoutine(fall(glm::normalize(away)));
+    fallAway_ = glm::normalize(away);
+    startRoutine(fall_ ? std::move(fall_) : fall());
 }
 
-Routine NPCDamage::fall(Vec3 away) {
+Routine NPCDamage::fall() {
+    const Vec3 away = fallAway_;
     NPCRecord* ai = gameObject().getComponent<NPCRecord>();
     Transform* body = ai && ai->objectWithAnims ? ai->objectWithAnims.get() : &transform();
     if (ai && ai->AnimController) ai->AnimController->setEnabled(false);

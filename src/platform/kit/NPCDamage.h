@@ -49,7 +49,7 @@ class NPCDamage : public engine::Component, public DamageReceiver {
 private:
     void die(const DamageInfo& hit);
     void turnAgainstAttacker(NPCRecord& ai, const DamageInfo& hit, float before);
-    engine::Routine fall(engine::Vec3 away);
+    engine::Routine fall();
 
     bool dead_ = false;
     float lastPainTime_ = -10;
@@ -58,6 +58,8 @@ private:
     engine::Handle blastSource_{};
     std::vector<DeathHook> listeners_;
     std::vector<engine::Collider*> colliders_;  // sized at the first frame: a death allocates nothing
+    engine::Routine fall_;      // made at the first frame, started at death
+    engine::Vec3 fallAway_{0, 0, 1};  // which way the body topples
 };
 
 }  // namespace kit

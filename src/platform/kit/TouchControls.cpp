@@ -43,6 +43,13 @@ void TouchControls::collect() {
         }
         if (control) images_.push_back({img, owner, img->color.a});
     }
+    controls_.clear();
+    hidden_ = false;
+    for (auto* r : root->getComponentsInChildren<engine::Rect>(true)) {
+        engine::GameObject& o = r->gameObject();
+        if (o.getComponent<TouchButton>() || o.getComponent<TouchStick>() || o.getComponent<TouchLookArea>())
+            controls_.push_back({r, r->alpha});
+    }
 }
 
 void TouchControls::onFirstFrame() {
@@ -71,6 +78,11 @@ void TouchControls::onFrame() {
     auto& in = runtime().system<engine::Input>();
     if (handlePause && (in.actionDown("pause") || (paused && in.backPressed()))) TogglePause();
     shown = !(hideWhenPointerCaptured && in.pointerCaptured());
+    if (shown == hidden_) {
+        hidden_ = !shown;
+        for (auto& c : controls_)
+            if (engine::Rect* r = c.rect.get()) r->alpha = hidden_ ? 0.0f : c.authoredAlpha;
+    }
     float a = alpha();
     for (auto& f : images_) {
         engine::Image* img = f.image.get();

@@ -4,6 +4,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Rect.h"
 #include "platform/kit/TouchButton.h"
 
 namespace kit {
@@ -40,6 +41,13 @@ private:
         float baseAlpha;
     };
     std::vector<Faded> images_;
+    // Each control's own rect, with its authored fade: hiding takes its labels along too.
+    struct Hidden {
+        engine::Ref<engine::Rect> rect;
+        float authoredAlpha;
+    };
+    std::vector<Hidden> controls_;
+    bool hidden_ = false;
 };
 
 }  // namespace kit

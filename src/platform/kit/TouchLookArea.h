@@ -16,6 +16,7 @@ class TouchLookArea : public engine::Widget {
     bool handlesPress() const override { return true; }
     bool handlesDrag() const override { return true; }
     bool dragsAtOnce() const override { return true; }
+    bool standsForWorld() const override { return true; }
     void beginDrag(const engine::PointerEvent& e) override;
     void drag(const engine::PointerEvent& e) override;
     void endDrag(const engine::PointerEvent& e) override;

@@ -63,6 +63,52 @@ void Animator::onEnabled() {
     if (!bound_) bind();
 }
 
+// A switched-off animator leaves its last pose on the parts, as if written at once.
+void Animator::onDisabled() {
+    settlePose();
+    releaseParts();
+}
+void Animator::onDestroyed() {
+    settlePose();
+    releaseParts();
+}
+Animator::~Animator() { releaseParts(); }
+
+void Animator::settlePose() {
+    if (!posePending_) return;
+    posePending_ = false;
+    applyPose(heldCurrent_, heldNext_, heldWeight_);
+}
+
+void Animator::releaseParts() {
+    for (auto& r : held_)
+        if (Transform* t = r.get(); t && t->poseSource() == this) t->setPoseSource(nullptr);
+    held_.clear();
+}
+
+bool Animator::holdBack() {
+    for (auto& r : held_)
+        if (Transform* t = r.get(); t && t->poseSource() == this) t->setPoseSource(nullptr);
+    held_.clear();
+    walk_.clear();
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (isPart_[i] && parts_[i]) walk_.push_back(&parts_[i]->gameObject());
+    bool watched = false;
+    while (!walk_.empty() && !watched) {
+        GameObject* o = walk_.back();
+        walk_.pop_back();
+        if (o->components().size() > 1) watched = true;  // more than its transform
+        held_.emplace_back(o->transform());
+        for (auto& ch : o->children()) walk_.push_back(ch.get());
+    }
+    if (watched) {
+        held_.clear();
+        return false;
+    }
+    for (auto& r : held_) r->setPoseSource(this);
+    return true;
+}
+
 void Animator::reset() {
     values_.clear();
     if (controller_)
@@ -74,6 +120,8 @@ void Animator::reset() {
 }
 
 void Animator::bind() {
+    settlePose();  // with the parts it was stepped for
+    releaseParts();
     bound_ = true;
     parts_.clear();
     animated_.clear();
@@ -129,6 +177,15 @@ void Animator::bind() {
             parts_[i] = Ref<Transform>(found->transform());
             if (moved[i]) animated_.push_back(int(i));
         }
+    }
+    // The tops of the part trees: the walk for watchers starts there and meets each part once.
+    isPart_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!parts_[i]) continue;
+        GameObject* up = parts_[i]->gameObject().parent();
+        bool underPart = false;
+        for (size_t k = 0; k < n && !underPart; ++k) underPart = parts_[k] && &parts_[k]->gameObject() == up;
+        isPart_[i] = !underPart;
     }
     ta_.assign(n, Vec3(0));
     tb_.assign(n, Vec3(0));
@@ -337,7 +394,17 @@ void Animator::update(float dt) {
             fading_ = false;
         }
     }
-    applyPose();
+    const float w = fading_ ? (fadeDuration_ > 0 ? std::clamp(fadeTime_ / fadeDuration_, 0.f, 1.f) : 1.f) : 0.f;
+    if (holdBack()) {
+        // Until a part is read this frame's pose is all that is owed: an older one unread is dropped.
+        posePending_ = true;
+        heldCurrent_ = current_;
+        heldNext_ = next_;
+        heldWeight_ = w;
+        return;
+    }
+    posePending_ = false;
+    applyPose(current_, next_, w);
 }
 
 void Animator::advance(Playing& p, float dt) {
@@ -395,7 +462,7 @@ void Animator::fireEvents(const Playing& p, float from, float to) {
     }
 }
 
-void Animator::applyPose() {
+void Animator::applyPose(const Playing& current, const Playing& next, float weight) {
     const ModelAsset& model = model_ ? *model_ : *controller_->model;
     auto sampleInto = [&](const Playing& p, std::vector<Vec3>& t, std::vector<Quat>& r, std::vector<Vec3>& s) {
         for (int n : animated_) {
@@ -411,12 +478,9 @@ void Animator::applyPose() {
         if (controller_->states[size_t(p.state)].loop && c.duration > 0) at = std::fmod(at, c.duration);
         c.sample(at, t.data(), r.data(), s.data());
     };
-    sampleInto(current_, ta_, ra_, sa_);
-    float w = 0;
-    if (fading_) {
-        sampleInto(next_, tb_, rb_, sb_);
-        w = fadeDuration_ > 0 ? std::clamp(fadeTime_ / fadeDuration_, 0.f, 1.f) : 1.f;
-    }
+    sampleInto(current, ta_, ra_, sa_);
+    const float w = weight;
+    if (w > 0) sampleInto(next, tb_, rb_, sb_);
     for (int n : animated_) {
         Transform* t = parts_[size_t(n)].get();
         if (!t) continue;

@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/anim/AnimatorController.h"
 
 namespace engine {
 
 // Plays a controller's state machine on the parts of its object's model: each
 // model node drives the descendant object of the same name (made when missing).
-// Steps at the start of the late frame, after every per-frame update.
-class Animator final : public Component {
+// Steps at the start of the late frame, after every per-frame update. While nothing but
+// bare transforms hangs from the parts (no renderer, collider or attachment), the pose is
+// written only when one of them is read.
+class Animator final : public Component, public PoseSource {
     ENGINE_TYPE(Animator)
     static void reflect(TypeBuilder<Animator>& t);
 
@@ -54,7 +57,11 @@ class Animator final : public Component {
     void update(float dt);
 
     void onEnabled() override;
+    void onDisabled() override;
+    void onDestroyed() override;
     void onLateFrame() override;
+    void settlePose() override;
+    ~Animator() override;
 
 private:
     struct Playing {
@@ -79,7 +86,11 @@ private:
     bool conditionsHold(const AnimatorController::Transition& t) const;
     void advance(Playing& p, float dt);
     void fireEvents(const Playing& p, float from, float to);
-    void applyPose();
+    void applyPose(const Playing& current, const Playing& next, float weight);
+    // Marks the transforms below the parts as this animator's to settle; false when
+    // something there reads poses of its own accord (then they are written at once).
+    bool holdBack();
+    void releaseParts();
     int idOrWarn(std::string_view name, AnimParamType type) const;
 
     AnimatorControllerRef controller_;
@@ -95,6 +106,13 @@ private:
     float fadeTime_ = 0, fadeDuration_ = 0;
 
     std::vector<Ref<Transform>> parts_;  // per model node
+    std::vector<uint8_t> isPart_;        // per node of parts_: whose parent is not a part too
+    std::vector<Ref<Transform>> held_;   // transforms told to settle with this animator
+    std::vector<GameObject*> walk_;
+    // The pose last stepped to and not yet written.
+    bool posePending_ = false;
+    Playing heldCurrent_, heldNext_;
+    float heldWeight_ = 0;
     std::vector<int> animated_;          // nodes some clip moves
     std::vector<uint8_t> scaled_;        // per node: some clip scales it
     std::vector<Vec3> ta_, tb_, sa_, sb_;

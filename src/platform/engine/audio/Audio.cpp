@@ -35,37 +35,70 @@ struct Audio::Impl {
     static constexpr int kMaxSources = 256;
     int made = 0;
     std::vector<ALuint> spare;  // stopped, ready for the next source that plays
-    // One-shots (shots, steps, impacts, shouts) play on a fixed set of slots, at most
-    // kVoices at once; when all are busy the least important, then quietest one is cut.
-    // There are far more slots than voices so that each clip finds a free slot that already
-    // holds it; a slot is handed to another clip only when none does, the longest unused first.
-    static constexpr int kSlots = 160;
+    // One-shots (shots, steps, impacts, shouts) play at most kVoices at once; when all are
+    // busy the least important, then quietest one is cut. Each clip has its own bank of
+    // kVoices sources, bound to it once when the clip is loaded: handing a source another
+    // clip makes the library allocate, so a firefight never does. A bank is cheap (a
+    // source holds no samples), and every voice may be the same gunshot.
+    static constexpr int kBankClips = 96;  // clips that get a bank
+    static constexpr int kSourceBudget = kMaxSources + kBankClips * Audio::kVoices;  // asked of the library
     struct Voice {
         ALuint source = 0;
-        ALuint buffer = 0;  // the clip bound to the source
         Ref<AudioSource> owner;
         float scale = 0;
         int priority = 0;
         float loudness = 0;  // gain at the listener, refreshed each frame
-        double endsAt = 0;   // on the mixer's clock, so a pick needs no query per slot
-        double startedAt = -1;
+        double endsAt = 0;   // on the mixer's clock, so a pick needs no query per voice
     };
-    std::array<Voice, kSlots> voices{};
+    std::vector<Voice> voices;   // the banks, kVoices each, one after the other
+    std::vector<int> started;  // voices started and not yet over, at most kVoices
     double clock = 0;
     size_t clipsSeen = 0;  // loaded clips already handed to the library
+    bool bankWarned = false;
 
-    // Every loaded clip goes to the library when it appears, so a sound first heard
-    // mid-fight costs nothing; and the one-shot slots get their sources up front.
+    // Every loaded clip goes to the library when it appears, with its bank, so a sound
+    // first heard mid-fight costs nothing.
     void warm() {
-        if (AssetCache<AudioClip>::size() != clipsSeen) {
-            clipsSeen = AssetCache<AudioClip>::size();
-            AssetCache<AudioClip>::forEach([&](const AudioClip& c) { buffer(c); });
-        }
-        for (auto& v : voices)
-            if (!v.source && !(v.source = acquire(0))) break;
+        if (AssetCache<AudioClip>::size() == clipsSeen) return;
+        clipsSeen = AssetCache<AudioClip>::size();
+        AssetCache<AudioClip>::forEach([&](const AudioClip& c) {
+            if (ALuint b = buffer(c)) bank(c, b);
+        });
     }
 
-    Impl() { spare.reserve(kMaxSources); }
+    Impl() {
+        spare.reserve(kMaxSources);
+        voices.reserve(size_t(kBankClips) * Audio::kVoices);
+        started.reserve(Audio::kVoices);
+    }
+
+    // The first voice of the clip's bank, made on first sight; -1 when the budget is spent.
+    int bank(const AudioClip& clip, ALuint buf) {
+        if (clip.alGeneration == generation && clip.alBank >= 0) return clip.alBank;
+        if (voices.size() + Audio::kVoices > voices.capacity()) {
+            if (!bankWarned) Log::warning("Audio: more clips than one-shot banks; '" + clip.path() + "' is not heard as a one-shot");
+            bankWarned = true;
+            return -1;
+        }
+        ALuint ids[Audio::kVoices] = {};
+        alGenSources(Audio::kVoices, ids);
+        if (alGetError() != AL_NO_ERROR) {
+            if (!bankWarned) Log::warning("Audio: the mixer has no more sources for one-shots");
+            bankWarned = true;
+            return -1;
+        }
+        int first = int(voices.size());
+        for (ALuint src : ids) {
+            alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcef(src, AL_ROLLOFF_FACTOR, 0);
+            alSourcei(src, AL_LOOPING, AL_FALSE);
+            alSourcei(src, AL_BUFFER, ALint(buf));
+            Voice& v = voices.emplace_back();
+            v.source = src;
+        }
+        clip.alBank = first;
+        return first;
+    }
 
     ALuint buffer(const AudioClip& clip) {
         if (clip.alGeneration == generation && clip.alBuffer) return clip.alBuffer;
@@ -80,6 +113,7 @@ struct Audio::Impl {
         buffers.push_back(b);
         clip.alBuffer = b;
         clip.alGeneration = generation;
+        clip.alBank = -1;  // a bank of an earlier device is gone with it
         return b;
     }
     static ALuint bound(ALuint src) {
@@ -119,43 +153,35 @@ struct Audio::Impl {
         gen = id ? generation : 0;
         return id;
     }
-    bool busy(const Voice& v) const { return v.source && v.endsAt > clock; }
+    bool busy(const Voice& v) const { return v.endsAt > clock; }
     static bool sounding(const Voice& v) {
-        if (!v.source) return false;
         ALint state = 0;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING || state == AL_PAUSED;
     }
-    // The slot for a one-shot of `buf`: a free one holding that clip if any; when kVoices
+    // The voice in the bank starting at `first` for a new one-shot: a free one; when kVoices
     // play, the one this sound may cut. Null when everything playing matters more.
-    Voice* pick(ALuint buf, int priority, float loudness) {
-        Voice *worst = nullptr, *same = nullptr, *empty = nullptr, *other = nullptr;
-        int playing = 0;
-        for (auto& v : voices) {
-            if (!v.source || !v.buffer) {
-                if (!empty) empty = &v;
-            } else if (busy(v)) {
-                ++playing;
-                if (!worst || v.priority > worst->priority ||
-                    (v.priority == worst->priority && v.loudness < worst->loudness))
-                    worst = &v;
-            } else if (v.buffer == buf) {
-                if (!same) same = &v;
-            } else if (!other || v.startedAt < other->startedAt) {
-                other = &v;
+    Voice* pick(int first, int priority, float loudness) {
+        std::erase_if(started, [&](int i) { return !busy(voices[size_t(i)]); });
+        if (int(started.size()) >= Audio::kVoices) {
+            auto worst = started.begin();
+            for (auto it = started.begin(); it != started.end(); ++it) {
+                const Voice &v = voices[size_t(*it)], &w = voices[size_t(*worst)];
+                if (v.priority > w.priority || (v.priority == w.priority && v.loudness < w.loudness)) worst = it;
             }
-        }
-        if (playing >= Audio::kVoices) {
-            bool yields = worst->priority > priority || (worst->priority == priority && worst->loudness <= loudness);
+            Voice& w = voices[size_t(*worst)];
+            bool yields = w.priority > priority || (w.priority == priority && w.loudness <= loudness);
             if (!yields) return nullptr;
-            alSourceStop(worst->source);
-            worst->endsAt = 0;
-            if (worst->buffer == buf) return worst;
+            alSourceStop(w.source);
+            w.endsAt = 0;
+            const int cut = *worst;
+            started.erase(worst);
+            if (cut >= first && cut < first + Audio::kVoices) return &voices[size_t(cut)];
         }
-        if (same) return same;
-        if (empty) return empty;
-        if (other) return other;
-        return worst;
+        // Fewer than kVoices play in all, so the bank has a free voice.
+        for (int i = first; i < first + Audio::kVoices; ++i)
+            if (!busy(voices[size_t(i)])) return &voices[size_t(i)];
+        return nullptr;
     }
 };
 
@@ -212,7 +238,8 @@ bool Audio::openDevice(const std::string& name) {
         Log::warning("Audio: no output device" + (name.empty() ? std::string() : " '" + name + "'") + "; the game plays silently");
         return false;
     }
-    ALCcontext* c = alcCreateContext(d, nullptr);
+    const ALCint attrs[] = {ALC_MONO_SOURCES, Impl::kSourceBudget, 0};
+    ALCcontext* c = alcCreateContext(d, attrs);
     if (!c || !alcMakeContextCurrent(c)) {
         if (c) alcDestroyContext(c);
         alcCloseDevice(d);
@@ -245,7 +272,7 @@ bool Audio::openLoopback(int rate) {
     }
     // Plain stereo panning, no head model: what a test measures is left against right.
     ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate,
-                      ALC_HRTF_SOFT, ALC_FALSE, 0};
+                      ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, Impl::kSourceBudget, 0};
     ALCcontext* c = alcCreateContext(d, attrs);
     if (!c || !alcMakeContextCurrent(c)) {
         if (c) alcDestroyContext(c);
@@ -275,9 +302,10 @@ void Audio::close() {
         if (s->alSource_ && s->alGeneration_ == impl_->generation) alDeleteSources(1, &s->alSource_);
         s->alSource_ = 0;
     }
-    for (auto& v : impl_->voices)
-        if (v.source) alDeleteSources(1, &v.source);
-    impl_->voices = {};
+    for (auto& v : impl_->voices) alDeleteSources(1, &v.source);
+    impl_->voices.clear();
+    impl_->started.clear();
+    impl_->bankWarned = false;
     impl_->clock = 0;
     impl_->clipsSeen = 0;
     if (!impl_->spare.empty()) alDeleteSources(ALsizei(impl_->spare.size()), impl_->spare.data());
@@ -343,8 +371,8 @@ void Audio::stop(AudioSource& s) {
     s.playhead_ = 0;
     if (!impl_->context) return;
     if (s.alSource_ && s.alGeneration_ == impl_->generation) alSourceStop(s.alSource_);
-    for (auto& v : impl_->voices)
-        if (v.source && v.owner.get() == &s) {
+    for (int i : impl_->started)
+        if (auto& v = impl_->voices[size_t(i)]; v.owner.get() == &s) {
             alSourceStop(v.source);
             v.endsAt = 0;
         }
@@ -368,20 +396,18 @@ void Audio::oneShot(AudioSource& s, const AudioClipRef& clip, float scale) {
     Quat inv;
     listenerPose(lp, inv);
     float loud = loudnessAt(s, scale, lp);
-    Impl::Voice* v = impl_->pick(buf, s.priority, loud);
+    const int first = impl_->bank(*clip, buf);
+    if (first < 0) return;
+    Impl::Voice* v = impl_->pick(first, s.priority, loud);
     if (!v) return;
-    if (!v->source && !(v->source = impl_->acquire(buf))) return;
     alSourceStop(v->source);
-    Impl::bind(v->source, buf);
-    v->buffer = buf;
-    alSourcei(v->source, AL_LOOPING, AL_FALSE);
     place(v->source, s, scale, false, lp, inv, 0);
     v->owner = Ref<AudioSource>(&s);
     v->scale = scale;
     v->priority = s.priority;
     v->loudness = loud;
     v->endsAt = impl_->clock + clip->length() / std::clamp(s.pitch, 0.01f, 10.0f);
-    v->startedAt = impl_->clock;
+    impl_->started.push_back(int(v - impl_->voices.data()));
     alSourcePlay(v->source);
 }
 
@@ -466,8 +492,10 @@ void Audio::afterFrame(Runtime& rt) {
             alSourcei(s->alSource_, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
             place(s->alSource_, *s, 1, true, lp, inv, dt);
         }
-    for (auto& v : impl_->voices)
-        if (AudioSource* s = v.owner.get(); s && v.source) {
+    // Only what may still sound follows its source; the banks' idle voices are left be.
+    std::erase_if(impl_->started, [&](int i) { return !impl_->busy(impl_->voices[size_t(i)]); });
+    for (int i : impl_->started)
+        if (auto& v = impl_->voices[size_t(i)]; AudioSource* s = v.owner.get()) {
             place(v.source, *s, v.scale, false, lp, inv, dt);
             v.loudness = loudnessAt(*s, v.scale, lp);
         }

@@ -24,6 +24,7 @@ public:
 
     mutable unsigned alBuffer = 0;
     mutable uint32_t alGeneration = 0;
+    mutable int alBank = -1;  // the mixer's first one-shot voice for it (same generation)
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;

@@ -8,12 +8,14 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <unistd.h>
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
@@ -110,7 +112,17 @@ struct NavigationWorld::Impl {
 NavigationWorld::NavigationWorld() : impl_(std::make_unique<Impl>()) {
     // Next to the progress store (so --data-dir moves it too); none for a memory-only store.
     const std::string& dir = Prefs::active().dataDir();
-    if (!dir.empty()) cacheDir_ = (std::filesystem::path(dir) / "navmesh").string();
+    cacheDir_ = dir.empty() ? memoryStoreCache() : cacheFolderIn(dir);
+}
+
+std::string& NavigationWorld::memoryStoreCache() {
+    static std::string dir;
+    return dir;
+}
+void NavigationWorld::setCacheForMemoryStores(std::string dir) { memoryStoreCache() = std::move(dir); }
+
+std::string NavigationWorld::cacheFolderIn(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "navmesh").string();
 }
 
 NavigationWorld::~NavigationWorld() {
@@ -310,7 +322,10 @@ unsigned char* readCache(const std::string& file, uint64_t hash, int& size, std:
 void writeCache(const std::string& file, uint64_t hash, const unsigned char* data, int size) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    std::string tmp = file + ".tmp";
+    // A name of this writer's own: games sharing the folder (a balance run's processes)
+    // never write into one file, and the rename puts whole files only, never half of one.
+    static std::atomic<unsigned> serial{0};
+    const std::string tmp = file + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         CacheHeader h{};
@@ -321,13 +336,18 @@ void writeCache(const std::string& file, uint64_t hash, const unsigned char* dat
         h.checksum = fnv(data, size_t(size));
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         out.write(reinterpret_cast<const char*>(data), size);
+        out.close();
         if (!out) {
             Log::warning("Navmesh cache: could not write " + tmp);
+            std::filesystem::remove(tmp, ec);
             return;
         }
     }
-    std::filesystem::rename(tmp, file, ec);  // whole files only, never half of one
-    if (ec) Log::warning("Navmesh cache: could not write " + file + ": " + ec.message());
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        Log::warning("Navmesh cache: could not write " + file + ": " + ec.message());
+        std::filesystem::remove(tmp, ec);
+    }
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ public:
     // Where baked meshes are kept; the user's data directory unless set. Empty: no cache.
     void setCacheDirectory(std::string dir);
     const std::string& cacheDirectory() const { return cacheDir_; }
+    // The cache's folder inside a data directory.
+    static std::string cacheFolderIn(const std::string& dataDir);
+    // Where worlds made while the store is in memory only keep their cache (default: none).
+    static void setCacheForMemoryStores(std::string dir);
 
     // Bakes (or loads from the cache) the mesh of the active scene and places
     // every enabled agent on it. False when the scene has nothing walkable.
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<Impl> impl_;
     NavMeshSettings settings_;
     std::string cacheDir_;
+    static std::string& memoryStoreCache();
     Runtime* runtime_ = nullptr;  // the one it serves, once a hook or an agent told it
     bool fromCache_ = false;
     bool dirty_ = false;

@@ -849,6 +849,10 @@ void PhysicsWorld::add(Collider& c) {
         } else {
             slot = int(m.slots.size());
             m.slots.push_back(nullptr);
+            // What is in the world and what is free are at most every slot: grown with them,
+            // not when a collider is switched on or off mid-game.
+            if (m.live.capacity() < m.slots.capacity()) m.live.reserve(m.slots.capacity());
+            if (m.freeSlots.capacity() < m.slots.capacity()) m.freeSlots.reserve(m.slots.capacity());
         }
         m.slots[slot] = std::make_unique<Body>();
         m.slots[slot]->collider = &c;

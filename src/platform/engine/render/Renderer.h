@@ -14,6 +14,10 @@ struct RenderStats {
     int uiBatches = 0;
     int shadowDrawCalls = 0;  // of drawCalls, those of the sun's depth pass
     int shadowCasters = 0;
+    // Live GL objects made for content since the context came up (one per texture and mesh
+    // asset ever drawn): a count that grows over replays means the GPU leaks.
+    int gpuTextures = 0;
+    int gpuMeshes = 0;
 };
 
 // Draws a runtime's world (cameras in depth order, the light, fog, sky, debug lines)

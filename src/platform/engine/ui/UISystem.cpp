@@ -180,6 +180,15 @@ GameObject* UISystem::hitTest(Vec2 p) {
     return i >= 0 ? nodes_[i].object : nullptr;
 }
 
+bool UISystem::pointerOverUI(Vec2 p) {
+    int i = hitNode(p);
+    if (i < 0) return false;
+    const Node& n = nodes_[i];
+    for (uint32_t w = 0; w < n.widgetCount; ++w)
+        if (widgets_[n.firstWidget + w]->standsForWorld()) return false;
+    return true;
+}
+
 UISystem::Pointer& UISystem::pointer(int id) { return pointers_[std::clamp(id, 0, int(pointers_.size()) - 1)]; }
 
 PointerEvent UISystem::event(int id, const Pointer& p, Vec2 delta) const {

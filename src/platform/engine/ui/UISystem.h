@@ -53,7 +53,8 @@ public:
     GameObject* tap(float x, float y);
     // The top-most object a pointer at `position` stops at; nullptr over the bare world.
     GameObject* hitTest(Vec2 position);
-    bool pointerOverUI(Vec2 position) { return hitTest(position) != nullptr; }
+    // Whether a mouse press at `position` is the UI's: not over bare world or a stand-in for it.
+    bool pointerOverUI(Vec2 position);
 
     // Text entry: the focused field gets typed text; the window raises the on-screen keyboard.
     void focus(TextInput* input);

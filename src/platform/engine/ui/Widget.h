@@ -31,6 +31,9 @@ public:
     virtual bool handlesDrag() const { return false; }
     virtual bool dragsAtOnce() const { return false; }  // sliders follow from the first touch
     virtual bool handlesScroll() const { return false; }
+    // A touch stand-in for the world itself (a look drag area): to a mouse it is bare world,
+    // so a click on it goes into play rather than to the UI.
+    virtual bool standsForWorld() const { return false; }
 
     virtual void pointerDown(const PointerEvent&) {}
     virtual void pointerUp(const PointerEvent&) {}
