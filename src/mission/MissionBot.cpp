@@ -103,7 +103,7 @@ void MissionBot::onFirstFrame() {
     lastProgressTime_ = time().time;
     if (player_) lastProgressPos_ = player_->transform().position();
     path_.reserve(64);
-    threats_.reserve(32);
+    threats_.reserve(64);  // every soldier of the biggest level in sight at once
 }
 
 void MissionBot::onDisabled() { release(); }

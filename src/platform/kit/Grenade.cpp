@@ -37,6 +37,8 @@ void Grenade::reflect(engine::TypeBuilder<Grenade>& t) {
 void Grenade::onEnabled() {
     if (!exploded) thrownTime = float(runtime().time().time);
     near_.reserve(32);
+    targets_.reserve(32);  // the blast goes off mid-fight: its lists are made here
+    models_.reserve(8);
 }
 
 float Grenade::damageAt(float distance) const {
@@ -70,15 +72,8 @@ void Grenade::Explode() {
     engine::QueryFilter f(layers::kExplosionMask, true);
     physics.overlapSphere(centre, radius, near_, f);
 
-    // One hit per thing caught in the blast (an NPC's body parts count once, at the nearest).
-    struct Target {
-        DamageReceiver* receiver;
-        engine::GameObject* root;
-        Vec3 point;
-        float distance;
-    };
-    std::vector<Target> targets;
-    targets.reserve(near_.size());
+    std::vector<Target>& targets = targets_;
+    targets.clear();
     for (engine::Collider* c : near_) {
         if (!c) continue;
         engine::GameObject& obj = c->gameObject();
@@ -116,11 +111,15 @@ void Grenade::Explode() {
         if (info.amount > 0) t.receiver->takeDamage(info);
     }
 
-    // The body goes; the flash and the bang stay a moment.
+    // The body goes; the flash and the bang stay a moment. The colliders first: a rigid
+    // body switched off while its collider is on puts that collider back as a fixed one.
+    for (auto& c : gameObject().components())
+        if (auto* col = dynamic_cast<engine::Collider*>(c.get())) col->setEnabled(false);
     if (auto* rb = getComponent<engine::RigidBody>()) rb->setEnabled(false);
-    for (auto* c : gameObject().getComponents<engine::Collider>()) c->setEnabled(false);
-    for (auto* m : gameObject().getComponentsInChildren<engine::ModelRenderer>(true)) m->setEnabled(false);
-    for (auto* m : gameObject().getComponents<engine::MeshRenderer>()) m->setEnabled(false);
+    gameObject().getComponentsInChildren<engine::ModelRenderer>(models_, true);
+    for (auto* m : models_) m->setEnabled(false);
+    for (auto& c : gameObject().components())
+        if (auto* m = dynamic_cast<engine::MeshRenderer*>(c.get())) m->setEnabled(false);
     if (auto* a = getComponent<engine::AudioSource>(); a && explosionSound) a->playOneShot(explosionSound, 1);
     if (engine::GameObject* flash = gameObject().find("Blast")) {
         flash->setActive(true);

@@ -9,6 +9,10 @@
 #include "platform/engine/physics/Collider.h"
 #include "platform/kit/Hits.h"
 
+namespace engine {
+class ModelRenderer;
+}
+
 namespace kit {
 
 class Grenade : public engine::Component {
@@ -35,7 +39,16 @@ class Grenade : public engine::Component {
     float damageAt(float distance) const;
 
 private:
+    // One hit per thing caught in the blast (an NPC's body parts count once, at the nearest).
+    struct Target {
+        DamageReceiver* receiver;
+        engine::GameObject* root;
+        engine::Vec3 point;
+        float distance;
+    };
     std::vector<engine::Collider*> near_;
+    std::vector<Target> targets_;
+    std::vector<engine::ModelRenderer*> models_;
     float explodedAt_ = 0;
 };
 

@@ -900,7 +900,9 @@ void PhysicsWorld::rebuild(Collider& c) {
 
 void PhysicsWorld::bodyChanged(RigidBody& body) {
     // The body's own settings change in place; turning dynamic/kinematic rebuilds.
-    for (auto* c : body.gameObject().getComponents<Collider>()) {
+    for (auto& component : body.gameObject().components()) {
+        auto* c = dynamic_cast<Collider*>(component.get());
+        if (!c || c->isBeingDestroyed()) continue;
         Body* b = impl_->bodyOf(*c);
         if (!b || b->liveIndex < 0) continue;
         bool wantRigid = body.isActiveAndEnabled() && body.collider() == c;
