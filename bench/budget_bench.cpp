@@ -22,6 +22,7 @@
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/audio/Audio.h"
 #include "platform/engine/ui/UISystem.h"
 
 // Every heap allocation of the process goes through malloc (operator new included).
@@ -44,6 +45,20 @@ extern "C" void* realloc(void* p, size_t n) {
     if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, n);
 }
+// Aligned blocks too: the mixer library takes its own that way.
+extern "C" void* __libc_memalign(size_t, size_t);
+extern "C" void* memalign(size_t alignment, size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, n);
+}
+extern "C" void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+extern "C" int posix_memalign(void** out, size_t alignment, size_t n) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1))) return 22;  // EINVAL
+    void* p = memalign(alignment, n);
+    if (!p && n) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
 
 namespace {
 
@@ -53,6 +68,8 @@ struct Game {
     std::filesystem::path dir;
     engine::Prefs prefs;
     std::unique_ptr<engine::Runtime> rt;
+    bool mixing = false;
+    std::vector<float> mixed = std::vector<float>(735 * 2);
     Game() {
         dir = std::filesystem::temp_directory_path() / ("sortie-budget-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
@@ -69,6 +86,8 @@ struct Game {
         o.fixedFrameTime = 1.0 / 60.0;
         rt = std::make_unique<engine::Runtime>(o);
         rt->loadBuildList();
+        // Sounds through the real mixer, mixed a frame's worth at a time as a device would.
+        mixing = rt->system<engine::Audio>().openLoopback(44100);
         // A returning player: the privacy notice and the name are behind them.
         sortie::GlobalValue::Onetime(1);
         sortie::GlobalValue::Privacy(1);
@@ -84,6 +103,7 @@ struct Game {
     void frame() {
         rt->stepFrame();
         rt->system<engine::UISystem>().build();
+        if (mixing) rt->system<engine::Audio>().renderLoopback(mixed.data(), 735);
     }
 };
 

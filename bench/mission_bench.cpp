@@ -26,9 +26,12 @@ namespace {
 
 using World = bench::MissionWorld;
 
+// Game seconds per wall second: the game time stepped through (up to the results, which
+// come a few seconds after the outcome) over the wall time of the load and those frames.
+// The mission's own length (to the outcome) over the same wall time is given beside it.
 void AutoplayMission(benchmark::State& state) {
     const int mission = int(state.range(0));
-    double game = 0, wall = 0;
+    double game = 0, wall = 0, toOutcome = 0;
     int wins = 0, runs = 0;
     for (auto _ : state) {
         World w;
@@ -36,13 +39,15 @@ void AutoplayMission(benchmark::State& state) {
         o.mission = mission;
         sortie::AutoplayResult r = sortie::playMission(*w.rt, o);
         if (r.outcome == "error") state.SkipWithError(r.error.c_str());
-        game += r.gameSeconds;
+        game += r.simulatedSeconds;
+        toOutcome += r.gameSeconds;
         wall += r.wallSeconds;
         wins += r.outcome == "win";
         ++runs;
     }
     state.counters["gameSecondsPerWallSecond"] = wall > 0 ? game / wall : 0;
     state.counters["shareOfGoal1000x"] = wall > 0 ? game / wall / 1000.0 : 0;
+    state.counters["missionSecondsPerWallSecond"] = wall > 0 ? toOutcome / wall : 0;
     state.counters["winRate"] = runs ? double(wins) / runs : 0;
 }
 BENCHMARK(AutoplayMission)->Arg(0)->Arg(11)->Arg(23)->Unit(benchmark::kMillisecond)->Iterations(3);

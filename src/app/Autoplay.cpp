@@ -120,6 +120,7 @@ AutoplayResult playMission(engine::Runtime& runtime, const AutoplayOptions& opti
         r.kills = lm->Enemynum;
         r.needed = lm->enemiesNeeded();
         r.gameSeconds = (lm->outcomeDecided() ? lm->outcomeTime() : runtime.time().time) - start;
+        r.simulatedSeconds = runtime.time().time - start;
         if (lm->Player)
             if (auto* bot = lm->Player->getComponent<MissionBot>()) {
                 r.healthPacksUsed = bot->healthPacksUsed;
@@ -169,6 +170,7 @@ AutoplayResult playMatch(engine::Runtime& runtime, const AutoplayOptions& option
     r.losses = mm->teamLosses();
     r.deaths = mm->PlayerDeathCount;
     r.gameSeconds = (mm->outcomeDecided() ? mm->outcomeTime() : runtime.time().time) - start;
+    r.simulatedSeconds = runtime.time().time - start;
     if (mm->playerSpawn)
         if (auto* bot = mm->playerSpawn->getComponent<MissionBot>()) {
             r.healthPacksUsed = bot->healthPacksUsed;

@@ -22,6 +22,9 @@ struct AutoplayResult {
     std::string outcome;  // "win", "loss", "timeout" or "error"
     int kills = 0, needed = 0;
     double gameSeconds = 0, wallSeconds = 0;
+    // Game time stepped through, the results' wait after the outcome included: the same
+    // span the wall time covers (not in the JSON line).
+    double simulatedSeconds = 0;
     int healthPacksUsed = 0, grenadesThrown = 0;
     float hitPoints = 0;
     bool match = false;  // the bot match: kills are the player's side's, losses the other

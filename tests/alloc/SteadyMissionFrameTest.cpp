@@ -12,12 +12,19 @@
 #include "core/GlobalValue.h"
 #include "mission/LevelManager.h"
 #include "mission/MissionBot.h"
+#include "platform/engine/Content.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/audio/Audio.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/engine/physics/RigidBody.h"
+#include "platform/kit/Grenade.h"
+#include "platform/kit/Layers.h"
+#include "platform/kit/NPCDamage.h"
 
 #include "support/AllocationCounter.h"
 
@@ -125,6 +132,51 @@ TEST_F(Voices, AFirefightOfSoundsAllocatesNothing) {
     EXPECT_GT(energy, 0) << "the mixer was heard";
 }
 
+// Colliders switched off and on (a door, a pooled effect, a crate put away and back) and
+// bodies coming to rest and moving again take back what they left in the physics world.
+TEST(SteadyPhysics, CollidersSwitchedOffAndOnAllocateNothing) {
+    Runtime rt{{.fixedFrameTime = 1.0 / 60}};
+    auto& physics = rt.system<PhysicsWorld>();
+    GameObject& floor = rt.createObject("Floor");
+    floor.addComponent<BoxCollider>()->setSize({40, 1, 40});
+    floor.transform().setPosition({0, -0.5f, 0});
+    GameObject& door = rt.createObject("Door");
+    door.addComponent<BoxCollider>()->setSize({4, 3, 0.2f});
+    door.transform().setPosition({0, 1.5f, 6});
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < 8; ++i) {
+        GameObject& c = rt.createObject("Crate");
+        c.addComponent<BoxCollider>()->setSize({0.5f, 0.5f, 0.5f});
+        c.addComponent<RigidBody>();
+        c.transform().setPosition({float(i) * 1.5f - 6, 1 + 0.3f * float(i % 3), -4});
+        crates.push_back(&c);
+    }
+    int blocked = 0, open = 0;
+    auto frame = [&](int f) {
+        const bool shut = f % 40 < 20;
+        door.setActive(shut);
+        GameObject& crate = *crates[size_t(f / 25) % crates.size()];
+        if (f % 25 == 0) crate.setActive(false);  // put away a moment, then dropped back in
+        if (f % 25 == 10) {
+            crate.setActive(true);
+            crate.transform().setPosition({crate.transform().position().x, 1.5f, -4});
+        }
+        rt.stepFrame();
+        const bool hit = physics.raycast({0, 1, 0}, {0, 0, 1}, 10);
+        EXPECT_EQ(hit, shut) << "frame " << f << ": a closed door stops a cast, an open one not";
+        (hit ? blocked : open)++;
+    };
+    for (int f = 0; f < 400; ++f) frame(f);
+    g_allocations = 0;
+    g_counting = true;
+    for (int f = 400; f < 1000; ++f) frame(f);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(blocked, 0);
+    EXPECT_GT(open, 0);
+    EXPECT_LT(crates[0]->transform().position().y, 0.5f) << "the crates fell and came to rest";
+}
+
 // The real gameplay scene, the bot at the controls against the soldiers, on a few missions
 // and seeds. The counted stretch runs on until soldiers have died in it, so first deaths
 // (falls, last shouts, colliders switched off, routines ended) are counted too.
@@ -132,7 +184,8 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
     struct Case {
         int mission;
         uint64_t seed;
-    } cases[] = {{0, 7}, {0, 1234}, {3, 7}, {9, 42}};
+        bool grenade;  // one lands among the soldiers before the fight is counted
+    } cases[] = {{0, 7, false}, {0, 1234, false}, {3, 7, true}, {9, 42, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("mission " + std::to_string(c.mission + 1) + ", seed " + std::to_string(c.seed));
         Prefs prefs;
@@ -174,6 +227,37 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
             auto steady = [&] { return !lm->outcomeDecided() && bot->hitPoints() > 0; };
             ASSERT_TRUE(steady()) << "the mission was all but over while warming up: " << lm->Enemynum << " of "
                                   << lm->enemiesNeeded() << " kills, " << bot->hitPoints() << " hit points";
+            // A grenade lands by the nearest soldier (it is built as it leaves the hand): its
+            // flight, the blast and what it does, and its going away allocate nothing.
+            kit::NPCDamage* target = nullptr;
+            if (c.grenade) {
+            const Vec3 me = lm->Player->transform().position();
+            for (auto& root : rt.activeScene().roots())
+                for (auto* d : root->getComponentsInChildren<kit::NPCDamage>())
+                    if (!d->dead() && (!target || glm::length(d->transform().position() - me) <
+                                                      glm::length(target->transform().position() - me)))
+                        target = d;
+            ASSERT_NE(target, nullptr) << "no soldier left for the grenade";
+            GameObject& thrown = rt.instantiate(*ContentLoader::loadTemplate("templates/player/Grenade.json"));
+            thrown.transform().setPosition(target->transform().position() + Vec3(0.8f, 0.5f, 0));
+            thrown.setLayer(kit::layers::kProjectile);
+            Ref<kit::Grenade> grenade(thrown.getComponent<kit::Grenade>());
+            ASSERT_TRUE(grenade);
+            frame();  // its first frame starts what it was made with
+            g_allocations = 0;
+            bool exploded = false;
+            for (int i = 0; i < 600 && grenade && steady(); ++i) {
+                g_counting = true;
+                frame();
+                g_counting = false;
+                exploded = exploded || (grenade && grenade->exploded);
+            }
+            EXPECT_TRUE(exploded) << "the grenade went off";
+            EXPECT_FALSE(grenade) << "and was taken away";
+            EXPECT_EQ(g_allocations.load(), 0) << "from the throw to the grenade's going";
+            }
+
+            // Then the fight itself.
             const int shots = bot->shotsFired, kills = lm->Enemynum;
             g_allocations = 0;
             int counted = 0;

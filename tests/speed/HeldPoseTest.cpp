@@ -98,4 +98,27 @@ TEST(HeldPose, PartsOutliveTheirAnimatorAndKeepItsLastPose) {
     expectSamePose(s.bare, s.watched, "after the animators went");
 }
 
+TEST(HeldPose, AComponentPutBelowAPartLaterSeesEveryFramesPose) {
+    TwoSoldiers s;
+    s.both([](Animator& a) { a.setInteger("AnimState", 1); });
+    s.rt.stepSeconds(0.3);
+    // A collider or renderer below a part learns of a move from the version alone, without
+    // reading the pose: once one is there, every frame's pose must be written.
+    Transform& tip = s.bare.find("Hips/Spine/Chest/ArmR/Gun/Tip")->transform();
+    tip.gameObject().addComponent<Watcher>();
+    (void)tip.position();
+    for (int frame = 0; frame < 5; ++frame) {
+        const uint32_t before = tip.version();
+        s.rt.stepFrames(1);
+        EXPECT_NE(tip.version(), before) << "frame " << frame;
+        (void)tip.position();  // read, as a collider does once it has seen the new version
+    }
+    expectSamePose(s.bare, s.watched, "with a watcher added");
+    // Taken away again: held back once more, and reads still agree.
+    s.rt.destroy(*tip.gameObject().getComponent<Watcher>());
+    s.rt.stepFrames(3);
+    EXPECT_NE(s.bare.find("Hips")->transform().poseSource(), nullptr);
+    expectSamePose(s.bare, s.watched, "with the watcher gone");
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ public:
     Runtime& runtime() const;
     const Time& time() const;
     const TypeInfo& type() const { return *type_; }
+    const TypeInfo* typeIfKnown() const { return type_; }  // null until attached to an object
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);

@@ -180,6 +180,7 @@ public:
                 auto child = object(ce, file, childPath, resolver);
                 child->parent_ = go.get();
                 go->children_.push_back(std::move(child));
+                GameObject::structureChanged();
             }
         }
         return go;
@@ -249,6 +250,16 @@ void ContentLoader::setRoot(std::string dir) {
 }
 std::string ContentLoader::fullPath(const std::string& p) {
     return contentRoot().empty() ? p : contentRoot() + "/" + p;
+}
+
+bool ContentLoader::readBytes(const std::string& p, std::vector<uint8_t>& out) {
+    std::ifstream in(fullPath(p), std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(size_t(size));
+    in.seekg(0);
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
 Value ContentLoader::readJson(const std::string& p) {

@@ -5,6 +5,7 @@
 // "scale", "components": [{"type", "enabled", "fields": {...}}], "children": [...]}
 // or {"template": "templates/x.json", ...overrides}. References to objects are
 // paths within the same file (a template's paths start at its root's name).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     static const std::string& root();
     static void setRoot(std::string dir);
     static std::string fullPath(const std::string& contentPath);
+    // A content file's bytes in one read; false when it cannot be opened or read.
+    static bool readBytes(const std::string& contentPath, std::vector<uint8_t>& out);
 
     static Value readJson(const std::string& contentPath);  // ContentError when unreadable or malformed
     static TemplateRef loadTemplate(const std::string& contentPath);  // cached

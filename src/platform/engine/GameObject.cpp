@@ -24,6 +24,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
 }
 
 GameObject::~GameObject() {
+    structureChanged();
     // Children first, then components in reverse order of addition.
     children_.clear();
     while (!components_.empty()) components_.pop_back();
@@ -113,6 +114,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPose) {
         return;
     }
     parent_ = parent;
+    structureChanged();
     if (parent) {
         parent->children_.push_back(std::move(self));
         setScene(parent->scene_);
@@ -168,6 +170,7 @@ Component* GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     c->gameObject_ = this;
     c->type_ = &type;
     components_.push_back(std::move(component));
+    structureChanged();
     // A dying object takes a new component down with it: no hook runs on it.
     if (dying_) c->destroying_ = true;
     else if (scene_) scene_->runtime().componentAdded(*c);

@@ -1,7 +1,10 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -48,17 +51,21 @@ public:
     GameObject* find(std::string_view path) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The component as a T, or null: what a dynamic_cast says, remembered per class of
+    // component (a miss costs a dynamic_cast name compares every time).
+    template <class T>
+    static T* as(Component* c);
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) return t;
+            if (auto* t = as<T>(c.get()); t && !c->isBeingDestroyed()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
+            if (auto* t = as<T>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
         return out;
     }
     Component* getComponent(const TypeInfo& type) const;
@@ -96,7 +103,13 @@ public:
     T* addComponent();
     Component* addComponent(const TypeInfo& type);
 
+    // Moves on whenever any object gains or loses a child or a component, anywhere, so a
+    // walk over a tree can be kept until the trees change.
+    static uint64_t structureEpoch() { return structureEpoch_; }
+    static void structureChanged() { ++structureEpoch_; }
+
 private:
+    static inline uint64_t structureEpoch_ = 1;
     friend class Runtime;
     friend class Scene;
     friend class ContentLoader;
@@ -106,7 +119,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
+            if (auto* t = as<T>(c.get()); t && !c->isBeingDestroyed()) out.push_back(t);
         for (auto& c : children_) c->collectInChildren<T>(out, includeInactive);
     }
     Component* attach(std::unique_ptr<Component> component, const TypeInfo& type);
@@ -141,5 +154,23 @@ namespace engine {
 template <class T>
 T* GameObject::addComponent() {
     return static_cast<T*>(attach(std::make_unique<T>(), TypeRegistry::of<T>()));
+}
+
+template <class T>
+T* GameObject::as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        const TypeInfo* type = c ? c->typeIfKnown() : nullptr;
+        if (!type) return dynamic_cast<T*>(c);
+        // Per thread, by the component class's serial: 0 not asked yet, 1 no, 2 yes. A fixed
+        // table, so a first question in the middle of a game allocates nothing.
+        constexpr size_t kTypes = 1024;
+        if (type->serial >= kTypes) return dynamic_cast<T*>(c);
+        thread_local std::array<uint8_t, kTypes> known{};
+        uint8_t& k = known[type->serial];
+        if (k == 0) k = dynamic_cast<T*>(c) ? 2 : 1;
+        return k == 2 ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);  // an interface beside Component: the cast finds it
+    }
 }
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/engine/Reflection.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/engine/Content.h"
@@ -169,6 +170,11 @@ Value MethodInfo::call(FieldTarget self, const std::vector<Value>& args) const {
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry r;
     return r;
+}
+
+size_t TypeInfo::nextSerial() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {

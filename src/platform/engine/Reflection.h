@@ -117,6 +117,9 @@ struct MethodInfo {
 };
 
 struct TypeInfo {
+    // A number of its own, for tables indexed by type.
+    static size_t nextSerial();
+    const size_t serial = nextSerial();
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // null for records and abstract types

@@ -519,6 +519,7 @@ void Runtime::destroyNow(GameObject& object) {
         if (it != siblings.end()) {
             owned = std::move(*it);
             siblings.erase(it);
+            GameObject::structureChanged();
         }
     } else if (o->scene_) {
         owned = o->scene_->release(*o);
@@ -540,7 +541,10 @@ void Runtime::destroyNow(Component& c) {
     scheduler_.stopAll(c);
     auto& list = c.gameObject().components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        list.erase(it);
+        GameObject::structureChanged();
+    }
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -37,19 +38,38 @@ Routine::Awaiter Routine::promise_type::await_transform(Routine child) {
 // A live handle is the very component it was taken from (the generation says so): no cast check needed.
 Component* Scheduler::ownerOf(const Record& r) const { return static_cast<Component*>(ObjectTable::get(r.owner)); }
 
+Scheduler::Scheduler() {
+    // The waiting queues start with room for a busy level: a wait or a delayed call
+    // mid-fight finds it there.
+    std::vector<Timed> timed, realTimed;
+    std::vector<Invocation> invocations;
+    timed.reserve(256);
+    realTimed.reserve(64);
+    invocations.reserve(64);
+    timed_ = TimedQueue(std::greater<Timed>(), std::move(timed));
+    realTimed_ = TimedQueue(std::greater<Timed>(), std::move(realTimed));
+    invocations_ = decltype(invocations_)(std::greater<Invocation>(), std::move(invocations));
+}
+
 Scheduler::~Scheduler() {
     for (auto& r : records_)
         if (r.handle) r.handle.destroy();
 }
 
 uint32_t Scheduler::allocate() {
-    uint32_t index = freeHead_;
-    if (index != 0) {
-        freeHead_ = records_[index].nextFree;
-    } else {
-        index = static_cast<uint32_t>(records_.size());
-        records_.emplace_back();
-        records_.back().waiters.reserve(4);  // grown with the pool, not when first awaited
+    if (freeHead_ == 0) {
+        // The pool doubles at once (a routine more than ever before is when a fight grows:
+        // the next many find theirs ready).
+        const size_t from = records_.size(), to = std::max<size_t>(64, 2 * from);
+        records_.reserve(to);
+        for (size_t i = from; i < to; ++i) {
+            Record& r = records_.emplace_back();
+            r.waiters.reserve(4);  // grown with the pool, not when first awaited
+        }
+        for (size_t i = to; i-- > from;) {
+            records_[i].nextFree = freeHead_;
+            freeHead_ = uint32_t(i);
+        }
         // Each list holds a live routine at most once (and a few stale entries of ended ones
         // until the next pass): sized with the pool, none grows mid-game when, say, a
         // soldier's routines all end at once as it dies.
@@ -62,6 +82,8 @@ uint32_t Scheduler::allocate() {
             if (queue->capacity() < room) queue->reserve(room);
         if (invocations_.capacity() < room) invocations_.reserve(room);
     }
+    uint32_t index = freeHead_;
+    freeHead_ = records_[index].nextFree;
     ++live_;
     return index;
 }
@@ -315,6 +337,7 @@ struct FreeFrame {
     FreeFrame* next;
 };
 FreeFrame* g_freeFrames[kFrameClasses] = {};
+std::size_t g_framesMade[kFrameClasses] = {};  // of each size, in use or free
 void poison(void* frame, std::size_t bytes, bool on) {
 #if defined(__SANITIZE_ADDRESS__)
     char* p = static_cast<char*>(frame) + sizeof(FreeFrame);
@@ -329,12 +352,23 @@ void poison(void* frame, std::size_t bytes, bool on) {
 void* Routine::promise_type::operator new(std::size_t size) {
     std::size_t c = (size + kFrameClass - 1) / kFrameClass;
     if (c == 0 || c > kFrameClasses) return ::operator new(size);
-    if (FreeFrame* f = g_freeFrames[c - 1]) {
-        g_freeFrames[c - 1] = f->next;
-        poison(f, c * kFrameClass, false);
-        return f;
+    if (!g_freeFrames[c - 1]) {
+        // A size with none free doubles in one block (so a fight that grows finds the
+        // next many ready); frames stay with the pool for the program's life.
+        const std::size_t bytes = c * kFrameClass, n = std::max<std::size_t>(4, g_framesMade[c - 1]);
+        char* slab = static_cast<char*>(::operator new(bytes * n));
+        for (std::size_t i = n; i-- > 0;) {
+            auto* f = reinterpret_cast<FreeFrame*>(slab + i * bytes);
+            f->next = g_freeFrames[c - 1];
+            g_freeFrames[c - 1] = f;
+            poison(f, bytes, true);
+        }
+        g_framesMade[c - 1] += n;
     }
-    return ::operator new(c * kFrameClass);
+    FreeFrame* f = g_freeFrames[c - 1];
+    g_freeFrames[c - 1] = f->next;
+    poison(f, c * kFrameClass, false);
+    return f;
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

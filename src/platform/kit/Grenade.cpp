@@ -37,7 +37,7 @@ void Grenade::reflect(engine::TypeBuilder<Grenade>& t) {
 void Grenade::onEnabled() {
     if (!exploded) thrownTime = float(runtime().time().time);
     near_.reserve(32);
-    targets_.reserve(32);  // the blast goes off mid-fight: its lists are made here
+    targets_.reserve(32);
     models_.reserve(8);
 }
 
@@ -72,6 +72,7 @@ void Grenade::Explode() {
     engine::QueryFilter f(layers::kExplosionMask, true);
     physics.overlapSphere(centre, radius, near_, f);
 
+    // One hit per thing caught in the blast (an NPC's body parts count once, at the nearest).
     std::vector<Target>& targets = targets_;
     targets.clear();
     for (engine::Collider* c : near_) {
@@ -111,15 +112,15 @@ void Grenade::Explode() {
         if (info.amount > 0) t.receiver->takeDamage(info);
     }
 
-    // The body goes; the flash and the bang stay a moment. The colliders first: a rigid
-    // body switched off while its collider is on puts that collider back as a fixed one.
-    for (auto& c : gameObject().components())
-        if (auto* col = dynamic_cast<engine::Collider*>(c.get())) col->setEnabled(false);
+    // The body goes; the flash and the bang stay a moment. The colliders first: a body
+    // switched off under a live collider would make it over as a static one.
+    for (auto& comp : gameObject().components()) {
+        if (auto* c = dynamic_cast<engine::Collider*>(comp.get())) c->setEnabled(false);
+        if (auto* m = dynamic_cast<engine::MeshRenderer*>(comp.get())) m->setEnabled(false);
+    }
     if (auto* rb = getComponent<engine::RigidBody>()) rb->setEnabled(false);
     gameObject().getComponentsInChildren<engine::ModelRenderer>(models_, true);
     for (auto* m : models_) m->setEnabled(false);
-    for (auto& c : gameObject().components())
-        if (auto* m = dynamic_cast<engine::MeshRenderer*>(c.get())) m->setEnabled(false);
     if (auto* a = getComponent<engine::AudioSource>(); a && explosionSound) a->playOneShot(explosionSound, 1);
     if (engine::GameObject* flash = gameObject().find("Blast")) {
         flash->setActive(true);

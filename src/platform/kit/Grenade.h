@@ -39,13 +39,13 @@ class Grenade : public engine::Component {
     float damageAt(float distance) const;
 
 private:
-    // One hit per thing caught in the blast (an NPC's body parts count once, at the nearest).
     struct Target {
         DamageReceiver* receiver;
         engine::GameObject* root;
         engine::Vec3 point;
         float distance;
     };
+    // The blast's lists, sized when the grenade comes out: the bang allocates nothing.
     std::vector<engine::Collider*> near_;
     std::vector<Target> targets_;
     std::vector<engine::ModelRenderer*> models_;

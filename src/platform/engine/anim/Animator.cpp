@@ -84,12 +84,20 @@ void Animator::releaseParts() {
     for (auto& r : held_)
         if (Transform* t = r.get(); t && t->poseSource() == this) t->setPoseSource(nullptr);
     held_.clear();
+    heldRaw_.clear();
+    heldEpoch_ = 0;
+    holding_ = false;
 }
 
 bool Animator::holdBack() {
-    for (auto& r : held_)
-        if (Transform* t = r.get(); t && t->poseSource() == this) t->setPoseSource(nullptr);
-    held_.clear();
+    // Trees as they were at the last walk: the same answer, unless another animator took a part.
+    if (heldEpoch_ == GameObject::structureEpoch()) {
+        bool mine = true;
+        for (Transform* t : heldRaw_) mine = mine && t->poseSource() == this;
+        if (mine) return holding_;
+    }
+    releaseParts();
+    heldEpoch_ = GameObject::structureEpoch();
     walk_.clear();
     for (size_t i = 0; i < parts_.size(); ++i)
         if (isPart_[i] && parts_[i]) walk_.push_back(&parts_[i]->gameObject());
@@ -105,7 +113,11 @@ bool Animator::holdBack() {
         held_.clear();
         return false;
     }
-    for (auto& r : held_) r->setPoseSource(this);
+    for (auto& r : held_) {
+        r->setPoseSource(this);
+        heldRaw_.push_back(r.get());
+    }
+    holding_ = true;
     return true;
 }
 

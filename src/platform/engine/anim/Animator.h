@@ -108,6 +108,9 @@ private:
     std::vector<Ref<Transform>> parts_;  // per model node
     std::vector<uint8_t> isPart_;        // per node of parts_: whose parent is not a part too
     std::vector<Ref<Transform>> held_;   // transforms told to settle with this animator
+    std::vector<Transform*> heldRaw_;    // the same, good while the object trees are unchanged
+    uint64_t heldEpoch_ = 0;             // GameObject::structureEpoch() of the last walk
+    bool holding_ = false;
     std::vector<GameObject*> walk_;
     // The pose last stepped to and not yet written.
     bool posePending_ = false;

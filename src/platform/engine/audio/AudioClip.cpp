@@ -20,12 +20,11 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path, std::s
 }
 
 std::shared_ptr<AudioClip> AudioClip::read(const std::string& path, std::string* error) {
-    std::ifstream in(ContentLoader::fullPath(path), std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ContentLoader::readBytes(path, bytes)) {
         if (error) *error = "sound '" + path + "' was not found";
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return decode(bytes.data(), bytes.size(), path, error);
 }
 

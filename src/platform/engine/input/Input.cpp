@@ -117,9 +117,11 @@ void Input::clearOverrides() {
 
 void Input::keyEvent(Key k, bool down) {
     if (size_t(k) < keys_.size()) keys_[size_t(k)].set(down);
+    buttonsStirred_ = true;
 }
 void Input::mouseButtonEvent(MouseButton b, bool down) {
     if (size_t(b) < mouse_.size()) mouse_[size_t(b)].set(down);
+    buttonsStirred_ = true;
 }
 void Input::mouseMotion(Vec2 position, Vec2 delta) {
     mousePos_ = position;
@@ -137,6 +139,7 @@ void Input::touchMove(int id, Vec2 position) {
 }
 void Input::padButton(PadButton b, bool down) {
     if (size_t(b) < pad_.size()) pad_[size_t(b)].set(down);
+    buttonsStirred_ = true;
 }
 void Input::padAxis(PadAxis a, float v) {
     if (size_t(a) < padAxes_.size()) padAxes_[size_t(a)] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
@@ -145,6 +148,7 @@ void Input::releaseAll() {
     for (auto& k : keys_) k.set(false);
     for (auto& m : mouse_) m.set(false);
     for (auto& p : pad_) p.set(false);
+    buttonsStirred_ = true;
     padAxes_.fill(0);
     touches_.clear();
 }
@@ -152,9 +156,21 @@ void Input::releaseAll() {
 void Input::latch(uint64_t frame) {
     if (frame == latchedFrame_) return;
     latchedFrame_ = frame;
-    for (auto& k : keys_) k.latch();
-    for (auto& m : mouse_) m.latch();
-    for (auto& p : pad_) p.latch();
+    // Latching a settled button again changes nothing: the few hundred keys are only walked
+    // after a button event, and once more to clear the edges it left.
+    if (buttonsStirred_) {
+        bool edges = false;
+        auto latchAll = [&edges](auto& buttons) {
+            for (auto& b : buttons) {
+                b.latch();
+                edges = edges || b.down || b.up;
+            }
+        };
+        latchAll(keys_);
+        latchAll(mouse_);
+        latchAll(pad_);
+        buttonsStirred_ = edges;
+    }
     for (auto& t : touches_) t.began = false;
     mouseDeltaFrame_ = mouseDelta_;
     mouseDelta_ = {0, 0};

@@ -114,6 +114,7 @@ private:
     std::array<Edge, size_t(Key::Count)> keys_;
     std::array<Edge, 3> mouse_;
     std::array<Edge, size_t(PadButton::Count)> pad_;
+    bool buttonsStirred_ = false;  // a key, mouse or pad button event since they last settled
     std::array<float, size_t(PadAxis::Count)> padAxes_{};
     std::unordered_map<std::string, Binding, Hash, std::equal_to<>> actions_;
     std::unordered_map<std::string, AxisBinding, Hash, std::equal_to<>> axes_;

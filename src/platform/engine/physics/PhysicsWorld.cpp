@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <cstdlib>
 #include <unordered_set>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
@@ -40,6 +45,79 @@ btScalar combineRestitution(const btCollisionObject* a, const btCollisionObject*
 btScalar combineFriction(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getFriction() + b->getFriction()) * 0.5f;
 }
+
+// Bullet's small blocks (tree nodes, broadphase handles, shapes, bodies) come from free
+// lists by size that keep what is given back: a collider switched off and on, a body that
+// comes to rest and moves again, a grenade thrown after the last one, take the blocks the
+// last ones left, so a steady game asks the heap for none. Blocks live in slabs we own
+// (a pointer from anywhere else goes back to the heap); larger ones go straight there.
+namespace pool {
+constexpr std::size_t kClass = 32, kClasses = 32;  // up to 1 KiB
+struct Free {
+    Free* next;
+};
+struct Slab {
+    char *begin, *end;
+    std::size_t cls;
+};
+Free* g_free[kClasses] = {};
+std::size_t g_made[kClasses] = {};
+std::vector<Slab>& slabs() {
+    static std::vector<Slab> list;  // by address
+    return list;
+}
+void poison(void* block, std::size_t bytes, bool on) {
+#if defined(__SANITIZE_ADDRESS__)
+    char* p = static_cast<char*>(block) + sizeof(Free);
+    if (on) ASAN_POISON_MEMORY_REGION(p, bytes - sizeof(Free));
+    else ASAN_UNPOISON_MEMORY_REGION(p, bytes - sizeof(Free));
+#else
+    (void)block, (void)bytes, (void)on;
+#endif
+}
+void* take(std::size_t size) {
+    std::size_t c = (std::max<std::size_t>(size, 1) + kClass - 1) / kClass;
+    if (c > kClasses) return std::malloc(size);
+    const std::size_t bytes = c * kClass;
+    if (!g_free[c - 1]) {
+        // A size with none free doubles at once, so growth is rare and early.
+        const std::size_t n = std::max<std::size_t>(16, g_made[c - 1]);
+        char* slab = static_cast<char*>(std::malloc(bytes * n));
+        if (!slab) return nullptr;
+        auto& list = slabs();
+        list.insert(std::upper_bound(list.begin(), list.end(), slab, [](char* p, const Slab& s) { return p < s.begin; }),
+                    Slab{slab, slab + bytes * n, c});
+        for (std::size_t i = n; i-- > 0;) {
+            auto* f = reinterpret_cast<Free*>(slab + i * bytes);
+            f->next = g_free[c - 1];
+            g_free[c - 1] = f;
+            poison(f, bytes, true);
+        }
+        g_made[c - 1] += n;
+    }
+    Free* f = g_free[c - 1];
+    g_free[c - 1] = f->next;
+    poison(f, bytes, false);
+    return f;
+}
+void give(void* block) {
+    if (!block) return;
+    auto* p = static_cast<char*>(block);
+    const auto& list = slabs();
+    auto it = std::upper_bound(list.begin(), list.end(), p, [](char* q, const Slab& s) { return q < s.begin; });
+    if (it == list.begin() || p >= std::prev(it)->end) {
+        std::free(block);
+        return;
+    }
+    const std::size_t c = std::prev(it)->cls;
+    auto* f = static_cast<Free*>(block);
+    f->next = g_free[c - 1];
+    g_free[c - 1] = f;
+    poison(f, c * kClass, true);
+}
+// Before any Bullet object exists: a block must go back to where it came from.
+const bool g_installed = (btAlignedAllocSetCustom(take, give), true);
+}  // namespace pool
 
 uint64_t pairKey(const Collider& a, const Collider& b) {
     uint32_t x = a.handle().index, y = b.handle().index;
@@ -80,8 +158,22 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    // The dispatcher's list of live contacts starts with room for a blast's worth.
+    struct Dispatcher : btCollisionDispatcher {
+        explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) { m_manifoldsPtr.reserve(512); }
+    };
+
+    // Pools of a thousand contacts and pair algorithms, twice a blast's worth: Bullet's
+    // default of four thousand each takes a millisecond to lay out at every scene's start,
+    // and past the pool it takes memory from the heap as before.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -137,6 +229,55 @@ struct PhysicsWorld::Impl {
     ~Impl() {
         for (Body* b : live) world.removeCollisionObject(b->object.get());
         live.clear();
+    }
+
+    // Bullet sizes what a step needs (islands, the solver's pools, contact lists, a list
+    // per collision object) the first time a step needs it: in a level, the first grenade
+    // off the hand, mid-fight. Throwaway balls far below the level, falling fast onto a
+    // slab and onto each other, stepped once the level is in, size it all at load (when
+    // the level has bodies of its own, its first frames do).
+    void warmSimulation() {
+        // Never with bodies of the game in the world: the throwaway steps would move them.
+        if (dynamicCount > 0) return;
+        constexpr int kBalls = 32;
+        constexpr float kDeep = -20000;
+        btBoxShape slabShape(btVector3(40, 1, 40));
+        btSphereShape ballShape(0.25f);
+        btCollisionObject slab;
+        slab.setCollisionShape(&slabShape);
+        slab.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, kDeep, 0)));
+        world.addCollisionObject(&slab, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        btVector3 inertia(0, 0, 0);
+        ballShape.calculateLocalInertia(1, inertia);
+        std::vector<std::unique_ptr<btRigidBody>> balls;
+        balls.reserve(kBalls);
+        for (int i = 0; i < kBalls; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &ballShape, inertia);
+            // In stacks of four: each touches the slab or the one below.
+            info.m_startWorldTransform =
+                btTransform(btQuaternion::getIdentity(), btVector3(float(i / 4) * 0.6f, kDeep + 1.2f + float(i % 4) * 0.49f, 0));
+            auto& ball = balls.emplace_back(std::make_unique<btRigidBody>(info));
+            ball->setCcdMotionThreshold(0.05f);
+            ball->setCcdSweptSphereRadius(0.2f);
+            ball->setLinearVelocity(btVector3(0, i % 2 ? -30.f : 0.f, 0));
+            world.addRigidBody(ball.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        }
+        for (int i = 0; i < 3; ++i) world.stepSimulation(1.f / 60.f, 1, 1.f / 60.f);
+        // And a blast's query over all of them at once.
+        struct Ignore : btCollisionWorld::ContactResultCallback {
+            btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                return 0;
+            }
+        } ignore;
+        btSphereShape blastShape(8);
+        btCollisionObject blast;
+        blast.setCollisionShape(&blastShape);
+        blast.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, kDeep + 1, 0)));
+        world.contactTest(&blast, ignore);
+        for (auto& ball : balls) world.removeRigidBody(ball.get());
+        world.removeCollisionObject(&slab);
     }
 
     static Body* bodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
@@ -821,7 +962,10 @@ struct PhysicsWorld::Impl {
 
 // ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->world.setGravity(bt(gravity_)); }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    (void)pool::g_installed;
+    impl_->world.setGravity(bt(gravity_));
+}
 PhysicsWorld::~PhysicsWorld() {
     // Colliders outlive nothing here, but make sure none points back at us.
     for (auto& b : impl_->slots)
@@ -900,8 +1044,8 @@ void PhysicsWorld::rebuild(Collider& c) {
 
 void PhysicsWorld::bodyChanged(RigidBody& body) {
     // The body's own settings change in place; turning dynamic/kinematic rebuilds.
-    for (auto& component : body.gameObject().components()) {
-        auto* c = dynamic_cast<Collider*>(component.get());
+    for (auto& comp : body.gameObject().components()) {
+        auto* c = dynamic_cast<Collider*>(comp.get());
         if (!c || c->isBeingDestroyed()) continue;
         Body* b = impl_->bodyOf(*c);
         if (!b || b->liveIndex < 0) continue;
@@ -1113,6 +1257,8 @@ void PhysicsWorld::simulate(float dt) {
     }
     m.triggers();
 }
+
+void PhysicsWorld::sceneLoaded(Runtime&, Scene&) { impl_->warmSimulation(); }
 
 void PhysicsWorld::sceneUnloading(Runtime&, Scene&) {
     // Trigger contacts of the old scene must not fire exits into the new one.

@@ -70,6 +70,7 @@ public:
     void setSleeping(RigidBody& body, bool sleeping);
 
     void beforeFrame(Runtime& rt) override;
+    void sceneLoaded(Runtime& rt, Scene& scene) override;
     void sceneUnloading(Runtime& rt, Scene& scene) override;
 
     // The simulation and trigger pass of one frame (beforeFrame calls it).

@@ -336,13 +336,13 @@ struct Renderer::Impl {
     int lastW = 0, lastH = 0;
 
     GLuint texture(const Texture* t) {
-        if (!t || t->pixels.empty()) return white;
+        if (!t || t->rgba().empty()) return white;
         if (t->gpuGeneration == generation && t->gpuId) return t->gpuId;
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
         bool mips = t->filter && t->width > 1 && t->height > 1;
         if (mips) glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, !t->filter ? GL_NEAREST : mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/engine/Content.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/render/Model.h"
 
 namespace engine {
@@ -31,13 +32,39 @@ std::shared_ptr<Texture> Texture::read(const std::string& path, std::string* err
         if (error) *error = "model '" + path.substr(0, hash) + "' has no picture '" + path.substr(hash + 1) + "'";
         return nullptr;
     }
-    std::ifstream in(ContentLoader::fullPath(path), std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ContentLoader::readBytes(path, bytes)) {
         if (error) *error = "texture '" + path + "' was not found";
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decode(bytes.data(), bytes.size(), path, error);
+    if (decodeOnLoad_) return decode(bytes.data(), bytes.size(), path, error);
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) || w <= 0 || h <= 0) {
+        if (error) *error = "texture '" + path + "' cannot be decoded: " + stbi_failure_reason();
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->path_ = path;
+    t->encoded_ = std::move(bytes);
+    return t;
+}
+
+void Texture::setDecodeOnLoad(bool on) { decodeOnLoad_ = on; }
+
+const std::vector<uint8_t>& Texture::rgba() const {
+    if (encoded_.empty()) return pixels;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load_from_memory(encoded_.data(), int(encoded_.size()), &w, &h, &n, 4);
+    if (data && w == width && h == height) {
+        pixels.assign(data, data + size_t(w) * size_t(h) * 4);
+    } else {
+        Log::error("texture '" + path_ + "' cannot be decoded: " + (data ? "its size is not the one it said" : stbi_failure_reason()));
+    }
+    if (data) stbi_image_free(data);
+    std::vector<uint8_t>().swap(encoded_);  // once, good or bad
+    return pixels;
 }
 
 std::shared_ptr<Texture> Texture::decode(const uint8_t* bytes, size_t size, const std::string& name, std::string* error) {

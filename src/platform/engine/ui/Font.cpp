@@ -131,12 +131,12 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
         if (error) *error = "font '" + path + "' " + why;
         return nullptr;
     };
-    std::ifstream in(ContentLoader::fullPath(path), std::ios::binary);
-    if (!in) return fail("was not found");
+    std::vector<uint8_t> bytes;
+    if (!ContentLoader::readBytes(path, bytes)) return fail("was not found");
     auto font = std::make_shared<Font>();
     font->impl_ = std::make_unique<Impl>();
     Impl& im = *font->impl_;
-    im.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    im.ttf = std::move(bytes);
     if (im.ttf.size() < 12 || stbtt_GetNumberOfFonts(im.ttf.data()) <= 0) return fail("is not a TrueType font");
     int offset = stbtt_GetFontOffsetForIndex(im.ttf.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&im.info, im.ttf.data(), offset)) return fail("cannot be read");

@@ -126,13 +126,15 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
 }
 
 uint8_t UISystem::kindOf(const Component& c) {
-    const std::type_info* t = &typeid(c);
-    auto it = kinds_.find(t);
-    if (it != kinds_.end()) return it->second;
+    const TypeInfo* t = c.typeIfKnown();
+    if (t && t->serial < kinds_.size() && kinds_[t->serial] != kUnknown) return kinds_[t->serial];
     uint8_t kind = kOther;
     if (dynamic_cast<const Rect*>(&c)) kind |= kRect;
     if (dynamic_cast<const Widget*>(&c)) kind |= kWidget;
-    kinds_.emplace(t, kind);
+    if (t) {
+        if (t->serial >= kinds_.size()) kinds_.resize(t->serial + 1, kUnknown);
+        kinds_[t->serial] = kind;
+    }
     return kind;
 }
 

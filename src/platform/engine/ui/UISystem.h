@@ -100,7 +100,7 @@ private:
     void visit(GameObject& o, int parent, const ScreenRect& parentRect, const ScreenRect& clip, float scale, float alpha);
     // Whether a component's class is a Rect or a Widget, worked out once per class: layout
     // runs every frame over every UI object, and a dynamic_cast there costs string compares.
-    enum Kind : uint8_t { kOther = 0, kRect = 1, kWidget = 2 };
+    enum Kind : uint8_t { kOther = 0, kRect = 1, kWidget = 2, kUnknown = 0xff };
     uint8_t kindOf(const Component& c);
     void ensureLayout();
     int hitNode(Vec2 position);
@@ -110,7 +110,7 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Node> nodes_;
     std::vector<Widget*> widgets_;
-    std::unordered_map<const std::type_info*, uint8_t> kinds_;
+    std::vector<uint8_t> kinds_;  // by the component class's TypeInfo::serial
     UIDrawList draw_;
     Vec2 screen_{1280, 720};
     ScreenRect parentRect_;

@@ -13,6 +13,7 @@
 #include "platform/engine/input/Input.h"
 #include "platform/engine/render/RenderWorld.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/render/Texture.h"
 #include "platform/engine/ui/UISystem.h"
 
 namespace engine {
@@ -135,6 +136,7 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
     Log::info(std::string("Window: ") + std::to_string(m.width) + "x" + std::to_string(m.height) + " " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + (gles ? " (GLES)" : ""));
     m.lastFrameEnd = SDL_GetPerformanceCounter();
+    Texture::setDecodeOnLoad(true);  // what is drawn is decoded as it loads, not at its first frame
     return true;
 }
 
