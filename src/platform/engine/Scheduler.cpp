@@ -76,11 +76,6 @@ uint32_t Scheduler::allocate() {
         const size_t room = 2 * records_.capacity();
         for (auto* list : {&nextFrame_, &thisFrame_, &ready_, &readyBatch_, &polling_})
             if (list->capacity() < room) list->reserve(room);
-        // The timed waits too: a volley's waits, or a blast's clean-up, must not be the
-        // one that grows them in the middle of a fight.
-        for (auto* queue : {&timed_, &realTimed_})
-            if (queue->capacity() < room) queue->reserve(room);
-        if (invocations_.capacity() < room) invocations_.reserve(room);
     }
     uint32_t index = freeHead_;
     freeHead_ = records_[index].nextFree;

@@ -75,13 +75,7 @@ private:
         float repeat;
         bool operator>(const Invocation& o) const { return at != o.at ? at > o.at : order > o.order; }
     };
-    // A queue whose storage can be sized ahead, with the pool, like the lists below.
-    template <class T>
-    struct Heap : std::priority_queue<T, std::vector<T>, std::greater<T>> {
-        void reserve(size_t n) { this->c.reserve(n); }
-        size_t capacity() const { return this->c.capacity(); }
-    };
-    using TimedQueue = Heap<Timed>;
+    using TimedQueue = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
 
     uint32_t allocate();
     void resume(uint32_t index);
@@ -107,7 +101,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> ready_;  // woken by another routine's end; run in this frame's pass
     std::vector<std::pair<uint32_t, uint32_t>> readyBatch_;  // the ones being run (storage kept)
     std::vector<std::pair<uint32_t, uint32_t>> polling_;
-    Heap<Invocation> invocations_;
+    std::priority_queue<Invocation, std::vector<Invocation>, std::greater<Invocation>> invocations_;
 };
 
 }  // namespace engine
