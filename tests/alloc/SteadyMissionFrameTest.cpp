@@ -22,6 +22,7 @@
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/RigidBody.h"
+#include "platform/engine/ui/UISystem.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/NPCDamage.h"
@@ -185,9 +186,12 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
         int mission;
         uint64_t seed;
         bool grenade;  // one lands among the soldiers before the fight is counted
-    } cases[] = {{0, 7, false}, {0, 1234, false}, {3, 7, true}, {9, 42, true}};
+        bool sniper = false;
+    } cases[] = {{0, 7, false}, {0, 1234, false}, {3, 7, true}, {9, 42, true}, {12, 2, false}, {0, 5, false, true},
+                 {4, 6, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("mission " + std::to_string(c.mission + 1) + ", seed " + std::to_string(c.seed));
+        SCOPED_TRACE(std::string(c.sniper ? "sniper " : "") + "mission " + std::to_string(c.mission + 1) + ", seed " +
+                     std::to_string(c.seed));
         Prefs prefs;
         Prefs::setActive(&prefs);
         sortie::registerAllTypes();
@@ -204,25 +208,32 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
             const bool mixing = audio.openLoopback(44100);
             std::vector<float> mixed(735 * 2);
             sortie::MissionBot::enableAutoplay(rt);
-            sortie::GlobalValue::Assaultmission(c.mission);
+            if (c.sniper) sortie::GlobalValue::Snipermission(c.mission);
+            else sortie::GlobalValue::Assaultmission(c.mission);
             rt.loadSceneNow(sortie::GamesManeger::kGameplayScene);
             auto* game = sortie::GamesManeger::Instance.get();
             auto* lm = sortie::LevelManager::Instence.get();
             ASSERT_NE(game, nullptr);
             ASSERT_NE(lm, nullptr);
-            game->isAssault = true;  // so kills count toward the mission, as in a real one
+            // So kills count toward the mission, as in a real one.
+            game->isAssault = !c.sniper;
+            game->isSniper = c.sniper;
             // More kills asked than there are soldiers: the mission never ends while counted.
             for (auto& m : game->gamesMission) m.NoofEnemy = 1000;
+            for (auto& m : game->SniperMission) m.NoofEnemy = 1000;
             auto* bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
             ASSERT_NE(bot, nullptr);
             auto frame = [&] {
                 rt.stepFrame();
+                rt.system<UISystem>().build();  // the interface's quads, as a drawn frame has them
                 if (mixing) audio.renderLoopback(mixed.data(), 735);
             };
             // Warm up until the fight is on: the bot has met soldiers and is shooting.
             int warm = 0;
-            while (warm < 3600 && (bot->shotsFired < 30 || warm < 600)) frame(), ++warm;
-            ASSERT_GE(bot->shotsFired, 30) << "no fight after " << warm << " frames";
+            // (A sniper's rifle works the bolt between shots: a few make a fight.)
+            const int fight = c.sniper ? 3 : 30;
+            while (warm < 3600 && (bot->shotsFired < fight || warm < 600)) frame(), ++warm;
+            ASSERT_GE(bot->shotsFired, fight) << "no fight after " << warm << " frames";
             // The player going down ends the mission: no steady frame, the count stops before.
             auto steady = [&] { return !lm->outcomeDecided() && bot->hitPoints() > 0; };
             ASSERT_TRUE(steady()) << "the mission was all but over while warming up: " << lm->Enemynum << " of "
@@ -271,7 +282,7 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
                 for (float v : mixed) heard += double(v) * v;
             }
             const long allocations = g_allocations.load();
-            std::printf("mission %d seed %llu: %ld allocations over %d frames (%d shots, %d kills)\n", c.mission + 1,
+            std::printf("%smission %d seed %llu: %ld allocations over %d frames (%d shots, %d kills)\n", c.sniper ? "sniper " : "", c.mission + 1,
                         (unsigned long long)c.seed, allocations, counted, bot->shotsFired - shots, lm->Enemynum - kills);
             EXPECT_EQ(allocations, 0);
             EXPECT_GE(counted, 300);
@@ -306,6 +317,7 @@ TEST(SteadyMenuFrame, TheMainMenuAllocatesNothing) {
         rt.loadSceneNow(menu);
         auto frame = [&] {
             rt.stepFrame();
+            rt.system<UISystem>().build();  // the interface's quads, as a drawn frame has them
             if (mixing) audio.renderLoopback(mixed.data(), 735);
         };
         for (int i = 0; i < 600; ++i) frame();

@@ -39,34 +39,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-Value fromJson(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return {};
-        case json::value_t::boolean: return Value(j.get<bool>());
-        case json::value_t::number_integer: return Value(j.get<int64_t>());
-        case json::value_t::number_unsigned: {
-            auto u = j.get<uint64_t>();
-            if (u > uint64_t(INT64_MAX)) return Value(double(u));
-            return Value(int64_t(u));
-        }
-        case json::value_t::number_float: return Value(j.get<double>());
-        case json::value_t::string: return Value(j.get<std::string>());
-        case json::value_t::array: {
-            Value::List l;
-            l.reserve(j.size());
-            for (auto& e : j) l.push_back(fromJson(e));
-            return Value(std::move(l));
-        }
-        case json::value_t::object: {
-            Value::Map m;
-            m.reserve(j.size());
-            for (auto it = j.begin(); it != j.end(); ++it) m.emplace_back(it.key(), fromJson(it.value()));
-            return Value(std::move(m));
-        }
-        default: return {};
-    }
-}
-
 json toJsonValue(const Value& v) {
     switch (v.kind()) {
         case Value::Kind::Null: return nullptr;
@@ -91,9 +63,69 @@ json toJsonValue(const Value& v) {
 
 }  // namespace
 
+namespace {
+
+// Builds the Value straight from the parser's events, without a json tree in between (a
+// scene file is parsed once instead of twice). A key met again in one object takes the new
+// value in the first one's place, as the tree did.
+struct ValueBuilder final : nlohmann::json_sax<json> {
+    std::vector<Value> open;          // lists and maps being filled, innermost last
+    std::vector<std::string> keys;    // per open map: the key its next value goes under
+    Value result;
+
+    bool put(Value v) {
+        if (open.empty()) {
+            result = std::move(v);
+        } else if (open.back().isList()) {
+            open.back().asList().push_back(std::move(v));
+        } else {
+            open.back().set(std::move(keys.back()), std::move(v));
+        }
+        return true;
+    }
+    bool null() override { return put(Value()); }
+    bool boolean(bool b) override { return put(Value(b)); }
+    bool number_integer(number_integer_t i) override { return put(Value(int64_t(i))); }
+    bool number_unsigned(number_unsigned_t u) override {
+        return put(u > uint64_t(INT64_MAX) ? Value(double(u)) : Value(int64_t(u)));
+    }
+    bool number_float(number_float_t d, const string_t&) override { return put(Value(double(d))); }
+    bool string(string_t& s) override { return put(Value(std::move(s))); }
+    bool binary(binary_t&) override { return put(Value()); }
+    bool start_object(std::size_t) override {
+        open.emplace_back(Value::Map{});
+        keys.emplace_back();
+        return true;
+    }
+    bool key(string_t& k) override {
+        keys.back() = std::move(k);
+        return true;
+    }
+    bool end_object() override {
+        Value done = std::move(open.back());
+        open.pop_back();
+        keys.pop_back();
+        return put(std::move(done));
+    }
+    bool start_array(std::size_t) override {
+        open.emplace_back(Value::List{});
+        return true;
+    }
+    bool end_array() override {
+        Value done = std::move(open.back());
+        open.pop_back();
+        return put(std::move(done));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override { throw e; }
+};
+
+}  // namespace
+
 Value parseJson(std::string_view text) {
     try {
-        return fromJson(json::parse(text));
+        ValueBuilder b;
+        json::sax_parse(text, &b);
+        return std::move(b.result);
     } catch (const json::exception& e) {
         // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...";
         // a number too big for a double ("1e999") is its out_of_range, still just bad text.

@@ -205,6 +205,10 @@ void Animator::bind() {
     sb_.assign(n, Vec3(1));
     ra_.assign(n, Quat(1, 0, 0, 0));
     rb_.assign(n, Quat(1, 0, 0, 0));
+    // The walk for watchers meets the parts and what hangs off them: its lists are sized
+    // now, not at the first frame a pose is held back.
+    held_.reserve(2 * n + 16);
+    walk_.reserve(2 * n + 16);
     reset();
 }
 

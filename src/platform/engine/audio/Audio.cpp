@@ -44,6 +44,7 @@ struct Audio::Impl {
     static constexpr int kSourceBudget = kMaxSources + kBankClips * Audio::kVoices;  // asked of the library
     struct Voice {
         ALuint source = 0;
+        int bankEnd = 0;  // one past the last voice of its bank
         Ref<AudioSource> owner;
         float scale = 0;
         int priority = 0;
@@ -64,6 +65,23 @@ struct Audio::Impl {
         AssetCache<AudioClip>::forEach([&](const AudioClip& c) {
             if (ALuint b = buffer(c)) bank(c, b);
         });
+        warmUpdates();
+    }
+
+    // The library takes a block for each change to a playing source until its mixer next
+    // runs, and keeps it for the next: a fight's worth of voices started and changed at
+    // once, silently, when the first banks are made, leaves enough for the rest.
+    bool updatesWarmed = false;
+    void warmUpdates() {
+        if (updatesWarmed || voices.empty()) return;
+        updatesWarmed = true;
+        const size_t n = std::min(voices.size(), size_t(3 * Audio::kVoices));
+        for (size_t i = 0; i < n; ++i) {
+            alSourcef(voices[i].source, AL_GAIN, 0);
+            alSourcePlay(voices[i].source);
+        }
+        for (size_t i = 0; i < n; ++i) alSource3f(voices[i].source, AL_POSITION, 0, 0, -1);
+        for (size_t i = 0; i < n; ++i) alSourceStop(voices[i].source);
     }
 
     Impl() {
@@ -80,21 +98,29 @@ struct Audio::Impl {
             bankWarned = true;
             return -1;
         }
+        // A mixer with fewer sources than asked for gets smaller banks, down to one voice.
         ALuint ids[Audio::kVoices] = {};
-        alGenSources(Audio::kVoices, ids);
-        if (alGetError() != AL_NO_ERROR) {
+        int made = Audio::kVoices;
+        for (; made > 0; made /= 2) {
+            alGetError();
+            alGenSources(made, ids);
+            if (alGetError() == AL_NO_ERROR) break;
+        }
+        if (made == 0) {
             if (!bankWarned) Log::warning("Audio: the mixer has no more sources for one-shots");
             bankWarned = true;
             return -1;
         }
-        int first = int(voices.size());
-        for (ALuint src : ids) {
+        const int first = int(voices.size()), end = first + made;
+        for (int k = 0; k < made; ++k) {
+            const ALuint src = ids[k];
             alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
             alSourcef(src, AL_ROLLOFF_FACTOR, 0);
             alSourcei(src, AL_LOOPING, AL_FALSE);
             alSourcei(src, AL_BUFFER, ALint(buf));
             Voice& v = voices.emplace_back();
             v.source = src;
+            v.bankEnd = end;
         }
         clip.alBank = first;
         return first;
@@ -176,12 +202,22 @@ struct Audio::Impl {
             w.endsAt = 0;
             const int cut = *worst;
             started.erase(worst);
-            if (cut >= first && cut < first + Audio::kVoices) return &voices[size_t(cut)];
+            if (cut >= first && cut < voices[size_t(first)].bankEnd) return &voices[size_t(cut)];
         }
-        // Fewer than kVoices play in all, so the bank has a free voice.
-        for (int i = first; i < first + Audio::kVoices; ++i)
+        // Fewer than kVoices play in all, so a full bank has a free voice.
+        const int end = voices[size_t(first)].bankEnd;
+        for (int i = first; i < end; ++i)
             if (!busy(voices[size_t(i)])) return &voices[size_t(i)];
-        return nullptr;
+        // A small bank (a mixer short of sources): this clip's oldest gives way.
+        Voice* oldest = nullptr;
+        for (int i = first; i < end; ++i)
+            if (!oldest || voices[size_t(i)].endsAt < oldest->endsAt) oldest = &voices[size_t(i)];
+        if (oldest) {
+            alSourceStop(oldest->source);
+            oldest->endsAt = 0;
+            std::erase(started, int(oldest - voices.data()));
+        }
+        return oldest;
     }
 };
 
@@ -306,6 +342,7 @@ void Audio::close() {
     impl_->voices.clear();
     impl_->started.clear();
     impl_->bankWarned = false;
+    impl_->updatesWarmed = false;
     impl_->clock = 0;
     impl_->clipsSeen = 0;
     if (!impl_->spare.empty()) alDeleteSources(ALsizei(impl_->spare.size()), impl_->spare.data());

@@ -194,6 +194,7 @@ struct PhysicsWorld::Impl {
         bool operator==(const TriggerPair& o) const { return trigger == o.trigger && other == o.other; }
     };
     std::vector<TriggerPair> touching, nextTouching, entered, left;
+    std::vector<Collider*> checked;  // what checkSphere found, storage kept
     bool dispatching = false;
 
     Impl() {
@@ -225,6 +226,7 @@ struct PhysicsWorld::Impl {
         nextTouching.reserve(64);
         entered.reserve(16);
         left.reserve(16);
+        checked.reserve(64);
     }
     ~Impl() {
         for (Body* b : live) world.removeCollisionObject(b->object.get());
@@ -1184,8 +1186,7 @@ int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::vector<Collider*
 }
 
 bool PhysicsWorld::checkSphere(Vec3 center, float radius, const QueryFilter& filter) {
-    thread_local std::vector<Collider*> found;
-    return overlapSphere(center, radius, found, filter) > 0;
+    return overlapSphere(center, radius, impl_->checked, filter) > 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -100,6 +100,13 @@ void TextCache::update(const Font& font, std::string_view text, const TextStyle&
                        float scale) {
     if (font_ == &font && text == text_ && style == style_ && width == width_ && height == height_ && scale == scale_) return;
     font_ = &font;
+    // A counter on the HUD changes its text all game: its lists grow ahead by a few
+    // characters, so a number gaining a digit takes none from the heap.
+    constexpr size_t kAhead = 16;
+    const size_t room = text.size() + kAhead;
+    if (text_.capacity() < text.size()) text_.reserve(room);
+    if (chars_.capacity() < text.size() + 1) chars_.reserve(room);
+    if (quads_.capacity() < 2 * text.size() + 2) quads_.reserve(2 * room);
     text_.assign(text);
     style_ = style;
     width_ = width;
@@ -123,7 +130,8 @@ void TextCache::update(const Font& font, std::string_view text, const TextStyle&
     fit_ = fit;
     auto tooBig = [&] { return size_.y > height + 0.5f || (!style.wrap && size_.x > width + 0.5f); };
     if (!tooBig() || chars_.empty()) return;
-    const std::vector<Char> full = chars_;
+    std::vector<Char>& full = full_;
+    full.assign(chars_.begin(), chars_.end());
     auto layPrefix = [&](size_t n) {
         chars_.assign(full.begin(), full.begin() + long(n));
         while (!chars_.empty() && (chars_.back().cp == ' ' || chars_.back().cp == '\n')) chars_.pop_back();

@@ -66,6 +66,7 @@ private:
     void lay(const Font& font, float width, float height, float fit);
 
     std::vector<Char> chars_;
+    std::vector<Char> full_;  // the whole text while a shortened one is tried
     std::vector<Quad> quads_;
     std::string text_;
     TextStyle style_;
