@@ -102,12 +102,6 @@ void MainMenuUI::onFirstFrame() {
     if (!levelsManager) engine::Log::warning("Main menu: no game manager found; the mission list stays empty");
     if (SoundManager::Instence) SoundManager::Instence->Background(Audio::Sound1);
     if (GlobalValue::Onetime() == 1) {
-        // Installs from before the first level was stored still read level 0.
-        if (GlobalValue::playerlevel() < kFirstLevel) {
-            engine::Log::info("Main menu: the stored player level " + std::to_string(GlobalValue::playerlevel()) +
-                              " is below the first level; it is now " + std::to_string(kFirstLevel));
-            GlobalValue::playerlevel(kFirstLevel);
-        }
         ProfileData();
     } else {
         show(EnterPlayerNAme, true);
@@ -136,7 +130,6 @@ void MainMenuUI::seedFirstRun() {
     GlobalValue::TotalDaimonds(500);
     GlobalValue::Onetime(1);
     GlobalValue::totalscore(500);
-    GlobalValue::playerlevel(kFirstLevel);  // a new soldier is level 1, as the badge shows, not 0
     GlobalValue::Autofire(1);
     LoadOut* loadout = LoadOut::Instence.get();
     if (loadout && !loadout->Assaultweapons.empty()) {

@@ -132,7 +132,6 @@ private:
     engine::Routine countUp(int from, int to);
     engine::Routine riseAndFade();
     void seedFirstRun();
-    static constexpr int kFirstLevel = 1;
 
     bool isChange = false;
     engine::Ref<GamesManeger> levelsManager;
