@@ -3,14 +3,25 @@ less cover as the ladder climbs. Used by make_levels.py."""
 import math
 
 
-def fill(lvl, n, spots, templ="Rifleman"):
-    """Guards at the given spots until the level holds n hostile soldiers."""
+def veteran(index):
+    """How quick the riflemen and hunters of assault mission `index` (from 0) are on the
+    trigger: the wind-up before a volley shortens up the ladder, so the same soldier in the
+    same spot costs more hit points late than early."""
+    if index < 9:
+        return {}
+    return {"delayShootTime": 0.3 if index < 16 else 0.25}
+
+
+def fill(lvl, n, spots, heavies=0):
+    """Guards at the given spots until the level holds n hostile soldiers; the first
+    `heavies` of them are machine gunners, the rest riflemen. A few gunners hold a line;
+    a wall of them would make a mission a wall."""
     i = 0
     while lvl.hostiles < n:
         x, z, yaw = spots[i % len(spots)]
         if i >= len(spots):  # second round: a step aside
             x, z = x + 3 * ((i // len(spots)) % 3 - 1), z + 3
-        lvl.guard(x, z, yaw, templ=templ)
+        lvl.guard(x, z, yaw, templ="Heavy" if i < heavies else "Rifleman")
         i += 1
 
 
@@ -377,7 +388,7 @@ def m13(L, m):  # Cold Front: a snowy mountain pass
     l.route("lower", [(-14, -30), (18, -30)], 1)
     for x, z in ((-12, 70), (12, 72)):
         l.hunter(x, z)
-    fill(l, m["NoofEnemy"] + 2, [(8, 28, 180), (-4, 42, 180), (0, 62, 180), (-10, 20, 170), (14, 0, 190), (0, 14, 180)])
+    fill(l, m["NoofEnemy"] + 2, [(8, 28, 180), (-4, 42, 180), (0, 62, 180), (-10, 20, 170), (14, 0, 190), (0, 14, 180)], heavies=1)
     l.view(-8, 7, -70, 10, 10)
     return l
 
@@ -407,7 +418,7 @@ def m14(L, m):  # Ridge Line: trenches on a ridge, held with allies
     l.route("crest", [(-60, 20), (60, 20), (60, 40), (-60, 40)], 2, y=3)
     for x in (-64, 64):
         l.hunter(x, -56)
-    fill(l, m["NoofEnemy"] + 2, [(-44, -4, 180), (44, -4, 180), (-20, 40, 180), (20, 40, 180)])
+    fill(l, m["NoofEnemy"] + 2, [(-44, -4, 180), (44, -4, 180), (-20, 40, 180), (20, 40, 180)], heavies=1)
     l.view(-40, 8, -54, 10, 25)
     return l
 
@@ -434,7 +445,7 @@ def m15(L, m):  # Ghost Market: a village market at night
     l.sniper(24, 24, y=7.3, yaw=160)
     for x, z in ((-50, 50), (50, 50), (50, -50)):
         l.hunter(x, z)
-    fill(l, m["NoofEnemy"] + 2, [(-10, 22, 180), (10, 30, 180), (-30, 38, 160), (34, 38, 200), (-16, -34, 180), (18, -34, 190), (0, 48, 180)])
+    fill(l, m["NoofEnemy"] + 2, [(-10, 22, 180), (10, 30, 180), (-30, 38, 160), (34, 38, 200), (-16, -34, 180), (18, -34, 190), (0, 48, 180)], heavies=2)
     l.view(-3, 6, -54, 9, 4)
     return l
 
@@ -462,7 +473,7 @@ def m16(L, m):  # Fuel Depot: tanks and barrels at dusk
     for x, z in ((-50, 50), (50, 50), (50, -40)):
         l.hunter(x, z)
     l.reinforcements(50, -40, 3)
-    fill(l, m["NoofEnemy"] + 2, [(-22, 4, 180), (10, 6, 180), (-6, 25, 180), (40, 6, 200), (-44, 4, 160), (26, -36, 180)])
+    fill(l, m["NoofEnemy"] + 2, [(-22, 4, 180), (10, 6, 180), (-6, 25, 180), (40, 6, 200), (-44, 4, 160), (26, -36, 180)], heavies=2)
     l.view(-20, 12, -48, 16, 20)
     return l
 
@@ -492,7 +503,7 @@ def m17(L, m):  # Twin Towers Block: city streets round two high blocks
     for x, z in ((56, 56), (-56, 56), (56, -56)):
         l.hunter(x, z)
     l.reinforcements(-56, 56, 3)
-    fill(l, m["NoofEnemy"] + 2, [(0, 30, 180), (-30, 0, 90), (30, 0, 270), (0, -22, 180), (-20, 30, 180), (20, -30, 0), (0, 56, 180)])
+    fill(l, m["NoofEnemy"] + 2, [(0, 30, 180), (-30, 0, 90), (30, 0, 270), (0, -22, 180), (-20, 30, 180), (20, -30, 0), (0, 56, 180)], heavies=2)
     l.view(-31, 5, -57, 5, 12)
     return l
 
@@ -523,7 +534,7 @@ def m18(L, m):  # Storm Drain: a sunken concrete channel through the district
     for x, z in ((-4, 72), (4, 72), (0, 68)):
         l.hunter(x, z)
     l.reinforcements(0, 70, 4)
-    fill(l, m["NoofEnemy"] + 2, [(-16, 60, 180), (16, 64, 180), (-16, -20, 90), (16, 8, 270), (0, 26, 180)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-16, 60, 180), (16, 64, 180), (-16, -20, 90), (16, 8, 270), (0, 26, 180)], heavies=3)
     l.view(-20, 9, -72, 14, 10)
     return l
 
@@ -550,7 +561,7 @@ def m19(L, m):  # Black Orchard: rows of trees and a farm at night
     for x, z in ((-60, 60), (60, 60), (-60, -10), (60, -10)):
         l.hunter(x, z)
     l.reinforcements(60, 60, 4)
-    fill(l, m["NoofEnemy"] + 2, [(-4, 0, 180), (4, 20, 180), (-4, -30, 180), (0, 40, 180), (-30, 56, 180), (40, 30, 200), (-50, 0, 90)])
+    fill(l, m["NoofEnemy"] + 2, [(-4, 0, 180), (4, 20, 180), (-4, -30, 180), (0, 40, 180), (-30, 56, 180), (40, 30, 200), (-50, 0, 90)], heavies=4)
     l.view(-6, 4, -56, 6, 8)
     return l
 
@@ -578,7 +589,7 @@ def m20(L, m):  # Steel Rain: a city block under siege, with allies
     for x, z in ((-56, 56), (56, 56), (0, 58), (-56, -56)):
         l.hunter(x, z)
     l.reinforcements(0, 58, 4)
-    fill(l, m["NoofEnemy"] + 2, [(-30, 24, 180), (-12, 30, 180), (8, 30, 180), (30, 30, 180), (0, 20, 180), (-24, 52, 180), (34, 54, 190), (0, 54, 180)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-30, 24, 180), (-12, 30, 180), (8, 30, 180), (30, 30, 180), (0, 20, 180), (-24, 52, 180), (34, 54, 190), (0, 54, 180)], heavies=4)
     l.view(-18, 9, -52, 12, 15)
     return l
 
@@ -602,13 +613,14 @@ def m21(L, m):  # Old Fort: stone walls, corner towers, a courtyard
     l.start(0, -60, 0)
     for x in (-24, -10, 10, 24):
         l.npc("Rifleman", x, -22, y=4, flags="watch", yaw=180)
-    for x, z in [(-35, -25), (35, -25), (-35, 45), (35, 45)]:
+    # Three of the four towers are manned: the east one over the gate road is left open.
+    for x, z in [(-35, -25), (-35, 45), (35, 45)]:
         l.npc("Sniper", x, z, y=10, flags="watch", yaw=180)
     l.route("court", [(-24, 0), (24, 0), (24, 18), (-24, 18)], 3)
-    for x, z in ((-60, 60), (60, 60), (-60, 10), (60, 10)):
+    for x, z in ((-60, 60), (60, 60), (-60, 10)):
         l.hunter(x, z)
     l.reinforcements(60, 60, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-10, 14, 180), (6, 22, 180), (-22, 34, 180), (28, 20, 200), (0, -14, 180), (-28, 14, 160), (0, 40, 180)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-10, 14, 180), (6, 22, 180), (-22, 34, 180), (28, 20, 200), (0, -14, 180), (-28, 14, 160), (0, 40, 180)], heavies=4)
     l.view(-28, 10, -62, 10, 20)
     return l
 
@@ -640,7 +652,7 @@ def m22(L, m):  # High Dam: the crest road of a dam over the reservoir
     for x, z in ((-56, -70), (56, -70), (0, -10)):
         l.hunter(x, z)
     l.reinforcements(56, -70, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=5)
     l.view(-40, 8, -70, 14, 20)
     return l
 
@@ -667,7 +679,7 @@ def m23(L, m):  # Deep Cover: the cell leaders' compound in the woods at night
     for x, z in ((-60, 60), (60, 60), (-60, -20), (60, -20), (0, 60)):
         l.hunter(x, z)
     l.reinforcements(0, 60, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-8, 22, 180), (4, 24, 180), (-2, 12, 180), (16, 14, 200), (-16, 14, 160), (0, 40, 180), (-30, 20, 90), (30, 20, 270)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-8, 22, 180), (4, 24, 180), (-2, 12, 180), (16, 14, 200), (-16, 14, 160), (0, 40, 180), (-30, 20, 90), (30, 20, 270)], heavies=6)
     l.view(4, 5, -34, 8, -5)
     return l
 
@@ -697,10 +709,10 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     for x, z in [(-56, -27), (56, -27), (-56, 67), (56, 67)]:
         l.sniper(x, z, y=6.0, yaw=180)
     l.sniper(0, 16, y=14.3, yaw=180)
-    for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76), (-40, 76)):
+    for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76)):
         l.hunter(x, z)
     l.reinforcements(0, 76, 6)
-    fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], templ="Heavy")
+    fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], heavies=5)
     l.view(-30, 14, -76, 14, 20)
     return l
 

@@ -24,7 +24,7 @@ ARENA = "levels/arena.lvl"
 GRENADE_SLOT = 32
 # Bots alive per team at a time, by lane: the flanks carry two, the middle one. The player
 # is the fifth gun of its own side, so the player's team leaves the middle to the player.
-LANES = (("Left", -1, 2), ("Centre", 0, 1), ("Right", 1, 2))
+LANES = (("Left", -1, 2), ("Centre", 0, 2), ("Right", 1, 2))
 PLAYER_LANES = (("Left", -1, 2), ("Right", 1, 2))
 RESPAWN_INTERVAL = 5.0  # seconds between two bots of one lane taking the field: a fallen bot is back after a few
 
@@ -73,14 +73,23 @@ def match_player():
 
 
 # Both teams' bots are the same soldier, so the player is what tips a match.
-BOT = {"NPCDamage": {"hitPoints": 110}, "NPCAttack": {"damage": 10}, "NavAgent": {"speed": 5},
-       "AI": {"runSpeed": 5, "attackRange": 40, "shootRange": 24, "drawDebugGizmos": False}}
+# They fight at the range the player's rifle does: bots that only shoot up close walk into
+# the player's fire across the open middle and the match is one-sided.
+BOT = {"NPCDamage": {"hitPoints": 200}, "NPCAttack": {"damage": 12, "spread": 1.8}, "NavAgent": {"speed": 5},
+       "AI": {"runSpeed": 5, "attackRange": 55, "listenRange": 45, "shootRange": 40, "drawDebugGizmos": False}}
 
 
-def even(soldier, tint):
+# The player outguns any bot, so the other side gets an edge of its own: it hits harder.
+# Without it the allies and the enemy trade even and the player's own kills make every
+# match a rout; with it the enemy scores steadily and a careless player loses.
+ENEMY_EDGE = {"NPCAttack": {"damage": 18}, "NPCDamage": {"hitPoints": 380}}
+
+
+def even(soldier, tint, edge=None):
     """The same soldier for both teams, in its team's colour (the scoreboard's blue and red)."""
     for c in soldier["components"]:
         c.get("fields", {}).update(BOT.get(c["type"], {}))
+        c.get("fields", {}).update((edge or {}).get(c["type"], {}))
     for child in soldier["children"]:
         for c in child.get("components", []):
             if c["type"] == "ModelRenderer":
@@ -101,7 +110,7 @@ def ally_bot():
 def enemy_bot():
     with open(os.path.join(ROOT, "templates", "npc", "Rifleman.json")) as f:
         e = json.load(f)
-    return even(e, "#ff8c7a")
+    return even(e, "#ff8c7a", ENEMY_EDGE)
 
 
 def route(side, lane):

@@ -157,7 +157,13 @@ class Level:
         self.player = (x, z)
         self.add(f"player {x} {z} yaw={yaw}" if y is None else f"player {x} {y} {z} yaw={yaw}")
 
+    # AI fields every rifleman and hunter of the level gets unless it sets its own: the
+    # ladder's later soldiers are quicker on the trigger (set per mission by main()).
+    veteran = {}
+
     def npc(self, templ, x, z, y=None, yaw=0, flags="", ally=False, **fields):
+        if not ally and templ in ("Rifleman", "Hunter"):
+            fields = {**self.veteran, **fields}
         if y is None:
             x, z = self.clear(x, z, 1.2)
         pos = f"{x} {z}" if y is None else f"{x} {y} {z}"
@@ -221,7 +227,7 @@ class Level:
             f.write("\n")
 
 
-from levels_assault import assault_levels  # noqa: E402
+from levels_assault import assault_levels, veteran  # noqa: E402
 from levels_sniper import sniper_levels, arena  # noqa: E402
 
 
@@ -229,8 +235,10 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     ladder = table("gamesMission")
     for i, make in enumerate(assault_levels()):
+        Level.veteran = veteran(i)
         lvl = make(Level, ladder[i])
         lvl.write("Assault", i, ladder[i]["NoofEnemy"])
+    Level.veteran = {}
     sniper = table("SniperMission")
     for i, make in enumerate(sniper_levels()):
         lvl = make(Level, sniper[i])

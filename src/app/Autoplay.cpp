@@ -22,6 +22,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Runtime.h"
+#include "platform/kit/PlayerCharacter.h"
 
 extern char** environ;
 
@@ -113,6 +114,13 @@ AutoplayResult playMission(engine::Runtime& runtime, const AutoplayOptions& opti
             r.outcome = lm->won() ? "win" : "loss";
             break;
         }
+        // A sniper mission has no defeat of its own: a fallen player is a loss for the table,
+        // not a quarter of an hour of waiting for the time limit.
+        if (options.sniper)
+            if (auto* pc = kit::PlayerCharacter::Instance.get(); pc && pc->dead) {
+                r.outcome = "loss";
+                break;
+            }
         if (runtime.time().time - start >= options.timeLimit) break;
     }
     if (lm) {

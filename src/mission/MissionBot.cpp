@@ -15,6 +15,7 @@
 #include "platform/engine/nav/NavigationWorld.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/Look.h"
 #include "platform/kit/NPCAttack.h"
@@ -58,6 +59,11 @@ float flatAngle(Vec3 from, Vec3 to) {
     to /= lt;
     float s = glm::cross(from, to).y, c = glm::dot(from, to);
     return glm::degrees(std::atan2(s, c));  // + turns right
+}
+
+Vec3 fwdFlatOf(Vec3 f) {
+    f.y = 0;
+    return glm::length(f) > 1e-4f ? glm::normalize(f) : Vec3(0, 0, 1);
 }
 
 float pitchOf(Vec3 d) { return glm::degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z))); }
@@ -146,7 +152,18 @@ void MissionBot::onFrame() {
 
     kit::NPCRecord* target = target_.get();
     const bool hasTarget = target && target->DamageComponent && !target->DamageComponent->dead();
-    Vec3 aimPoint = hasTarget ? target->position() + Vec3(0, kChestHeight, 0) : eye + forward;
+    // A thumb on glass: the first aim at a soldier lands off him and settles in, and the
+    // crosshair never sits dead still.
+    aimSlop_ *= std::exp(-float(time().deltaTime) / kSettleTime);
+    const float t = float(now);
+    Vec3 aimPoint = eye + forward;
+    if (hasTarget) {
+        const Vec3 chest = target->position() + Vec3(0, kChestHeight, 0);
+        // Both are angles: a far soldier is harder to keep under the crosshair than a near one.
+        const float reach = glm::length(chest - eye) * glm::radians(1.0f);
+        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * 1.7f), 0.6f * std::sin(t * 2.3f + 1.0f), std::sin(t * 1.1f + 2.0f));
+        aimPoint = chest + (aimSlop_ + wobble) * reach;
+    }
 
     // Health: a pack when low, or fall back behind cover while hit points come back.
     const float hp = pc->hitPoints;
@@ -180,6 +197,12 @@ void MissionBot::onFrame() {
     if (hasTarget && visible_ && inReach && now >= seenSince_ + reactionTime && mode_ != Mode::Cover &&
         targetDist > kStillBeyond)
         move = Vec3(0);
+    // Our own grenade is live: keep out of its reach until it has gone off.
+    if (now < grenadeWatchUntil_) {
+        Vec3 away = feet - grenadeAt_;
+        away.y = 0;
+        if (glm::length(away) < grenadeReach_ + 2.5f) move = glm::length(away) > 1e-3f ? glm::normalize(away) : -fwdFlatOf(forward);
+    }
     Vec3 fwdFlat(forward.x, 0, forward.z);
     if (glm::length(fwdFlat) > 1e-4f) fwdFlat = glm::normalize(fwdFlat);
     Vec3 right(fwdFlat.z, 0, -fwdFlat.x);
@@ -254,9 +277,16 @@ void MissionBot::onFrame() {
     bool throwNow = false;
     if (hasTarget && visible_ && now >= nextGrenade_ && dist > 7 && dist < 24 && crowd_ >= 2 && std::abs(yawErr) < 4) {
         kit::WeaponBehaviour* g = weapons_ ? weapons_->grenadeWeapon() : nullptr;
-        if (g && g->ammo >= 1) {
+        // Judge the arc first: a throw that comes down near our own feet (a wall or a ledge
+        // in the way) or well short of the soldiers is no throw.
+        const Vec3 landing = g ? throwLanding(eye, forward, *g) : eye;
+        Vec3 fromUs = landing - feet, atTarget = landing - target->position();
+        fromUs.y = atTarget.y = 0;
+        if (g && g->ammo >= 1 && glm::length(fromUs) > 9.0f && glm::length(atTarget) < 4.0f) {
             throwNow = true;
             nextGrenade_ = now + 7.0;
+            grenadeAt_ = landing;
+            grenadeWatchUntil_ = now + 5.0;
             ++grenadesThrown;
         }
     }
@@ -264,6 +294,16 @@ void MissionBot::onFrame() {
 }
 
 void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
+    if (now < grenadeWatchUntil_) {
+        // Where it really is (it bounces and rolls), as the thrower sees it.
+        kit::Grenade* g = runtime().findObjectOfType<kit::Grenade>();
+        if (g && !g->exploded) {
+            grenadeAt_ = g->transform().position();
+            grenadeReach_ = g->radius;
+        } else if (g && g->exploded) {
+            grenadeWatchUntil_ = 0;
+        }
+    }
     kit::NPCRegistry* reg = registry_.get();
     kit::PlayerCharacter* pc0 = player_.get();
     auto& physics = runtime().system<engine::PhysicsWorld>();
@@ -271,28 +311,40 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     float bestScore = 1e30f;
     bool bestVisible = false;
     crowd_ = 0;
-    threats_.clear();
+    // Who shot at us or showed himself lately stays in mind a few seconds, as a player
+    // remembers where the fire came from; the dead and the long-unseen are forgotten.
+    threats_.erase(std::remove_if(threats_.begin(), threats_.end(),
+                                  [&](const Threat& t) {
+                                      kit::NPCRecord* n = t.npc.get();
+                                      return !n || now - t.seen > kThreatMemory ||
+                                             (n->DamageComponent && n->DamageComponent->dead());
+                                  }),
+                   threats_.end());
+    inSight_ = 0;
     if (reg) {
         for (auto& ref : reg->Npcs) {
             kit::NPCRecord* npc = ref.get();
             if (!npc || !npc->gameObject().activeInHierarchy() || npc->factionNum == 1) continue;
             if (npc->DamageComponent && npc->DamageComponent->dead()) continue;
+            if (npc == shelved_.get() && now < shelvedUntil_) continue;
             Vec3 chest = npc->position() + Vec3(0, kChestHeight, 0);
             float d = glm::length(chest - eye);
             engine::RaycastHit hit;
             bool seen = false;
             if (d < 150 && physics.linecast(eye, chest, hit, engine::QueryFilter(kit::layers::kPlayerBulletMask, true)))
                 seen = hit.gameObject && hit.gameObject->getComponentInParent<kit::NPCRecord>() == npc;
-            if (seen) threats_.push_back(npc->eyePoint());
+            if (seen) remember(*npc, now);
             float score = d * (seen ? 0.5f : 1.0f);
             // Whoever just hit us comes first: the shot came from their side.
             if (seen && pc0 && now - pc0->lastHitTime < 2.0) {
                 Vec3 to = glm::normalize(chest - eye);
                 if (glm::dot(to, pc0->lastHitDirection) > 0.9f) score *= 0.3f;
             }
-            if (npc == target_.get()) score *= 0.8f;  // keep on the one we fight
+            // Keep on the one we fight, and on the one we are working round to: swapping
+            // between two hidden soldiers walks us to and fro for ever.
+            if (npc == target_.get()) score *= seen ? 0.8f : 0.5f;
             // Marksmen first: one of their shots costs more than a rifleman's burst.
-            if (seen && npc->AttackComponent && npc->AttackComponent->damage >= 30) score *= 0.25f;
+            if (seen && isMarksman(*npc) && d < kMarksmanReach) score *= 0.25f;
             if (score < bestScore) {
                 bestScore = score;
                 best = npc;
@@ -307,51 +359,86 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
                 if (glm::length(npc->position() - best->position()) < 6) ++crowd_;
             }
     }
-    if (best != target_.get() || (bestVisible && !visible_)) seenSince_ = now;
+    if (best != target_.get() || (bestVisible && !visible_)) {
+        seenSince_ = now;
+        const float a = engine::Random::range(0.0f, 6.2831853f);
+        aimSlop_ = kFirstAimSlopDeg * engine::Random::range(0.5f, 1.0f) * Vec3(std::cos(a), 0.6f * std::sin(a), std::sin(a));
+    }
+    // Worked round to for long and never once in sight (up on a roof, say): leave him for
+    // later and clear the rest first.
+    if (best != target_.get() || bestVisible) unseenSince_ = now;
+    else if (best && now - unseenSince_ > kGiveUpAfter) {
+        shelved_ = best;
+        shelvedUntil_ = now + kShelveFor;
+        unseenSince_ = now;
+    }
     target_ = best;
     visible_ = bestVisible;
 
     kit::PlayerCharacter* pc = player_.get();
     const float hp = pc ? pc->hitPoints : 100;
     Mode wanted = Mode::Advance;
+    const float bestDist = best ? glm::length(best->position() - feet) : 1e9f;
     if (!best) wanted = Mode::Search;
+    // One at arm's length is fought, not run from: a back turned to him is a back shot.
+    else if (visible_ && bestDist < kStandAndFight) wanted = Mode::Hold;
     else if (hp < kCoverAt && (visible_ || now - pc->lastHitTime < 2.0)) wanted = Mode::Cover;
     else if (mode_ == Mode::Cover && hp < kCoverUntil) wanted = Mode::Cover;
     else if (visible_ && (glm::length(best->position() - feet) < kEngageRange || now - pc->lastHitTime < 3.0 ||
-                          (best->AttackComponent && best->AttackComponent->damage >= 30)))
-        wanted = Mode::Hold;  // trade shots from here: walking at a marksman in the open is the end
+                          (isMarksman(*best) && bestDist < kMarksmanReach) ||
+                          (inSight_ >= 3 && glm::length(best->position() - feet) < kEngageRange * 1.5f)))
+        wanted = Mode::Hold;  // trade shots from here: walking at a marksman or a crowd in the open is the end
 
     auto& nav = runtime().system<engine::NavigationWorld>();
-    if (wanted != mode_ || repath_ || now >= nextPath_) {
+    // On the way to cover that still hides us: keep going there rather than dither.
+    const bool keepCover = wanted == Mode::Cover && mode_ == Mode::Cover && !repath_ && hasCover_ &&
+                           seenBy(coverGoal_, physics) == 0;
+    if (!keepCover && (wanted != mode_ || repath_ || now >= nextPath_)) {
         repath_ = false;
         nextPath_ = now + 1.0;
         Vec3 goal = feet;
         if (wanted == Mode::Advance && best) {
             goal = best->position();
-            // Arrived as near as the mesh goes and still nothing in sight (a roof, a window):
-            // another way round, somewhere about the soldier.
-            if (!visible_ && (pathIndex_ >= path_.size() || now - lastProgressTime_ > 4.0)) {
-                // A spot on the mesh from which the soldier can be seen, as near as may be.
+            if (visible_ || vantageFor_.get() != best) hasVantage_ = false;
+            Vec3 toVantage = vantage_ - feet;
+            toVantage.y = 0;
+            const bool stuck = now - lastProgressTime_ > 4.0;
+            if (!visible_ && hasVantage_ && glm::length(toVantage) > 1.5f && !stuck) {
+                goal = vantage_;  // still on the way round: keep to it
+            } else if (!visible_ && (pathIndex_ >= path_.size() || stuck || hasVantage_)) {
+                // Arrived as near as the mesh goes and still nothing in sight (a roof, a
+                // window): a spot on the mesh from which the soldier can be seen, as near as
+                // may be; farther out too, for a soldier on a roof or a crest seen only from afar.
                 const Vec3 chest = best->position() + Vec3(0, kChestHeight, 0);
                 float bestCost = 1e30f;
-                for (int tries = 0; tries < 16; ++tries) {
-                    float a = engine::Random::range(0.0f, 6.2831853f), r = engine::Random::range(6.0f, 30.0f);
+                for (int tries = 0; tries < 32; ++tries) {
+                    const bool far = tries >= 12;
+                    float a = engine::Random::range(0.0f, 6.2831853f), r = engine::Random::range(6.0f, far ? 60.0f : 30.0f);
+                    // Far spots are looked for at our own level: the ground, not the roof he is on.
+                    Vec3 around = best->position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+                    if (far) around.y = feet.y;
                     Vec3 onMesh;
-                    if (!nav.samplePosition(best->position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r), 3.0f, onMesh))
-                        continue;
+                    if (!nav.samplePosition(around, 3.0f, onMesh)) continue;
                     const bool sees = !physics.linecast(onMesh + Vec3(0, 1.6f, 0), chest,
                                                         engine::QueryFilter(kit::layers::kWorldMask, true));
                     const float cost = glm::length(onMesh - feet) + (sees ? 0.0f : 1000.0f);
                     if (cost < bestCost) {
                         bestCost = cost;
                         goal = onMesh;
+                        hasVantage_ = sees;
                     }
                 }
+                vantage_ = goal;
+                vantageFor_ = best;
                 lastProgressTime_ = now;
                 nextPath_ = now + 4.0;  // give the new way a few seconds
             }
         }
-        else if (wanted == Mode::Cover && best) goal = coverPoint(feet, physics, nav);
+        else if (wanted == Mode::Cover && best) {
+            goal = coverPoint(feet, physics, nav);
+            coverGoal_ = goal;
+            hasCover_ = true;
+        }
         else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
         else if (wanted == Mode::Hold) {
             // Small steps side to side while shooting: a harder target.
@@ -369,24 +456,72 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
                 path_.push_back(goal);  // no mesh here: head straight for it
             }
     }
+    if (wanted != Mode::Cover) hasCover_ = false;
     mode_ = wanted;
 }
 
+void MissionBot::remember(kit::NPCRecord& npc, double now) {
+    ++inSight_;
+    for (Threat& t : threats_)
+        if (t.npc.get() == &npc) {
+            t.eye = npc.eyePoint();
+            t.seen = now;
+            return;
+        }
+    threats_.push_back({engine::Ref<kit::NPCRecord>(&npc), npc.eyePoint(), now});
+}
+
+// A long rifle is plain to see: one heavy round at a time from far off.
+bool MissionBot::isMarksman(const kit::NPCRecord& npc) {
+    const kit::NPCAttack* a = npc.AttackComponent.get();
+    return a && a->burstCount <= 1 && a->range >= 150;
+}
+
+int MissionBot::seenBy(Vec3 spot, engine::PhysicsWorld& physics) const {
+    int n = 0;
+    for (const Threat& t : threats_)
+        if (!physics.linecast(t.eye, spot + Vec3(0, 1.5f, 0), engine::QueryFilter(kit::layers::kWorldMask, true))) ++n;
+    return n;
+}
+
+Vec3 MissionBot::throwLanding(Vec3 eye, Vec3 forward, const kit::WeaponBehaviour& grenade) {
+    // The throw as the weapons component makes it, stepped until it meets the world.
+    auto& physics = runtime().system<engine::PhysicsWorld>();
+    const Vec3 gravity = physics.gravity();
+    Vec3 p = eye + forward * 0.5f, v = forward * grenade.throwSpeed + Vec3(0, grenade.throwUp, 0);
+    const engine::QueryFilter world(kit::layers::kWorldMask, true);
+    for (int i = 0; i < 60; ++i) {
+        const float dt = 0.05f;
+        Vec3 next = p + v * dt + 0.5f * gravity * dt * dt;
+        v += gravity * dt;
+        engine::RaycastHit hit;
+        if (physics.linecast(p, next, hit, world)) return hit.point;
+        p = next;
+    }
+    return p;
+}
+
 Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav) {
-    // The nearest spot on the mesh that none of the soldiers in sight can see our head at.
+    // The nearest spot on the mesh that none of the soldiers we know of can see our head
+    // at, and rather back than forward: cover toward the guns is no way to get well.
+    Vec3 centre(0);
+    for (const Threat& t : threats_) centre += t.eye;
+    const bool known = !threats_.empty();
+    if (known) centre /= float(threats_.size());
     Vec3 best = feet;
     float bestScore = 1e30f;
     for (int i = 0; i < 16; ++i) {
         float a = float(i) * 22.5f;
-        for (float r : {3.0f, 6.0f, 10.0f}) {
+        for (float r : {3.0f, 6.0f, 10.0f, 15.0f}) {
             Vec3 p = feet + Vec3(std::sin(glm::radians(a)) * r, 0, std::cos(glm::radians(a)) * r);
             Vec3 onMesh;
             if (!nav.samplePosition(p, 1.5f, onMesh)) continue;
-            int seenBy = 0;
-            for (const Vec3& eye : threats_)
-                if (!physics.linecast(eye, onMesh + Vec3(0, 1.5f, 0), engine::QueryFilter(kit::layers::kWorldMask, true)))
-                    ++seenBy;
-            float score = glm::length(onMesh - feet) + 30.0f * float(seenBy);
+            float score = glm::length(onMesh - feet) + 30.0f * float(seenBy(onMesh, physics));
+            if (known) {
+                Vec3 was = feet - centre, will = onMesh - centre;
+                was.y = will.y = 0;
+                score += 1.5f * std::max(0.0f, glm::length(was) - glm::length(will));
+            }
             if (score < bestScore) {
                 bestScore = score;
                 best = onMesh;

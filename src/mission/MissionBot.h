@@ -22,6 +22,7 @@ class NPCRecord;
 class NPCRegistry;
 class PlayerCharacter;
 class PlayerWeapons;
+class WeaponBehaviour;
 }  // namespace kit
 
 namespace sortie {
@@ -58,6 +59,7 @@ private:
     enum class Mode { Advance, Hold, Cover, Search };
     void think(double now, engine::Vec3 eye, engine::Vec3 feet);
     engine::Vec3 coverPoint(engine::Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav);
+    engine::Vec3 throwLanding(engine::Vec3 eye, engine::Vec3 forward, const kit::WeaponBehaviour& grenade);
     engine::Vec3 searchPoint(engine::Vec3 feet, engine::NavigationWorld& nav);
     void release();
 
@@ -67,8 +69,16 @@ private:
     static constexpr float kCoverAt = 65;      // and below which the bot falls back
     static constexpr float kCoverUntil = 95;   // until regeneration brings them back here
     static constexpr float kEngageRange = 26;  // holds ground and shoots inside this
+    static constexpr float kMarksmanReach = 70;  // a marksman farther off is no duel for a rifle
+    static constexpr double kGiveUpAfter = 30;  // seconds of working round to a soldier never seen
+    static constexpr double kShelveFor = 45;    // and then how long he is left alone
+    static constexpr float kStandAndFight = 12;  // a soldier this near is fought even when hurt
     static constexpr float kAimBeyond = 12;    // aims down the sights past this
     static constexpr float kStillBeyond = 20;  // stands still to shoot past this (less spread)
+    static constexpr float kFirstAimSlopDeg = 2.0f;  // degrees off a fresh target at first
+    static constexpr float kSettleTime = 0.45f;      // seconds for that to shrink to a third
+    static constexpr float kWobbleDeg = 0.45f;       // degrees the crosshair drifts while held on
+    static constexpr double kThreatMemory = 5.0;     // seconds a soldier out of sight stays in mind
 
     engine::Ref<LevelManager> level_;
     engine::Ref<MatchManager> match_;  // in the bot match, the match manager instead
@@ -85,11 +95,31 @@ private:
     bool visible_ = false, repath_ = true, firedLastFrame_ = false;
     int crowd_ = 0;
     std::vector<engine::Vec3> path_;
-    std::vector<engine::Vec3> threats_;  // eyes of the hostile soldiers in sight
+    struct Threat {
+        engine::Ref<kit::NPCRecord> npc;
+        engine::Vec3 eye{0};
+        double seen = 0;
+    };
+    std::vector<Threat> threats_;  // hostile soldiers seen lately, where their eyes were
+    int inSight_ = 0;              // how many are in sight right now
+    engine::Vec3 coverGoal_{0};
+    engine::Vec3 vantage_{0};  // a spot that sees the hidden soldier we work round to
+    engine::Ref<kit::NPCRecord> vantageFor_;
+    bool hasVantage_ = false;
+    engine::Ref<kit::NPCRecord> shelved_;  // a soldier we could not get a sight of, left for later
+    double shelvedUntil_ = 0, unseenSince_ = 0;
+    bool hasCover_ = false;
+    void remember(kit::NPCRecord& npc, double now);
+    static bool isMarksman(const kit::NPCRecord& npc);
+    int seenBy(engine::Vec3 spot, engine::PhysicsWorld& physics) const;
     size_t pathIndex_ = 0;
     engine::Vec3 strafe_{0}, lastProgressPos_{0};
     double nextThink_ = 0, nextPath_ = 0, seenSince_ = 0, nextShot_ = 0, nextPack_ = 0, nextGrenade_ = 0;
     double nextCrouch_ = 0;
+    double grenadeWatchUntil_ = 0;  // our grenade may be live until then
+    engine::Vec3 grenadeAt_{0};
+    engine::Vec3 aimSlop_{0};
+    float grenadeReach_ = 7;
     double nextSwitch_ = 0, strafeUntil_ = 0, lastProgressTime_ = 0;
 };
 

@@ -200,10 +200,11 @@ TEST_F(SniperLevels, TargetsAreFarButInReach) {
 
 namespace {
 
-// Up the ladder: more snipers and hunters, less cover for each soldier to take.
+// Up the ladder: more snipers, hunters and machine gunners, less cover for each soldier
+// to take, quicker triggers.
 TEST_F(AssaultLadder, GetsHarderAsItClimbs) {
     struct Tally {
-        double hostiles = 0, snipers = 0, hunters = 0, cover = 0;
+        double hostiles = 0, snipers = 0, hunters = 0, heavies = 0, cover = 0, windUp = 0, riflemen = 0;
     };
     auto tally = [](int from, int to) {
         Tally t;
@@ -214,6 +215,14 @@ TEST_F(AssaultLadder, GetsHarderAsItClimbs) {
             t.hostiles += d.hostileCount();
             for (auto& n : d.npcs) {
                 t.snipers += n.templ == "Sniper";
+                t.heavies += n.templ == "Heavy";
+                if (n.templ == "Rifleman") {
+                    ++t.riflemen;
+                    double w = 0.35;  // the soldier's own wind-up unless the level sets one
+                    for (auto& f : n.fields)
+                        if (f.name == "delayShootTime" && f.value.isNumber()) w = f.value.asNumber();
+                    t.windUp += w;
+                }
                 for (auto& f : n.fields) t.hunters += f.name == "huntPlayer" && f.value == Value(true);
             }
             for (auto& p : d.pieces) t.cover += p.kind == "cover" || p.kind == "sandbags";
@@ -224,6 +233,11 @@ TEST_F(AssaultLadder, GetsHarderAsItClimbs) {
     Tally early = tally(0, 8), late = tally(16, 24);
     EXPECT_GT(early.cover / early.hostiles, 2 * late.cover / late.hostiles) << "cover per soldier";
     EXPECT_LT(early.snipers, late.snipers);
+    EXPECT_EQ(tally(0, 12).heavies, 0) << "no machine gunners in the first half";
+    EXPECT_LT(tally(12, 18).heavies, late.heavies);
+    // A wall of gunners is no mission: a few hold a line among the riflemen.
+    for (int i = 0; i < 24; ++i) EXPECT_LE(tally(i, i + 1).heavies, 6) << "mission " << i + 1;
+    EXPECT_LT(late.windUp / late.riflemen, early.windUp / early.riflemen) << "late riflemen are quicker to fire";
     EXPECT_EQ(tally(0, 7).hunters, 0) << "no hunters in the first missions";
     for (int i = 14; i < 24; ++i) EXPECT_GE(tally(i, i + 1).hunters, 3) << "mission " << i + 1;
 }

@@ -1,12 +1,9 @@
 #include "platform/engine/Scheduler.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include <algorithm>
 #include <string>
 
+#include "platform/engine/BlockPool.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -322,60 +319,17 @@ void Scheduler::runInvocations() {
 }
 
 // ---------------------------------------------------------------------------
-// Routine frames: free lists by size class of 64 bytes, up to 4 KiB (bigger frames
-// go straight to the heap). Under AddressSanitizer a frame on a free list is
-// poisoned past its link, so a use after the end is still caught.
+// Routine frames come from a pool of their own, by classes of 64 bytes up to 4 KiB.
 
 namespace {
-constexpr std::size_t kFrameClass = 64, kFrameClasses = 64;
-struct FreeFrame {
-    FreeFrame* next;
-};
-FreeFrame* g_freeFrames[kFrameClasses] = {};
-std::size_t g_framesMade[kFrameClasses] = {};  // of each size, in use or free
-void poison(void* frame, std::size_t bytes, bool on) {
-#if defined(__SANITIZE_ADDRESS__)
-    char* p = static_cast<char*>(frame) + sizeof(FreeFrame);
-    if (on) ASAN_POISON_MEMORY_REGION(p, bytes - sizeof(FreeFrame));
-    else ASAN_UNPOISON_MEMORY_REGION(p, bytes - sizeof(FreeFrame));
-#else
-    (void)frame, (void)bytes, (void)on;
-#endif
+BlockPool& framePool() {
+    static BlockPool* made = new BlockPool(64, 64, 4);  // outlives every routine
+    return *made;
 }
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) {
-    std::size_t c = (size + kFrameClass - 1) / kFrameClass;
-    if (c == 0 || c > kFrameClasses) return ::operator new(size);
-    if (!g_freeFrames[c - 1]) {
-        // A size with none free doubles in one block (so a fight that grows finds the
-        // next many ready); frames stay with the pool for the program's life.
-        const std::size_t bytes = c * kFrameClass, n = std::max<std::size_t>(4, g_framesMade[c - 1]);
-        char* slab = static_cast<char*>(::operator new(bytes * n));
-        for (std::size_t i = n; i-- > 0;) {
-            auto* f = reinterpret_cast<FreeFrame*>(slab + i * bytes);
-            f->next = g_freeFrames[c - 1];
-            g_freeFrames[c - 1] = f;
-            poison(f, bytes, true);
-        }
-        g_framesMade[c - 1] += n;
-    }
-    FreeFrame* f = g_freeFrames[c - 1];
-    g_freeFrames[c - 1] = f->next;
-    poison(f, c * kFrameClass, false);
-    return f;
-}
+void* Routine::promise_type::operator new(std::size_t size) { return framePool().take(size); }
 
-void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    std::size_t c = (size + kFrameClass - 1) / kFrameClass;
-    if (c == 0 || c > kFrameClasses) {
-        ::operator delete(frame);
-        return;
-    }
-    auto* f = static_cast<FreeFrame*>(frame);
-    f->next = g_freeFrames[c - 1];
-    g_freeFrames[c - 1] = f;
-    poison(f, c * kFrameClass, true);
-}
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { framePool().give(frame, size); }
 
 }  // namespace engine

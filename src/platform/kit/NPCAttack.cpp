@@ -9,6 +9,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/kit/Hits.h"
+#include "platform/kit/Layers.h"
 #include "platform/kit/NPCRecord.h"
 
 namespace kit {
@@ -25,6 +26,9 @@ void NPCAttack::reflect(TypeBuilder<NPCAttack>& t) {
         .field("magazineSize", &NPCAttack::magazineSize)
         .field("reloadTime", &NPCAttack::reloadTime)
         .field("shotVolume", &NPCAttack::shotVolume)
+        .field("warningShots", &NPCAttack::warningShots)
+        .field("warnAfter", &NPCAttack::warnAfter)
+        .field("warnMiss", &NPCAttack::warnMiss)
         .field("shotSnds", &NPCAttack::shotSnds)
         .field("reloadSnd", &NPCAttack::reloadSnd)
         .field("muzzleFlash", &NPCAttack::muzzleFlash)
@@ -97,9 +101,27 @@ bool NPCAttack::shoot() {
     const Vec3 from = ai->eyePoint();
     Vec3 aim = ai->lastVisibleTargetPosition - from;
     if (!(glm::length(aim) > 1e-4f)) return false;  // nowhere to point: no shot
+    const float aimDistance = glm::length(aim);
     aim = glm::normalize(aim);
+    // A fresh target (or one left alone a while) first hears the gun: these rounds go wide.
+    const float shotTime = float(time().time);
+    // The player's body and lean object are one target: their root is the same.
+    const void* aimedAt = ai->target ? static_cast<const void*>(ai->target->gameObject().root()) : nullptr;
+    if (aimedAt != aimedAt_ || shotTime - lastAimedShot_ > warnAfter) warningsLeft_ = warningShots;
+    aimedAt_ = aimedAt;
+    lastAimedShot_ = shotTime;
+    bool warning = false;
+    if (warningsLeft_ > 0) {
+        --warningsLeft_;
+        warning = true;
+        Vec3 side = std::abs(aim.y) < 0.99f ? glm::normalize(glm::cross(aim, Vec3(0, 1, 0))) : Vec3(1, 0, 0);
+        const float a = Random::range(0.0f, 6.2831853f);
+        // Off to a side or over the head, never into the ground at the target's feet.
+        const Vec3 off = side * std::cos(a) + Vec3(0, 1, 0) * std::abs(std::sin(a));
+        aim = glm::normalize(aim * aimDistance + off * std::max(warnMiss, 0.0f));
+    }
     // Spread: a random direction within the cone, denser toward its middle.
-    if (spread > 0) {
+    if (spread > 0 && !warning) {
         Vec3 side = std::abs(aim.y) < 0.99f ? glm::normalize(glm::cross(aim, Vec3(0, 1, 0))) : Vec3(1, 0, 0);
         Vec3 up = glm::cross(side, aim);
         float r = std::tan(spread * math::kDeg2Rad) * std::sqrt(Random::value());
@@ -123,6 +145,8 @@ bool NPCAttack::shoot() {
         lastTo_ = h.point;
         // A fellow soldier in the way soaks the round but is not hurt by it.
         if (auto* other = o->getComponentInParent<NPCRecord>(); other && other->factionNum == ai->factionNum) break;
+        // The player's own side does not shoot the player: the round is soaked, as by a comrade.
+        if (ai->factionNum == 1 && o->layer() == layers::kPlayer) break;
         DamageInfo info;
         info.amount = damage;
         info.point = h.point;

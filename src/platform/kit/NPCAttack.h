@@ -25,6 +25,12 @@ class NPCAttack : public engine::Component {
     int magazineSize = 30;
     float reloadTime = 2.2f;
     float shotVolume = 0.9f;
+    // Fair warning: the first shots at a target not fired on for `warnAfter` seconds crack
+    // past it (about `warnMiss` metres wide) instead of landing, so a far gun gives itself
+    // away before it hurts.
+    int warningShots = 0;
+    float warnAfter = 6;
+    float warnMiss = 1.2f;
     std::vector<engine::AudioClipRef> shotSnds;
     engine::AudioClipRef reloadSnd;
     engine::Ref<engine::GameObject> muzzleFlash;  // shown for a moment with each shot
@@ -56,6 +62,9 @@ private:
     int ammo_ = -1;
     bool reloading_ = false;
     float lastShot_ = -1e9f;
+    float lastAimedShot_ = -1e9f;  // the last shot at the current target, for the warning
+    const void* aimedAt_ = nullptr;
+    int warningsLeft_ = 0;
     int shotsFired_ = 0;
     engine::RoutineHandle burst_{}, flash_{};
     engine::Vec3 lastFrom_{0}, lastTo_{0};

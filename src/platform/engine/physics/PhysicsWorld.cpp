@@ -8,10 +8,7 @@
 #include <new>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
+#include "platform/engine/BlockPool.h"
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/physics/BoxCollider.h"
@@ -51,69 +48,12 @@ btScalar combineFriction(const btCollisionObject* a, const btCollisionObject* b)
 // last ones left, so a steady game asks the heap for none. Blocks live in slabs we own
 // (a pointer from anywhere else goes back to the heap); larger ones go straight there.
 namespace pool {
-constexpr std::size_t kClass = 32, kClasses = 32;  // up to 1 KiB
-struct Free {
-    Free* next;
-};
-struct Slab {
-    char *begin, *end;
-    std::size_t cls;
-};
-Free* g_free[kClasses] = {};
-std::size_t g_made[kClasses] = {};
-std::vector<Slab>& slabs() {
-    static std::vector<Slab> list;  // by address
-    return list;
+BlockPool& blocks() {
+    static BlockPool* made = new BlockPool(32, 32, 16);  // up to 1 KiB; outlives every body
+    return *made;
 }
-void poison(void* block, std::size_t bytes, bool on) {
-#if defined(__SANITIZE_ADDRESS__)
-    char* p = static_cast<char*>(block) + sizeof(Free);
-    if (on) ASAN_POISON_MEMORY_REGION(p, bytes - sizeof(Free));
-    else ASAN_UNPOISON_MEMORY_REGION(p, bytes - sizeof(Free));
-#else
-    (void)block, (void)bytes, (void)on;
-#endif
-}
-void* take(std::size_t size) {
-    std::size_t c = (std::max<std::size_t>(size, 1) + kClass - 1) / kClass;
-    if (c > kClasses) return std::malloc(size);
-    const std::size_t bytes = c * kClass;
-    if (!g_free[c - 1]) {
-        // A size with none free doubles at once, so growth is rare and early.
-        const std::size_t n = std::max<std::size_t>(16, g_made[c - 1]);
-        char* slab = static_cast<char*>(std::malloc(bytes * n));
-        if (!slab) return nullptr;
-        auto& list = slabs();
-        list.insert(std::upper_bound(list.begin(), list.end(), slab, [](char* p, const Slab& s) { return p < s.begin; }),
-                    Slab{slab, slab + bytes * n, c});
-        for (std::size_t i = n; i-- > 0;) {
-            auto* f = reinterpret_cast<Free*>(slab + i * bytes);
-            f->next = g_free[c - 1];
-            g_free[c - 1] = f;
-            poison(f, bytes, true);
-        }
-        g_made[c - 1] += n;
-    }
-    Free* f = g_free[c - 1];
-    g_free[c - 1] = f->next;
-    poison(f, bytes, false);
-    return f;
-}
-void give(void* block) {
-    if (!block) return;
-    auto* p = static_cast<char*>(block);
-    const auto& list = slabs();
-    auto it = std::upper_bound(list.begin(), list.end(), p, [](char* q, const Slab& s) { return q < s.begin; });
-    if (it == list.begin() || p >= std::prev(it)->end) {
-        std::free(block);
-        return;
-    }
-    const std::size_t c = std::prev(it)->cls;
-    auto* f = static_cast<Free*>(block);
-    f->next = g_free[c - 1];
-    g_free[c - 1] = f;
-    poison(f, c * kClass, true);
-}
+void* take(std::size_t size) { return blocks().take(size); }
+void give(void* block) { blocks().give(block); }
 // Before any Bullet object exists: a block must go back to where it came from.
 const bool g_installed = (btAlignedAllocSetCustom(take, give), true);
 }  // namespace pool
