@@ -69,7 +69,9 @@ def soldier(name, layer, model, tint, ai, damage, attack, scale=1.0):
         "children": [
             {"name": "Model", "scale": [scale, scale, scale], "components": [
                 {"type": "ModelRenderer", "fields": {"model": model, "tint": tint}},
-                {"type": "Animator", "fields": {"controller": "animators/soldier.json", "model": model}}],
+                {"type": "Animator", "fields": {"controller": "animators/soldier.json", "model": model,
+                                                                 # the AI times its own footsteps and shots
+                                                                 "sendEvents": False}}],
              "children": [
                  {"name": "Muzzle", "active": False, "position": [-0.27, 1.45, 0.88], "scale": [0.14, 0.14, 0.14],
                   "components": [{"type": "MeshRenderer", "fields": {

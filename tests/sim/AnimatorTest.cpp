@@ -96,6 +96,25 @@ TEST(Animator, TriggerFiresOnceAndResets) {
     EXPECT_EQ(s.events.shots, 2);
 }
 
+// A soldier whose own behaviour times its steps and shots has its model send no events:
+// none reach a receiver, and none is reported as having nobody to reach.
+TEST(Animator, AModelThatSendsNoEventsCallsNobodyAndSaysNothing) {
+    Soldier s;
+    s.anim.setSendEvents(false);
+    const size_t from = Log::nextLine();
+    s.anim.setInteger("AnimState", 1);
+    s.run(2.0);
+    s.anim.setTrigger("Attack");
+    s.run(0.9);
+    EXPECT_EQ(s.anim.currentState(), "Walk");  // it played the shot through and walks on
+    EXPECT_EQ(s.events.steps, 0);
+    EXPECT_EQ(s.events.shots, 0);
+    for (const std::string& line : Log::linesSince(from)) EXPECT_EQ(line.find("receiver"), std::string::npos) << line;
+    s.anim.setSendEvents(true);
+    s.run(1.0);
+    EXPECT_GE(s.events.steps, 1);
+}
+
 TEST(Animator, BadFilesGiveOneClearErrorEach) {
     fs::path root = fs::path(::testing::TempDir()) / "anim-content";
     fs::remove_all(root);

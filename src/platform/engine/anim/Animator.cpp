@@ -15,6 +15,7 @@ void Animator::reflect(TypeBuilder<Animator>& t) {
         .property("model", &Animator::modelAsset, &Animator::setModel)
         .field("speed", &Animator::speed_)
         .field("createMissingParts", &Animator::createMissingParts_)
+        .field("sendEvents", &Animator::sendEvents_)
         .method("SetInteger", &Animator::setIntegerNamed)
         .method("SetFloat", &Animator::setFloatNamed)
         .method("SetBool", &Animator::setBoolNamed)
@@ -431,7 +432,7 @@ void Animator::advance(Playing& p, float dt) {
     if (!controller_->states[size_t(p.state)].loop) to = std::min(to, len);
     p.time = std::max(to, 0.f);
     p.fresh = false;
-    if (!controller_->states[size_t(p.state)].events.empty() && to > from) fireEvents(p, from, to);
+    if (sendEvents_ && !controller_->states[size_t(p.state)].events.empty() && to > from) fireEvents(p, from, to);
 }
 
 void Animator::fireEvents(const Playing& p, float from, float to) {

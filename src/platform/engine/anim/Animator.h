@@ -52,6 +52,10 @@ class Animator final : public Component, public PoseSource {
     void setSpeed(float s) { speed_ = s; }
     bool createMissingParts() const { return createMissingParts_; }
     void setCreateMissingParts(bool on) { createMissingParts_ = on; }
+    // Off for a model whose owner times its own footsteps and shots: the controller's events
+    // then have nobody to reach and are not sent.
+    bool sendsEvents() const { return sendEvents_; }
+    void setSendEvents(bool on) { sendEvents_ = on; }
 
     // Finds (or makes) the model's parts now, e.g. on an object built ahead and kept
     // switched off, so switching it on later makes nothing.
@@ -104,6 +108,7 @@ private:
     std::vector<int> stateClips_;
     float speed_ = 1;
     bool createMissingParts_ = true;
+    bool sendEvents_ = true;
     bool bound_ = false;
 
     std::vector<float> values_;
