@@ -150,6 +150,7 @@ void Runtime::performLoad(int buildIndex) {
 
     for (size_t i = 0; i < systemList_.size(); ++i) systemList_[i]->sceneUnloading(*this, *active_);
     while (!active_->roots_.empty()) destroyNow(*active_->roots_.back());
+    expected_ = 0;  // whatever was built ahead went with the scene
     active_ = std::make_unique<Scene>(*this, entry.name, buildIndex);
     time_.sceneLoadTime = time_.time;
 

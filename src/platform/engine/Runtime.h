@@ -77,6 +77,8 @@ public:
     // off) and a place for it among its scene's roots, so that letting it into the level
     // mid-game allocates nothing there.
     void makeRoomFor(const GameObject& built);
+    // Components of objects built ahead in this scene that the frame lists keep room for.
+    size_t roomKeptAhead() const { return expected_; }
     GameObject* find(std::string_view nameOrPath) const;  // active objects only
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {

@@ -122,6 +122,7 @@ struct PhysicsWorld::Impl {
     std::vector<int> freeSlots;
     // Records of destroyed colliders, and ones laid out ahead: a collider coming in takes one.
     std::vector<std::unique_ptr<Body>> spare;
+    size_t promised = 0;  // records laid out for colliders built ahead in this scene, not come in yet
     std::vector<Body*> live;  // in the world
     // What is in the world, what is free and what is spare are at most every slot.
     void roomForSlots() {
@@ -966,6 +967,7 @@ void PhysicsWorld::add(Collider& c) {
         if (!m.spare.empty()) {
             m.slots[slot] = std::move(m.spare.back());
             m.spare.pop_back();
+            if (m.promised > 0) --m.promised;
         } else {
             m.slots[slot] = std::make_unique<Body>();
         }
@@ -1002,9 +1004,14 @@ void PhysicsWorld::destroyed(Collider& c) {
     c.slot_ = -1;
 }
 
+size_t PhysicsWorld::spareRecords() const { return impl_->spare.size(); }
+
 void PhysicsWorld::reserve(int colliders) {
     Impl& m = *impl_;
-    for (int i = 0; i < colliders; ++i) m.spare.push_back(std::make_unique<Body>());
+    // Topped up, not added to: records the last scene's colliders gave back count, so
+    // replaying missions lays out no more than one scene ever wanted.
+    m.promised += size_t(colliders);
+    while (m.spare.size() < m.promised) m.spare.push_back(std::make_unique<Body>());
     // A pair or so to pass by for each (a thrown grenade and its thrower).
     if (m.ignored.capacity() < m.ignored.size() + size_t(colliders))
         m.ignored.reserve(std::max(m.ignored.size() + size_t(colliders), 2 * m.ignored.capacity()));
@@ -1244,6 +1251,8 @@ void PhysicsWorld::sceneLoaded(Runtime&, Scene&) { impl_->warmSimulation(); }
 void PhysicsWorld::sceneUnloading(Runtime&, Scene&) {
     // Trigger contacts of the old scene must not fire exits into the new one.
     impl_->touching.clear();
+    // What was built ahead goes with the scene.
+    impl_->promised = 0;
 }
 
 // ---------------------------------------------------------------------------

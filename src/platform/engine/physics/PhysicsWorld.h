@@ -51,6 +51,8 @@ public:
     // Re-reads moved transforms now (queries and frames do it themselves).
     void syncTransforms();
     int colliderCount() const;
+    // Collider records waiting for a collider: given back by destroyed ones and laid out ahead.
+    size_t spareRecords() const;
 
     // Lays out the records of `colliders` more colliders to come (an object built ahead and
     // switched on mid-game), so their coming in allocates nothing.
