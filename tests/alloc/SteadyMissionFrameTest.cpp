@@ -184,6 +184,60 @@ TEST(SteadyPhysics, CollidersSwitchedOffAndOnAllocateNothing) {
     EXPECT_LT(crates[0]->transform().position().y, 0.5f) << "the crates fell and came to rest";
 }
 
+// A mission in the real gameplay scene under the bot, in a runtime and store of its own:
+// its kills asked beyond its soldiers so it never ends while counted, the mixer running and
+// the interface built as a drawn frame has them.
+struct CountedMission {
+    Prefs prefs;
+    std::unique_ptr<Runtime> rt;
+    Audio* audio = nullptr;
+    bool mixing = false;
+    std::vector<float> mixed = std::vector<float>(735 * 2);
+    sortie::GamesManeger* game = nullptr;
+    sortie::LevelManager* lm = nullptr;
+    sortie::MissionBot* bot = nullptr;
+
+    CountedMission(int mission, uint64_t seed, bool sniper) {
+        Prefs::setActive(&prefs);
+        sortie::registerAllTypes();
+        Settings::load();
+        sortie::GlobalValue::TotalGernades(3);
+        sortie::GlobalValue::TotalHealth(3);
+        RuntimeOptions o;
+        o.fixedFrameTime = 1.0 / 60;
+        o.seed = seed;
+        rt = std::make_unique<Runtime>(o);
+        rt->loadBuildList();
+        audio = &rt->system<Audio>();
+        mixing = audio->openLoopback(44100);
+        sortie::MissionBot::enableAutoplay(*rt);
+        if (sniper) sortie::GlobalValue::Snipermission(mission);
+        else sortie::GlobalValue::Assaultmission(mission);
+        rt->loadSceneNow(sortie::GamesManeger::kGameplayScene);
+        game = sortie::GamesManeger::Instance.get();
+        lm = sortie::LevelManager::Instence.get();
+        if (!game || !lm) return;
+        // So kills count toward the mission, as in a real one.
+        game->isAssault = !sniper;
+        game->isSniper = sniper;
+        for (auto& m : game->gamesMission) m.NoofEnemy = 1000;
+        for (auto& m : game->SniperMission) m.NoofEnemy = 1000;
+        bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
+    }
+    ~CountedMission() {
+        rt.reset();
+        Prefs::setActive(nullptr);
+    }
+    bool ready() const { return game && lm && bot; }
+    void frame() {
+        rt->stepFrame();
+        rt->system<UISystem>().build();
+        if (mixing) audio->renderLoopback(mixed.data(), 735);
+    }
+    // The player going down ends the mission: no steady frame, a count stops before.
+    bool steady() const { return !lm->outcomeDecided() && bot->hitPoints() > 0; }
+};
+
 // The real gameplay scene, the bot at the controls against the soldiers, on a few missions
 // and seeds. The counted stretch runs on until soldiers have died in it, so first deaths
 // (falls, last shouts, colliders switched off, routines ended) are counted too.
@@ -198,50 +252,22 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sniper ? "sniper " : "") + "mission " + std::to_string(c.mission + 1) + ", seed " +
                      std::to_string(c.seed));
-        Prefs prefs;
-        Prefs::setActive(&prefs);
-        sortie::registerAllTypes();
-        Settings::load();
-        sortie::GlobalValue::TotalGernades(3);
-        sortie::GlobalValue::TotalHealth(3);
+        CountedMission run(c.mission, c.seed, c.sniper);
+        ASSERT_TRUE(run.ready());
         {
-            RuntimeOptions o;
-            o.fixedFrameTime = 1.0 / 60;
-            o.seed = c.seed;
-            Runtime rt(o);
-            rt.loadBuildList();
-            Audio& audio = rt.system<Audio>();
-            const bool mixing = audio.openLoopback(44100);
-            std::vector<float> mixed(735 * 2);
-            sortie::MissionBot::enableAutoplay(rt);
-            if (c.sniper) sortie::GlobalValue::Snipermission(c.mission);
-            else sortie::GlobalValue::Assaultmission(c.mission);
-            rt.loadSceneNow(sortie::GamesManeger::kGameplayScene);
-            auto* game = sortie::GamesManeger::Instance.get();
-            auto* lm = sortie::LevelManager::Instence.get();
-            ASSERT_NE(game, nullptr);
-            ASSERT_NE(lm, nullptr);
-            // So kills count toward the mission, as in a real one.
-            game->isAssault = !c.sniper;
-            game->isSniper = c.sniper;
-            // More kills asked than there are soldiers: the mission never ends while counted.
-            for (auto& m : game->gamesMission) m.NoofEnemy = 1000;
-            for (auto& m : game->SniperMission) m.NoofEnemy = 1000;
-            auto* bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
-            ASSERT_NE(bot, nullptr);
-            auto frame = [&] {
-                rt.stepFrame();
-                rt.system<UISystem>().build();  // the interface's quads, as a drawn frame has them
-                if (mixing) audio.renderLoopback(mixed.data(), 735);
-            };
+            Runtime& rt = *run.rt;
+            auto* lm = run.lm;
+            auto* bot = run.bot;
+            std::vector<float>& mixed = run.mixed;
+            const bool mixing = run.mixing;
+            auto frame = [&] { run.frame(); };
             // Warm up until the fight is on: the bot has met soldiers and is shooting.
             int warm = 0;
             // (A sniper's rifle works the bolt between shots: a few make a fight.)
             const int fight = c.sniper ? 3 : 30;
             while (warm < 3600 && (bot->shotsFired < fight || warm < 600)) frame(), ++warm;
             ASSERT_GE(bot->shotsFired, fight) << "no fight after " << warm << " frames";
-            // The player going down ends the mission: no steady frame, the count stops before.
-            auto steady = [&] { return !lm->outcomeDecided() && bot->hitPoints() > 0; };
+            auto steady = [&] { return run.steady(); };
             ASSERT_TRUE(steady()) << "the mission was all but over while warming up: " << lm->Enemynum << " of "
                                   << lm->enemiesNeeded() << " kills, " << bot->hitPoints() << " hit points";
             // A grenade lands by the nearest soldier (it is built as it leaves the hand): its
@@ -299,7 +325,6 @@ TEST(SteadyMissionFrame, AFirefightAllocatesNothing) {
                 EXPECT_GT(heard, 0) << "the fight was heard";
             }
         }
-        Prefs::setActive(nullptr);
     }
 }
 
@@ -313,38 +338,13 @@ TEST(SteadyMissionFrame, ReinforcementsAndThrownGrenadesAllocateNothing) {
     } cases[] = {{23, 7}, {20, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE("mission " + std::to_string(c.mission + 1) + ", seed " + std::to_string(c.seed));
-        Prefs prefs;
-        Prefs::setActive(&prefs);
-        sortie::registerAllTypes();
-        Settings::load();
-        sortie::GlobalValue::TotalGernades(3);
-        sortie::GlobalValue::TotalHealth(3);
+        CountedMission run(c.mission, c.seed, false);
+        ASSERT_TRUE(run.ready());
         {
-            RuntimeOptions o;
-            o.fixedFrameTime = 1.0 / 60;
-            o.seed = c.seed;
-            Runtime rt(o);
-            rt.loadBuildList();
-            Audio& audio = rt.system<Audio>();
-            const bool mixing = audio.openLoopback(44100);
-            std::vector<float> mixed(735 * 2);
-            sortie::MissionBot::enableAutoplay(rt);
-            sortie::GlobalValue::Assaultmission(c.mission);
-            rt.loadSceneNow(sortie::GamesManeger::kGameplayScene);
-            auto* game = sortie::GamesManeger::Instance.get();
-            auto* lm = sortie::LevelManager::Instence.get();
-            ASSERT_NE(game, nullptr);
-            ASSERT_NE(lm, nullptr);
-            game->isAssault = true;
-            for (auto& m : game->gamesMission) m.NoofEnemy = 1000;
-            auto* bot = lm->Player ? lm->Player->getComponent<sortie::MissionBot>() : nullptr;
-            ASSERT_NE(bot, nullptr);
-            auto frame = [&] {
-                rt.stepFrame();
-                rt.system<UISystem>().build();
-                if (mixing) audio.renderLoopback(mixed.data(), 735);
-            };
-            auto steady = [&] { return !lm->outcomeDecided() && bot->hitPoints() > 0; };
+            Runtime& rt = *run.rt;
+            auto* bot = run.bot;
+            auto frame = [&] { run.frame(); };
+            auto steady = [&] { return run.steady(); };
             frame();
             frame();
             kit::NPCSpawner* spawner = nullptr;
@@ -413,7 +413,6 @@ TEST(SteadyMissionFrame, ReinforcementsAndThrownGrenadesAllocateNothing) {
                         (unsigned long long)c.seed, allocations);
             EXPECT_EQ(allocations, 0);
         }
-        Prefs::setActive(nullptr);
     }
 }
 
