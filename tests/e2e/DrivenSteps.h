@@ -33,4 +33,12 @@ protected:
         return f && f->isNumber() ? int(f->asNumber()) : -1;
     }
     void step(double seconds) { ok(R"({"cmd":"step","seconds":)" + std::to_string(seconds) + "}"); }
+    int sceneIndex() { return int(ok(R"({"cmd":"scene"})").find("index")->asNumber()); }
+    // A method without arguments on a component; what it answered (null when nothing).
+    engine::Value call(const std::string& path, const std::string& component, const std::string& method) {
+        engine::Value v = ok(R"({"cmd":"call","path":")" + path + R"(","component":")" + component +
+                             R"(","method":")" + method + R"(","args":[]})");
+        const engine::Value* r = v.find("value");
+        return r ? *r : engine::Value();
+    }
 };

@@ -22,7 +22,6 @@ protected:
         const Value* f = v.find("value");
         return f && f->isNumber() ? f->asNumber() : -1;
     }
-    int sceneIndex() { return int(ok(R"({"cmd":"scene"})").find("index")->asNumber()); }
 };
 
 TEST_F(MatchRoad, TheTeamMatchEntryPlaysAWholeMatchToItsResults) {

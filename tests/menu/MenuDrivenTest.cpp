@@ -27,7 +27,6 @@ protected:
         return v.find("value")->asString();
     }
     std::string sceneName() { return ok(R"({"cmd":"scene"})").find("name")->asString(); }
-    int sceneIndex() { return int(ok(R"({"cmd":"scene"})").find("index")->asNumber()); }
 };
 
 TEST_F(MenuDriven, ANewPlayerGoesFromTheSplashToAMission) {

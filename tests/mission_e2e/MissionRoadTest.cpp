@@ -15,14 +15,6 @@ protected:
     TempDir data;
     DrivenGame game{{"--data-dir", data.path, "--seed", "11", "--autoplay"}};
     DrivenGame& driven() override { return game; }
-
-    Value call(const std::string& path, const std::string& component, const std::string& method) {
-        Value v = ok(R"({"cmd":"call","path":")" + path + R"(","component":")" + component + R"(","method":")" + method +
-                     R"(","args":[]})");
-        const Value* r = v.find("value");
-        return r ? *r : Value();
-    }
-    int sceneIndex() { return int(ok(R"({"cmd":"scene"})").find("index")->asNumber()); }
 };
 
 TEST_F(MissionRoad, AFreshInstallWinsTheFirstMissionAndMovesOn) {
@@ -80,7 +72,7 @@ TEST(MissionShortcut, StraightIntoTheGameplaySceneIsAMissionOnTheChosenLadder) {
             explicit Steps(std::vector<std::string> flags) : game(std::move(flags)) {}
             DrivenGame& driven() override { return game; }
             using DrivenSteps::active;
-            using DrivenSteps::ok;
+            using DrivenSteps::call;
             using DrivenSteps::step;
         };
         TempDir data;
@@ -88,11 +80,7 @@ TEST(MissionShortcut, StraightIntoTheGameplaySceneIsAMissionOnTheChosenLadder) {
         flags.insert(flags.end(), c.flags.begin(), c.flags.end());
         Steps s(flags);
         s.step(0.5);
-        auto call = [&](const char* method) {
-            Value v = s.ok(std::string(R"({"cmd":"call","path":"//@LevelManager","component":"LevelManager","method":")") +
-                           method + R"(","args":[]})");
-            return v.find("value")->asNumber();
-        };
+        auto call = [&](const char* method) { return s.call("//@LevelManager", "LevelManager", method).asNumber(); };
         EXPECT_EQ(call("missionIndex"), c.mission);
         EXPECT_GT(call("enemiesNeeded"), 0);
         EXPECT_TRUE(s.active(c.level));
