@@ -331,7 +331,6 @@ struct Renderer::Impl {
     std::vector<Instance> instances;
     GLuint instanceVbo = 0;
     RenderStats stats;
-    int gpuTextures = 0, gpuMeshes = 0;  // outlive the per-frame stats
     Runtime* last = nullptr;
     int lastW = 0, lastH = 0;
 
@@ -352,7 +351,7 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         t->gpuId = id;
         t->gpuGeneration = generation;
-        ++gpuTextures;
+        ++stats.gpuTextures;
         return id;
     }
 
@@ -379,7 +378,7 @@ struct Renderer::Impl {
         }
         glBindVertexArray(0);
         m.gpuGeneration = generation;
-        ++gpuMeshes;
+        ++stats.gpuMeshes;
         return true;
     }
 
@@ -870,11 +869,7 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() { shutdown(); }
 bool Renderer::ready() const { return impl_->ready; }
-const RenderStats& Renderer::stats() const {
-    impl_->stats.gpuTextures = impl_->gpuTextures;
-    impl_->stats.gpuMeshes = impl_->gpuMeshes;
-    return impl_->stats;
-}
+const RenderStats& Renderer::stats() const { return impl_->stats; }
 void Renderer::setShadows(bool on) { impl_->shadowsWanted = on; }
 bool Renderer::shadows() const { return impl_->shadowsWanted && impl_->shadowFbo != 0; }
 
@@ -979,7 +974,7 @@ bool Renderer::init(bool gles, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // A new context: every texture and mesh uploads again on first use.
     m.generation = ++g_contextGeneration;
-    m.gpuTextures = m.gpuMeshes = 0;
+    m.stats.gpuTextures = m.stats.gpuMeshes = 0;
     m.ready = true;
     return true;
 }
@@ -995,7 +990,8 @@ void Renderer::render(Runtime& rt, int W, int H) {
     if (!m.ready || W <= 0 || H <= 0) return;
     m.last = &rt;
     m.lastW = W, m.lastH = H;
-    m.stats = {};
+    // A frame's counts start over; what the GPU holds carries on.
+    m.stats = RenderStats{.gpuTextures = m.stats.gpuTextures, .gpuMeshes = m.stats.gpuMeshes};
     RenderWorld& world = rt.system<RenderWorld>();
     glViewport(0, 0, W, H);
     // Start every frame from the same state, whatever the last pass left behind.
