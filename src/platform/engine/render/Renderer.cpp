@@ -14,6 +14,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Light.h"
+#include "platform/engine/render/MipChain.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/RenderSettings.h"
@@ -343,7 +344,7 @@ struct Renderer::Impl {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
         bool mips = t->filter && t->width > 1 && t->height > 1;
-        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        if (mips) uploadMips(t->rgba().data(), t->width, t->height);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, !t->filter ? GL_NEAREST : mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter ? GL_LINEAR : GL_NEAREST);
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -353,6 +354,21 @@ struct Renderer::Impl {
         t->gpuGeneration = generation;
         ++stats.gpuTextures;
         return id;
+    }
+
+    // Every smaller level of the bound texture, made here rather than by the GL (see MipChain).
+    std::vector<uint8_t> mipA, mipB;
+    void uploadMips(const uint8_t* level0, int w, int h) {
+        const uint8_t* src = level0;
+        for (int level = 1; w > 1 || h > 1; ++level) {
+            MipChain::halve(src, w, h, mipA);
+            w = MipChain::below(w), h = MipChain::below(h);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, mipA.data());
+            mipA.swap(mipB);
+            src = mipB.data();
+        }
+        std::vector<uint8_t>().swap(mipA);
+        std::vector<uint8_t>().swap(mipB);
     }
 
     bool mesh(const Mesh& m) {
