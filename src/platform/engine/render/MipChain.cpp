@@ -49,6 +49,20 @@ void MipChain::halve(const uint8_t* src, int w, int h, std::vector<uint8_t>& out
     taps(w, nw, across);
     taps(h, nh, down);
     uint8_t* d = out.data();
+    if (w == 2 * nw && h == 2 * nh) {
+        // Even both ways (most pictures, at most levels): pairs across, then the two rows.
+        const size_t stride = size_t(w) * 4;
+        for (int y = 0; y < nh; ++y) {
+            const uint8_t* r0 = src + size_t(2 * y) * stride;
+            const uint8_t* r1 = r0 + stride;
+            for (int x = 0; x < nw; ++x, r0 += 8, r1 += 8)
+                for (int k = 0; k < 4; ++k) {
+                    int top = (r0[k] + r0[k + 4] + 1) >> 1, bottom = (r1[k] + r1[k + 4] + 1) >> 1;
+                    *d++ = uint8_t((top + bottom + 1) >> 1);
+                }
+        }
+        return;
+    }
     for (int y = 0; y < nh; ++y) {
         const Tap ty = down[size_t(y)];
         const uint8_t* r0 = src + size_t(ty.first) * size_t(w) * 4;

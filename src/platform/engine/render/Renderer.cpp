@@ -295,6 +295,7 @@ float maxScale(const Mat4& m) {
 struct Renderer::Impl {
     bool ready = false;
     bool gles = false;
+    bool texStorage = false;  // textures can be given all their levels' room up front
     uint32_t generation = 0;
     Program lit, sky, line, ui, depth;
     GLint uiSdf = -1;
@@ -342,8 +343,14 @@ struct Renderer::Impl {
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
         bool mips = t->filter && t->width > 1 && t->height > 1;
+        if (texStorage) {
+            // Room for every level at once: levels added one by one make the GL move the picture.
+            glTexStorage2D(GL_TEXTURE_2D, mips ? MipChain::levels(t->width, t->height) : 1, GL_RGBA8, t->width, t->height);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
+        }
         if (mips) uploadMips(t->rgba().data(), t->width, t->height);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, !t->filter ? GL_NEAREST : mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter ? GL_LINEAR : GL_NEAREST);
@@ -363,7 +370,8 @@ struct Renderer::Impl {
         for (int level = 1; w > 1 || h > 1; ++level) {
             MipChain::halve(src, w, h, mipA);
             w = MipChain::below(w), h = MipChain::below(h);
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, mipA.data());
+            if (texStorage) glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, mipA.data());
+            else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, mipA.data());
             mipA.swap(mipB);
             src = mipB.data();
         }
@@ -892,6 +900,7 @@ bool Renderer::shadows() const { return impl_->shadowsWanted && impl_->shadowFbo
 bool Renderer::init(bool gles, std::string* error) {
     Impl& m = *impl_;
     m.gles = gles;
+    m.texStorage = gles || epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
     if (!link(m.lit, head, kLitVs, kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
         !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error) ||
