@@ -307,6 +307,7 @@ struct Renderer::Impl {
     int shadowSize = 2048;
     float shadowExtent = 45;  // half the side of the square the map covers, metres
     GLuint shadowTex = 0, shadowFbo = 0;
+    int shadowStorage = 0;  // the side the map has room for: a token one until the sun first casts
     bool shadowReady = false;  // drawn this frame
     Mat4 shadowMatrix{1};
     GLuint repeatSampler = 0, repeatNearest = 0;  // world-laid textures, smooth or crisp
@@ -505,6 +506,13 @@ struct Renderer::Impl {
             const Mat4& base = r->transform().localToWorld();
             for (auto& node : r->model->nodes)
                 for (auto& part : node.parts) shadowItem(*part.mesh, base * node.world, planes);
+        }
+        if (shadowStorage != shadowSize) {
+            // The framebuffer keeps the texture; only its storage grows.
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+            shadowStorage = shadowSize;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
@@ -928,9 +936,12 @@ bool Renderer::init(bool gles, std::string* error) {
     // Weak phones turn the sun's shadows off ("shadows": false); the map size is a setting too.
     m.shadowsWanted = Settings::getBool("shadows", true);
     m.shadowSize = std::clamp(int(Settings::getNumber("shadowMapSize", 2048)), 256, 4096);
+    // Whether the device has shadow maps is learnt on a small one: the full map (16 MB at 2048)
+    // is made when a sun first casts, and menus never pay for clearing it.
     glGenTextures(1, &m.shadowTex);
     glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m.shadowSize, m.shadowSize, 0, GL_DEPTH_COMPONENT,
+    m.shadowStorage = 16;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m.shadowStorage, m.shadowStorage, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
