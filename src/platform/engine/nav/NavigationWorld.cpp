@@ -552,6 +552,11 @@ bool NavigationWorld::bake() {
             m.clear();
         } else {
             m.byIndex.assign(size_t(settings_.maxAgents), nullptr);
+            // Laid out once: a step never allocates, nor do commands given during one.
+            m.views.resize(size_t(settings_.maxAgents));
+            m.brakes.resize(size_t(settings_.maxAgents));
+            m.arrivedOut.resize(size_t(settings_.maxAgents));
+            m.commands.reserve(size_t(settings_.maxAgents) * 4);
             m.threaded = settings_.crowdThread && std::thread::hardware_concurrency() > 1;
             // Avoidance presets by quality, as the crowd sample tunes them.
             for (int q = 0; q < 4; ++q) {
