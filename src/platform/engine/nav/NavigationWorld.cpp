@@ -199,7 +199,13 @@ struct NavigationWorld::Impl {
         for (;;) {
             // Played faster than real time the next step comes within microseconds, sooner
             // than a sleeping thread wakes: then it waits awake. At real time it sleeps.
-            for (int spin = 0; eager && spin < 20000 && job.load(std::memory_order_acquire) == 0; ++spin) pause();
+            if (eager) {
+                const Clock::time_point until = Clock::now() + std::chrono::microseconds(500);
+                for (int spin = 1; job.load(std::memory_order_acquire) == 0; ++spin) {
+                    pause();
+                    if (spin % 64 == 0 && Clock::now() > until) break;
+                }
+            }
             job.wait(0, std::memory_order_acquire);
             if (job.load(std::memory_order_acquire) == 2) return;
             eager = Clock::now() - finished < std::chrono::microseconds(200);
