@@ -17,6 +17,9 @@
 #include <limits>
 #include <thread>
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
@@ -82,6 +85,16 @@ protected:
 }  // namespace
 
 namespace {
+
+// The processors this process may run on (a container or an affinity mask may allow fewer
+// than the machine has): a worker that spins would only take turns with the main thread.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
 
 // An agent held still steers nowhere, so avoidance could only choose standing still: it
 // is not searched for (the search is most of a step's cost).
@@ -567,7 +580,7 @@ bool NavigationWorld::bake() {
             m.brakes.resize(size_t(settings_.maxAgents));
             m.arrivedOut.resize(size_t(settings_.maxAgents));
             m.commands.reserve(size_t(settings_.maxAgents) * 4);
-            m.threaded = settings_.crowdThread && std::thread::hardware_concurrency() > 1;
+            m.threaded = settings_.crowdThread && usableCores() > 1;
             // Avoidance presets by quality, as the crowd sample tunes them.
             for (int q = 0; q < 4; ++q) {
                 dtObstacleAvoidanceParams p = *m.crowd->getObstacleAvoidanceParams(0);
