@@ -140,6 +140,7 @@ struct NavigationWorld::Impl {
     float accumulator = 0;
     std::vector<Ref<NavAgent>> agents;
     std::vector<NavAgent*> byIndex;  // crowd index -> agent
+    int used = 0;                    // no agent at this index or past it
     float extents[3] = {0.5f, 2, 0.5f};
 
     // A crowd step is started at one frame and taken in at the next (or when something
@@ -148,6 +149,7 @@ struct NavigationWorld::Impl {
     // of the step before and commands wait for the step's end.
     bool inFlight = false;
     float flightTick = 0;
+    int flightCount = 0;  // agent slots the step looks at
     std::vector<AgentView> views;
     std::vector<Command> commands;
     std::vector<BrakeInput> brakes;
@@ -177,7 +179,7 @@ struct NavigationWorld::Impl {
     void step() {
         const auto start = std::chrono::steady_clock::now();
         crowd->update(flightTick, nullptr);
-        for (int i = 0; i < int(brakes.size()); ++i) {
+        for (int i = 0; i < flightCount; ++i) {
             arrivedOut[size_t(i)] = -1;
             const BrakeInput& b = brakes[size_t(i)];
             if (!b.on) continue;
@@ -262,6 +264,7 @@ struct NavigationWorld::Impl {
         query = nullptr;
         mesh = nullptr;
         std::fill(byIndex.begin(), byIndex.end(), nullptr);
+        used = 0;
     }
     NavAgent* agentAt(int idx) const { return idx >= 0 && idx < int(byIndex.size()) ? byIndex[idx] : nullptr; }
     static float remainingOf(const dtCrowdAgent& ag);
@@ -755,6 +758,7 @@ bool NavigationWorld::placeAgent(NavAgent& a, Vec3 at) {
     }
     a.crowdIndex_ = idx;
     m.byIndex[idx] = &a;
+    m.used = std::max(m.used, idx + 1);
     Vec3 p3(nearest[0], nearest[1], nearest[2]);
     a.previous_ = a.current_ = p3;
     if (a.updatePosition()) a.transform().setPosition(p3);
@@ -927,7 +931,7 @@ void NavigationWorld::update(float dt) {
     }
 
     float alpha = std::clamp(m.accumulator / tick, 0.f, 1.f);
-    for (int i = 0; i < int(m.byIndex.size()); ++i) {
+    for (int i = 0; i < m.used; ++i) {
         NavAgent* a = m.byIndex[i];
         if (!a) continue;
         Transform& t = a->transform();
@@ -950,10 +954,8 @@ void NavigationWorld::update(float dt) {
 
 void NavigationWorld::beginStep(float tick) {
     Impl& m = *impl_;
-    const size_t n = m.byIndex.size();
-    m.views.resize(n);
-    m.brakes.resize(n);
-    m.arrivedOut.assign(n, -1);
+    const size_t n = size_t(m.used);
+    m.flightCount = m.used;
     for (size_t i = 0; i < n; ++i) {
         NavAgent* a = m.byIndex[i];
         BrakeInput& b = m.brakes[i];
@@ -987,7 +989,7 @@ void NavigationWorld::takeInStep() {
     m.inFlight = false;
     if (m.threaded)
         if (FrameProfiler* p = FrameProfiler::current()) p->addWorkerTime(ProfileSection::Crowd, m.stepNs);
-    for (int i = 0; i < int(m.byIndex.size()); ++i) {
+    for (int i = 0; i < m.flightCount; ++i) {
         NavAgent* a = m.byIndex[i];
         if (!a) continue;
         const dtCrowdAgent* ag = m.crowd->getAgent(i);
