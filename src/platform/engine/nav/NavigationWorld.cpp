@@ -268,6 +268,14 @@ struct NavigationWorld::Impl {
     }
     NavAgent* agentAt(int idx) const { return idx >= 0 && idx < int(byIndex.size()) ? byIndex[idx] : nullptr; }
     static float remainingOf(const dtCrowdAgent& ag);
+    static void see(const dtCrowdAgent& ag, AgentView& v) {
+        dtVcopy(v.vel, ag.vel);
+        dtVcopy(v.dvel, ag.dvel);
+        dtVcopy(v.npos, ag.npos);
+        v.targetState = ag.targetState;
+        v.partial = ag.partial || ag.corridor.getLastPoly() != ag.targetRef;
+        v.remaining = ag.targetState == DT_CROWDAGENT_TARGET_VALID ? remainingOf(ag) : 0;
+    }
 };
 
 NavigationWorld::NavigationWorld() : impl_(std::make_unique<Impl>()) {
@@ -841,35 +849,20 @@ float NavigationWorld::Impl::remainingOf(const dtCrowdAgent& ag) {
 void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
     out = {};
     if (a.crowdIndex_ < 0 || !impl_->crowd) return;
+    AgentView now;
+    const AgentView* v = &now;
     if (impl_->inFlight) {
-        const AgentView& v = impl_->views[size_t(a.crowdIndex_)];
-        out.velocity = Vec3(v.vel[0], v.vel[1], v.vel[2]);
-        out.desiredVelocity = Vec3(v.dvel[0], v.dvel[1], v.dvel[2]);
-        out.position = Vec3(v.npos[0], v.npos[1], v.npos[2]);
-        if (!a.hasDestination_) return;
-        switch (v.targetState) {
-            case DT_CROWDAGENT_TARGET_REQUESTING:
-            case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
-            case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
-                out.pathPending = true;
-                out.remaining = std::numeric_limits<float>::infinity();
-                return;
-            case DT_CROWDAGENT_TARGET_VALID:
-                out.hasPath = true;
-                out.status = v.partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-                out.remaining = v.remaining;
-                return;
-            default:
-                return;
-        }
+        v = &impl_->views[size_t(a.crowdIndex_)];
+    } else {
+        const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+        if (!ag || !ag->active) return;
+        Impl::see(*ag, now);
     }
-    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
-    if (!ag || !ag->active) return;
-    out.velocity = Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
-    out.desiredVelocity = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
-    out.position = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+    out.velocity = Vec3(v->vel[0], v->vel[1], v->vel[2]);
+    out.desiredVelocity = Vec3(v->dvel[0], v->dvel[1], v->dvel[2]);
+    out.position = Vec3(v->npos[0], v->npos[1], v->npos[2]);
     if (!a.hasDestination_) return;
-    switch (ag->targetState) {
+    switch (v->targetState) {
         case DT_CROWDAGENT_TARGET_REQUESTING:
         case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
         case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
@@ -878,9 +871,8 @@ void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
             return;
         case DT_CROWDAGENT_TARGET_VALID:
             out.hasPath = true;
-            out.status = ag->partial || ag->corridor.getLastPoly() != ag->targetRef ? NavPathStatus::Partial
-                                                                                   : NavPathStatus::Complete;
-            out.remaining = Impl::remainingOf(*ag);
+            out.status = v->partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+            out.remaining = v->remaining;
             return;
         default:
             return;
@@ -962,13 +954,7 @@ void NavigationWorld::beginStep(float tick) {
         b.on = false;
         if (!a) continue;
         const dtCrowdAgent* ag = m.crowd->getAgent(int(i));
-        AgentView& v = m.views[i];
-        dtVcopy(v.vel, ag->vel);
-        dtVcopy(v.dvel, ag->dvel);
-        dtVcopy(v.npos, ag->npos);
-        v.targetState = ag->targetState;
-        v.partial = ag->partial || ag->corridor.getLastPoly() != ag->targetRef;
-        v.remaining = ag->targetState == DT_CROWDAGENT_TARGET_VALID ? Impl::remainingOf(*ag) : 0;
+        Impl::see(*ag, m.views[i]);
         b.on = a->hasDestination_ && a->stoppingDistance() > 0;
         b.arrived = a->arrived_;
         b.stopped = a->isStopped();
