@@ -226,4 +226,59 @@ TEST_F(Navigation, SceneLoadBakesAndPlacesItsAgents) {
     ContentLoader::setRoot(saved);
 }
 
+// The crowd may step on a worker thread while the frame goes on. Agents must move exactly
+// as when it steps inline, through every way the game commands them mid-step.
+TEST_F(Navigation, ACrowdSteppedOnAWorkerMovesExactlyAsOneSteppedInline) {
+    struct Trace {
+        std::vector<Vec3> poses;
+        std::vector<float> remaining;
+        std::vector<int> pending;
+    };
+    auto play = [&](bool worker) {
+        Runtime rt({.fixedFrameTime = 1.0 / 60});
+        level(rt);
+        NavigationWorld& n = nav(rt);
+        NavMeshSettings s = n.settings();
+        s.crowdThread = worker;
+        n.setSettings(s);
+        EXPECT_TRUE(n.bake());
+        std::vector<NavAgent*> agents;
+        for (int i = 0; i < 8; ++i) agents.push_back(&agent(rt, {-8.f + 2 * float(i), 0, -6.f + float(i % 3)}));
+        for (size_t i = 0; i < agents.size(); ++i)
+            agents[i]->setDestination({8.f - 2 * float(i), 0, 6.f - float(i % 2)});
+        agents[2]->setStoppingDistance(1.5f);
+        Trace t;
+        for (int f = 0; f < 60 * 8; ++f) {
+            // Commands land on odd and even frames, so some come while a step runs.
+            if (f == 61) agents[0]->setDestination({-8, 0, 6});
+            if (f == 90) agents[1]->setStopped(true);
+            if (f == 151) agents[1]->setStopped(false);
+            if (f == 120) agents[3]->resetPath();
+            if (f == 121) agents[3]->setDestination({0, 0, -8});
+            if (f == 180) agents[4]->setSpeed(1.5f);
+            if (f == 200) agents[5]->warp({-4, 0, -8});
+            if (f == 201) agents[5]->setDestination({4, 0, 8});
+            if (f == 240) agents[6]->gameObject().setActive(false);
+            if (f == 243) agents.push_back(&agent(rt, {2, 0, -7}));
+            if (f == 244) agents.back()->setDestination({-2, 0, 7});
+            if (f == 300) agents[7]->transform().setPosition({-6, 0, -4});  // moved by other code
+            rt.step(1.0 / 60);
+            for (NavAgent* a : agents) {
+                t.poses.push_back(a->transform().position());
+                t.poses.push_back(a->transform().forward());
+                t.poses.push_back(a->velocity());
+                t.remaining.push_back(a->remainingDistance());
+                t.pending.push_back(a->pathPending() * 2 + a->hasPath());
+            }
+        }
+        return t;
+    };
+    Trace inline_ = play(false), worker = play(true);
+    ASSERT_EQ(inline_.poses.size(), worker.poses.size());
+    for (size_t i = 0; i < inline_.poses.size(); ++i)
+        ASSERT_EQ(inline_.poses[i], worker.poses[i]) << "value " << i;
+    EXPECT_EQ(inline_.remaining, worker.remaining);
+    EXPECT_EQ(inline_.pending, worker.pending);
+}
+
 }  // namespace

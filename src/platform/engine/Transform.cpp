@@ -17,6 +17,39 @@ void Transform::reflect(TypeBuilder<Transform>& t) {
         .property("forward", &Transform::forward);
 }
 
+TransformWatcher::~TransformWatcher() { Transform::unwatch(*this); }
+
+Transform::~Transform() {
+    for (TransformWatcher* w = watchers_; w;) {
+        TransformWatcher* next = w->next_;
+        w->watched_ = nullptr;
+        w->next_ = nullptr;
+        w = next;
+    }
+}
+
+void Transform::watch(TransformWatcher& w) {
+    if (w.watched_ == this) return;
+    unwatch(w);
+    // At the end: watchers are told in the order they came.
+    TransformWatcher** at = &watchers_;
+    while (*at) at = &(*at)->next_;
+    *at = &w;
+    w.watched_ = this;
+}
+
+void Transform::unwatch(TransformWatcher& w) {
+    Transform* t = w.watched_;
+    if (!t) return;
+    for (TransformWatcher** at = &t->watchers_; *at; at = &(*at)->next_)
+        if (*at == &w) {
+            *at = w.next_;
+            break;
+        }
+    w.watched_ = nullptr;
+    w.next_ = nullptr;
+}
+
 Transform* Transform::parent() const {
     GameObject* p = gameObject().parent();
     return p ? &p->transform() : nullptr;
@@ -28,6 +61,7 @@ void Transform::markDirty() {
     dirty_ = true;
     ++version_;
     ++changeEpoch_;
+    for (TransformWatcher* w = watchers_; w; w = w->next_) w->transformChanged(*this);
     for (auto& c : gameObject().children()) c->transform().markDirty();
 }
 

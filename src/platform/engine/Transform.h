@@ -14,10 +14,35 @@ protected:
     ~PoseSource() = default;
 };
 
+class Transform;
+
+// Told when the world pose of a transform it watches may have changed (its version moved),
+// so a cache keeps a list of what to re-read instead of looking over everything it holds.
+// Told from inside the change: it notes the transform and changes no pose.
+class TransformWatcher {
+public:
+    TransformWatcher() = default;
+    // Watching belongs to the watcher where it stands: copies start out watching nothing.
+    TransformWatcher(const TransformWatcher&) {}
+    TransformWatcher& operator=(const TransformWatcher&) { return *this; }
+    virtual void transformChanged(Transform& t) = 0;
+    Transform* watched() const { return watched_; }
+
+protected:
+    ~TransformWatcher();
+
+private:
+    friend class Transform;
+    Transform* watched_ = nullptr;
+    TransformWatcher* next_ = nullptr;
+};
+
 // Position, rotation and scale relative to the parent; world values derived and cached.
 class Transform final : public Component {
     ENGINE_TYPE(Transform)
     static void reflect(TypeBuilder<Transform>& t);
+    Transform() = default;
+    ~Transform() override;
 
     Vec3 localPosition() const {
         settle();
@@ -70,6 +95,11 @@ class Transform final : public Component {
     uint32_t version() const { return version_; }
     static uint64_t changeEpoch() { return changeEpoch_; }
 
+    // Watchers are told of every version bump of this transform (a parent's move included).
+    // A watcher watches one transform at a time: watching another leaves the last.
+    void watch(TransformWatcher& w);
+    static void unwatch(TransformWatcher& w);
+
     // What holds this transform's pose back until it is read (null: nothing does).
     void setPoseSource(PoseSource* source) { poseSource_ = source; }
     PoseSource* poseSource() const { return poseSource_; }
@@ -85,6 +115,7 @@ private:
     mutable bool inverseStale_ = true;
     uint32_t version_ = 1;
     PoseSource* poseSource_ = nullptr;
+    TransformWatcher* watchers_ = nullptr;
     void settle() const {
         if (poseSource_) [[unlikely]]
             poseSource_->settlePose();

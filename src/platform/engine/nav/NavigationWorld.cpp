@@ -15,7 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
@@ -80,6 +84,52 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// The processors this process may run on (a container or an affinity mask may allow fewer
+// than the machine has): a worker that spins would only take turns with the main thread.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+// An agent held still steers nowhere, so avoidance could only choose standing still: it
+// is not searched for (the search is most of a step's cost).
+void holdStill(dtCrowdAgentParams& p) {
+    p.maxSpeed = 0;
+    p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+}
+
+// What an agent's state reads while the crowd steps on the worker: its state as of the
+// last step taken in (and the commands given since).
+struct AgentView {
+    float vel[3], dvel[3], npos[3];
+    unsigned char targetState = DT_CROWDAGENT_TARGET_NONE;
+    bool partial = false;
+    float remaining = 0;
+};
+
+// A command given while the crowd steps elsewhere, carried out when the step is taken in.
+struct Command {
+    enum Kind : unsigned char { Target, Reset, Params } kind;
+    int index;
+    dtPolyRef ref;
+    float pos[3];
+};
+
+// The braking inputs of an agent as they were when its step began.
+struct BrakeInput {
+    bool on = false;  // has a destination, a stopping distance and a valid path
+    bool arrived = false, stopped = false;
+    float stopping = 0, acceleration = 0, speed = 0;
+    dtCrowdAgentParams params{};
+};
+
+}  // namespace
+
 struct NavigationWorld::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
@@ -90,13 +140,122 @@ struct NavigationWorld::Impl {
     float accumulator = 0;
     std::vector<Ref<NavAgent>> agents;
     std::vector<NavAgent*> byIndex;  // crowd index -> agent
+    int used = 0;                    // no agent at this index or past it
     float extents[3] = {0.5f, 2, 0.5f};
+
+    // A crowd step is started at one frame and taken in at the next (or when something
+    // needs the crowd itself), on a worker thread when the machine has a core to spare.
+    // The game sees the same thing either way: between the two, agents read the state
+    // of the step before and commands wait for the step's end.
+    bool inFlight = false;
+    float flightTick = 0;
+    int flightCount = 0;  // agent slots the step looks at
+    std::vector<AgentView> views;
+    std::vector<Command> commands;
+    std::vector<BrakeInput> brakes;
+    std::vector<signed char> arrivedOut;  // -1 unchanged, else the new arrived flag
+    bool threaded = false;
+    std::thread worker;
+    std::atomic<int> job{0};  // 0 none, 1 a step to take, 2 quit
+    std::atomic<bool> done{true};
 
     Impl() {
         filter.setIncludeFlags(kWalkFlag);
         filter.setExcludeFlags(0);
     }
-    ~Impl() { clear(); }
+    ~Impl() {
+        if (worker.joinable()) {
+            finish();
+            job.store(2, std::memory_order_release);
+            job.notify_one();
+            worker.join();
+        }
+        clear();
+    }
+
+    // The step itself and the braking after it: touches the crowd and nothing of the game's.
+    int64_t stepNs = 0;  // the last step's length, for the frame profiler
+
+    void step() {
+        const auto start = std::chrono::steady_clock::now();
+        crowd->update(flightTick, nullptr);
+        for (int i = 0; i < flightCount; ++i) {
+            arrivedOut[size_t(i)] = -1;
+            const BrakeInput& b = brakes[size_t(i)];
+            if (!b.on) continue;
+            const dtCrowdAgent* ag = crowd->getAgent(i);
+            if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+            // Brake so as to come to rest at the stopping distance, not past it.
+            float left = remainingOf(*ag) - b.stopping;
+            bool arrived = b.arrived ? left < 0.25f : left <= 0.01f;
+            if (arrived != b.arrived) {
+                arrivedOut[size_t(i)] = arrived ? 1 : 0;
+                dtCrowdAgentParams p = b.params;
+                if (arrived) holdStill(p);
+                crowd->updateAgentParameters(i, &p);
+            }
+            if (!arrived && !b.stopped) {
+                float cap = std::sqrt(2 * std::max(b.acceleration, 0.1f) * std::max(left, 0.f));
+                float want = std::min(b.speed, std::max(cap, 0.2f));
+                if (std::abs(want - ag->params.maxSpeed) > 0.01f) {
+                    dtCrowdAgentParams p = ag->params;
+                    p.maxSpeed = want;
+                    crowd->updateAgentParameters(i, &p);
+                }
+            }
+        }
+        stepNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    void run() {
+        using Clock = std::chrono::steady_clock;
+        bool eager = false;
+        Clock::time_point finished = Clock::now();
+        for (;;) {
+            // Played faster than real time the next step comes within microseconds, sooner
+            // than a sleeping thread wakes: then it waits awake. At real time it sleeps.
+            if (eager) {
+                const Clock::time_point until = Clock::now() + std::chrono::microseconds(500);
+                for (int spin = 1; job.load(std::memory_order_acquire) == 0; ++spin) {
+                    pause();
+                    if (spin % 64 == 0 && Clock::now() > until) break;
+                }
+            }
+            job.wait(0, std::memory_order_acquire);
+            if (job.load(std::memory_order_acquire) == 2) return;
+            eager = Clock::now() - finished < std::chrono::microseconds(200);
+            step();
+            finished = Clock::now();
+            job.store(0, std::memory_order_relaxed);
+            done.store(true, std::memory_order_release);
+            done.notify_one();
+        }
+    }
+
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    void launch() {
+        if (!threaded) {
+            step();
+            return;
+        }
+        if (!worker.joinable()) worker = std::thread([this] { run(); });
+        done.store(false, std::memory_order_relaxed);
+        job.store(1, std::memory_order_release);
+        job.notify_one();
+    }
+
+    // Waits for the worker's step (if one runs); the crowd is the caller's afterwards.
+    void finish() {
+        if (done.load(std::memory_order_acquire)) return;
+        for (int spin = 0; spin < 100000 && !done.load(std::memory_order_acquire); ++spin) pause();
+        done.wait(false, std::memory_order_acquire);
+    }
+
     void clear() {
         dtFreeCrowd(crowd);
         dtFreeNavMeshQuery(query);
@@ -105,8 +264,18 @@ struct NavigationWorld::Impl {
         query = nullptr;
         mesh = nullptr;
         std::fill(byIndex.begin(), byIndex.end(), nullptr);
+        used = 0;
     }
     NavAgent* agentAt(int idx) const { return idx >= 0 && idx < int(byIndex.size()) ? byIndex[idx] : nullptr; }
+    static float remainingOf(const dtCrowdAgent& ag);
+    static void see(const dtCrowdAgent& ag, AgentView& v) {
+        dtVcopy(v.vel, ag.vel);
+        dtVcopy(v.dvel, ag.dvel);
+        dtVcopy(v.npos, ag.npos);
+        v.targetState = ag.targetState;
+        v.partial = ag.partial || ag.corridor.getLastPoly() != ag.targetRef;
+        v.remaining = ag.targetState == DT_CROWDAGENT_TARGET_VALID ? remainingOf(ag) : 0;
+    }
 };
 
 NavigationWorld::NavigationWorld() : impl_(std::make_unique<Impl>()) {
@@ -126,6 +295,7 @@ std::string NavigationWorld::cacheFolderIn(const std::string& dataDir) {
 }
 
 NavigationWorld::~NavigationWorld() {
+    takeInStep();
     for (auto& a : impl_->agents)
         if (a) a->crowdIndex_ = -1;
 }
@@ -353,6 +523,7 @@ void writeCache(const std::string& file, uint64_t hash, const unsigned char* dat
 }  // namespace
 
 bool NavigationWorld::bake() {
+    takeInStep();
     Impl& m = *impl_;
     auto start = std::chrono::steady_clock::now();
     // Agents come off the old mesh first; they are placed again below.
@@ -415,6 +586,12 @@ bool NavigationWorld::bake() {
             m.clear();
         } else {
             m.byIndex.assign(size_t(settings_.maxAgents), nullptr);
+            // Laid out once: a step never allocates, nor do commands given during one.
+            m.views.resize(size_t(settings_.maxAgents));
+            m.brakes.resize(size_t(settings_.maxAgents));
+            m.arrivedOut.resize(size_t(settings_.maxAgents));
+            m.commands.reserve(size_t(settings_.maxAgents) * 4);
+            m.threaded = settings_.crowdThread && usableCores() > 1;
             // Avoidance presets by quality, as the crowd sample tunes them.
             for (int q = 0; q < 4; ++q) {
                 dtObstacleAvoidanceParams p = *m.crowd->getObstacleAvoidanceParams(0);
@@ -528,6 +705,7 @@ void NavigationWorld::addAgent(NavAgent& a) {
 }
 
 void NavigationWorld::removeAgent(NavAgent& a) {
+    takeInStep();
     Impl& m = *impl_;
     if (a.crowdIndex_ >= 0 && m.crowd) {
         m.crowd->removeAgent(a.crowdIndex_);
@@ -545,7 +723,7 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
     p.radius = std::max(a.radius(), 0.05f);
     p.height = std::max(a.height(), 0.1f);
     p.maxAcceleration = std::max(a.acceleration(), 0.f);
-    p.maxSpeed = a.isStopped() ? 0.f : std::max(a.speed(), 0.f);
+    p.maxSpeed = std::max(a.speed(), 0.f);
     p.collisionQueryRange = p.radius * 12;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 2;
@@ -553,11 +731,13 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
     if (a.avoidance() != AvoidanceQuality::None) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = uint8_t(std::max(int(a.avoidance()) - 1, 0));
     p.queryFilterType = 0;
+    if (a.isStopped()) holdStill(p);
     return p;
 }
 }  // namespace
 
 bool NavigationWorld::placeAgent(NavAgent& a, Vec3 at) {
+    takeInStep();
     Impl& m = *impl_;
     if (a.crowdIndex_ >= 0 && m.crowd) {
         m.crowd->removeAgent(a.crowdIndex_);
@@ -586,6 +766,7 @@ bool NavigationWorld::placeAgent(NavAgent& a, Vec3 at) {
     }
     a.crowdIndex_ = idx;
     m.byIndex[idx] = &a;
+    m.used = std::max(m.used, idx + 1);
     Vec3 p3(nearest[0], nearest[1], nearest[2]);
     a.previous_ = a.current_ = p3;
     if (a.updatePosition()) a.transform().setPosition(p3);
@@ -604,6 +785,14 @@ bool NavigationWorld::requestDestination(NavAgent& a, Vec3 target) {
     float nearest[3];
     m.query->findNearestPoly(&target.x, ext, &m.filter, &ref, nearest);
     if (!ref) return false;
+    if (m.inFlight) {
+        Command c{Command::Target, a.crowdIndex_, ref, {nearest[0], nearest[1], nearest[2]}};
+        m.commands.push_back(c);
+        m.views[size_t(a.crowdIndex_)].targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+        a.destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
+        a.hasDestination_ = true;
+        return true;
+    }
     if (!m.crowd->requestMoveTarget(a.crowdIndex_, ref, nearest)) return false;
     a.destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
     a.hasDestination_ = true;
@@ -615,7 +804,16 @@ bool NavigationWorld::requestDestination(NavAgent& a, Vec3 target) {
 }
 
 void NavigationWorld::resetPath(NavAgent& a) {
-    if (a.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->resetMoveTarget(a.crowdIndex_);
+    Impl& m = *impl_;
+    if (m.inFlight && a.crowdIndex_ >= 0) {
+        m.commands.push_back(Command{Command::Reset, a.crowdIndex_, 0, {0, 0, 0}});
+        AgentView& v = m.views[size_t(a.crowdIndex_)];
+        v.targetState = DT_CROWDAGENT_TARGET_NONE;
+        dtVset(v.dvel, 0, 0, 0);
+        a.hasDestination_ = false;
+        return;
+    }
+    if (a.crowdIndex_ >= 0 && m.crowd) m.crowd->resetMoveTarget(a.crowdIndex_);
     a.hasDestination_ = false;
     a.arrived_ = false;
     agentParamsChanged(a);
@@ -623,13 +821,20 @@ void NavigationWorld::resetPath(NavAgent& a) {
 
 void NavigationWorld::agentParamsChanged(NavAgent& a) {
     if (a.crowdIndex_ < 0 || !impl_->crowd) return;
+    if (impl_->inFlight) {
+        impl_->commands.push_back(Command{Command::Params, a.crowdIndex_, 0, {0, 0, 0}});
+        return;
+    }
+    applyParams(a);
+}
+
+void NavigationWorld::applyParams(NavAgent& a) {
     dtCrowdAgentParams p = paramsOf(a);
-    if (a.arrived_) p.maxSpeed = 0;  // within stopping distance: brake
+    if (a.arrived_) holdStill(p);  // within stopping distance: brake
     impl_->crowd->updateAgentParameters(a.crowdIndex_, &p);
 }
 
-namespace {
-float remainingOf(const dtCrowdAgent& ag) {
+float NavigationWorld::Impl::remainingOf(const dtCrowdAgent& ag) {
     float d = 0;
     const float* prev = ag.npos;
     for (int i = 0; i < ag.ncorners; ++i) {
@@ -640,18 +845,24 @@ float remainingOf(const dtCrowdAgent& ag) {
     if (ag.ncorners == 0 || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) d += dtVdist(prev, ag.targetPos);
     return d;
 }
-}  // namespace
 
 void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
     out = {};
     if (a.crowdIndex_ < 0 || !impl_->crowd) return;
-    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
-    if (!ag || !ag->active) return;
-    out.velocity = Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
-    out.desiredVelocity = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
-    out.position = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+    AgentView now;
+    const AgentView* v = &now;
+    if (impl_->inFlight) {
+        v = &impl_->views[size_t(a.crowdIndex_)];
+    } else {
+        const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+        if (!ag || !ag->active) return;
+        Impl::see(*ag, now);
+    }
+    out.velocity = Vec3(v->vel[0], v->vel[1], v->vel[2]);
+    out.desiredVelocity = Vec3(v->dvel[0], v->dvel[1], v->dvel[2]);
+    out.position = Vec3(v->npos[0], v->npos[1], v->npos[2]);
     if (!a.hasDestination_) return;
-    switch (ag->targetState) {
+    switch (v->targetState) {
         case DT_CROWDAGENT_TARGET_REQUESTING:
         case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
         case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
@@ -660,9 +871,8 @@ void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
             return;
         case DT_CROWDAGENT_TARGET_VALID:
             out.hasPath = true;
-            out.status = ag->partial || ag->corridor.getLastPoly() != ag->targetRef ? NavPathStatus::Partial
-                                                                                   : NavPathStatus::Complete;
-            out.remaining = remainingOf(*ag);
+            out.status = v->partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+            out.remaining = v->remaining;
             return;
         default:
             return;
@@ -696,43 +906,24 @@ void NavigationWorld::update(float dt) {
     }
 
     m.accumulator += dt;
-    int steps = 0;
+    int due = 0;
     while (m.accumulator >= tick) {
         m.accumulator -= tick;
-        if (++steps > 3) {  // far behind (a hitch): drop the backlog rather than spiral
+        if (++due > 3) {  // far behind (a hitch): drop the backlog rather than spiral
             m.accumulator = 0;
+            due = 3;
             break;
         }
-        m.crowd->update(tick, nullptr);
-        for (int i = 0; i < int(m.byIndex.size()); ++i) {
-            NavAgent* a = m.byIndex[i];
-            if (!a) continue;
-            const dtCrowdAgent* ag = m.crowd->getAgent(i);
-            a->previous_ = a->current_;
-            a->current_ = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
-            if (a->hasDestination_ && a->stoppingDistance() > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-                // Brake so as to come to rest at the stopping distance, not past it.
-                float left = remainingOf(*ag) - a->stoppingDistance();
-                bool arrived = a->arrived_ ? left < 0.25f : left <= 0.01f;
-                if (arrived != a->arrived_) {
-                    a->arrived_ = arrived;
-                    agentParamsChanged(*a);
-                }
-                if (!arrived && !a->isStopped()) {
-                    float cap = std::sqrt(2 * std::max(a->acceleration(), 0.1f) * std::max(left, 0.f));
-                    float want = std::min(a->speed(), std::max(cap, 0.2f));
-                    if (std::abs(want - ag->params.maxSpeed) > 0.01f) {
-                        dtCrowdAgentParams p = ag->params;
-                        p.maxSpeed = want;
-                        m.crowd->updateAgentParameters(i, &p);
-                    }
-                }
-            }
-        }
+    }
+    // A step runs until the next is due; of several due at once, all but the last are
+    // taken in straight away.
+    for (int i = 0; i < due; ++i) {
+        takeInStep();
+        beginStep(tick);
     }
 
     float alpha = std::clamp(m.accumulator / tick, 0.f, 1.f);
-    for (int i = 0; i < int(m.byIndex.size()); ++i) {
+    for (int i = 0; i < m.used; ++i) {
         NavAgent* a = m.byIndex[i];
         if (!a) continue;
         Transform& t = a->transform();
@@ -741,8 +932,8 @@ void NavigationWorld::update(float dt) {
             a->written_ = t.position();
         }
         if (a->updateRotation() && dt > 0) {
-            const dtCrowdAgent* ag = m.crowd->getAgent(i);
-            Vec3 v(ag->vel[0], 0, ag->vel[2]);
+            const float* vel = m.inFlight ? m.views[size_t(i)].vel : m.crowd->getAgent(i)->vel;
+            Vec3 v(vel[0], 0, vel[2]);
             if (glm::length(v) > 0.1f) {
                 float yaw = t.eulerAngles().y;
                 float want = std::atan2(v.x, v.z) * math::kRad2Deg;
@@ -753,12 +944,77 @@ void NavigationWorld::update(float dt) {
     }
 }
 
+void NavigationWorld::beginStep(float tick) {
+    Impl& m = *impl_;
+    const size_t n = size_t(m.used);
+    m.flightCount = m.used;
+    for (size_t i = 0; i < n; ++i) {
+        NavAgent* a = m.byIndex[i];
+        BrakeInput& b = m.brakes[i];
+        b.on = false;
+        if (!a) continue;
+        const dtCrowdAgent* ag = m.crowd->getAgent(int(i));
+        Impl::see(*ag, m.views[i]);
+        b.on = a->hasDestination_ && a->stoppingDistance() > 0;
+        b.arrived = a->arrived_;
+        b.stopped = a->isStopped();
+        b.stopping = a->stoppingDistance();
+        b.acceleration = a->acceleration();
+        b.speed = a->speed();
+        b.params = paramsOf(*a);
+    }
+    m.flightTick = tick;
+    m.inFlight = true;
+    m.launch();
+}
+
+void NavigationWorld::takeInStep() {
+    Impl& m = *impl_;
+    if (!m.inFlight) return;
+    m.finish();
+    m.inFlight = false;
+    if (m.threaded)
+        if (FrameProfiler* p = FrameProfiler::current()) p->addWorkerTime(ProfileSection::Crowd, m.stepNs);
+    for (int i = 0; i < m.flightCount; ++i) {
+        NavAgent* a = m.byIndex[i];
+        if (!a) continue;
+        const dtCrowdAgent* ag = m.crowd->getAgent(i);
+        a->previous_ = a->current_;
+        a->current_ = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+        if (m.arrivedOut[size_t(i)] >= 0) a->arrived_ = m.arrivedOut[size_t(i)] == 1;
+    }
+    // What was asked meanwhile, in the order it was asked.
+    for (const Command& c : m.commands) {
+        NavAgent* a = m.agentAt(c.index);
+        if (!a) continue;
+        switch (c.kind) {
+            case Command::Target:
+                m.crowd->requestMoveTarget(c.index, c.ref, c.pos);
+                if (a->arrived_) {
+                    a->arrived_ = false;
+                    applyParams(*a);
+                }
+                break;
+            case Command::Reset:
+                m.crowd->resetMoveTarget(c.index);
+                a->arrived_ = false;
+                applyParams(*a);
+                break;
+            case Command::Params:
+                applyParams(*a);
+                break;
+        }
+    }
+    m.commands.clear();
+}
+
 void NavigationWorld::beforeFrame(Runtime& rt) {
     runtime_ = &rt;
     update(rt.time().deltaTime);
 }
 
 void NavigationWorld::sceneUnloading(Runtime&, Scene&) {
+    takeInStep();
     Impl& m = *impl_;
     // Agents that survive the load go on the next scene's mesh.
     for (auto& a : m.agents)

@@ -21,6 +21,9 @@ struct NavMeshSettings {
     int maxAgents = 256;
     // The crowd steps at this rate; agents are drawn between its steps.
     float crowdRate = 30;
+    // Steps the crowd on a worker thread while the frame goes on (when a core is spare).
+    // Off or on, agents move exactly alike.
+    bool crowdThread = true;
 };
 
 enum class NavPathStatus { Complete, Partial, Invalid };
@@ -90,6 +93,11 @@ public:
     void sceneLoaded(Runtime& rt, Scene& scene) override;
 
 private:
+    // A crowd step starts in one frame and is taken in at the next frame's update, or
+    // sooner when an agent comes, goes or jumps.
+    void beginStep(float tick);
+    void takeInStep();
+    void applyParams(NavAgent& agent);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     NavMeshSettings settings_;

@@ -66,7 +66,9 @@ uint64_t pairKey(const Collider& a, const Collider& b) {
 
 }  // namespace
 
-struct Body {
+// A collider's record in the world. It watches the collider's transform while in the
+// world: a move puts it on the list of bodies to re-read before the next query.
+struct Body final : TransformWatcher {
     Collider* collider = nullptr;
     Handle handle;
     RigidBody* rigid = nullptr;  // dynamic or kinematic body, when the object has one
@@ -80,6 +82,13 @@ struct Body {
     Vec3 scale{1};
     int ignoreCount = 0;
     int liveIndex = -1;
+    std::vector<Body*>* moved = nullptr;  // the world's list of bodies to re-read
+    bool queued = false;                  // on that list
+    void transformChanged(Transform&) override {
+        if (queued || !moved) return;
+        queued = true;
+        moved->push_back(this);
+    }
     bool dynamic() const { return rigid && !rigid->isKinematic() && rigid->mass() > 0; }
     bool reactsToTriggers() const { return rigid || mover; }
 };
@@ -124,10 +133,14 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<Body>> spare;
     size_t promised = 0;  // records laid out for colliders built ahead in this scene, not come in yet
     std::vector<Body*> live;  // in the world
+    // Bodies whose transforms moved since they were last read, and the ones being read now.
+    std::vector<Body*> moved, reading;
     // What is in the world, what is free and what is spare are at most every slot.
     void roomForSlots() {
         const size_t n = slots.capacity();
         if (live.capacity() < n) live.reserve(n);
+        if (moved.capacity() < n) moved.reserve(n);
+        if (reading.capacity() < n) reading.reserve(n);
         if (freeSlots.capacity() < n) freeSlots.reserve(n);
         if (spare.capacity() < n) spare.reserve(n);
     }
@@ -171,6 +184,10 @@ struct PhysicsWorld::Impl {
         // Pairs are only needed by the simulation step, which finds them itself;
         // finding them on every move of a character costs a tree walk each.
         broadphase.m_deferedcollide = true;
+        // A moving collider's box in the tree runs ahead of it by its own half size, so a
+        // soldier walking is put back in the tree every few frames rather than every frame.
+        // Only what is looked at changes: every query still tests the shapes themselves.
+        broadphase.m_prediction = 1;
         gCalculateCombinedRestitutionCallback = combineRestitution;
         gCalculateCombinedFrictionCallback = combineFriction;
         touching.reserve(64);
@@ -398,6 +415,8 @@ struct PhysicsWorld::Impl {
         b.version = c.transform().version();
         b.liveIndex = int(live.size());
         live.push_back(&b);
+        b.moved = &moved;
+        c.transform().watch(b);
     }
 
     // The same kind of shape at a new size, built over the old one; false when the
@@ -478,6 +497,11 @@ struct PhysicsWorld::Impl {
             --dynamicCount;
         }
         world.removeCollisionObject(b.object.get());
+        Transform::unwatch(b);
+        if (b.queued) {
+            b.queued = false;
+            for (auto* list : {&moved, &reading}) std::replace(list->begin(), list->end(), &b, static_cast<Body*>(nullptr));
+        }
         // Drop contact caches that still point at it.
         int idx = b.liveIndex;
         live[idx] = live.back();
@@ -510,13 +534,29 @@ struct PhysicsWorld::Impl {
         b.version = t.version();
     }
 
+    // Re-reads the bodies whose transforms moved, in the order they are in the world (the
+    // broadphase tree comes out the same whichever way they were told). Reading a pose
+    // held back may move more: those come in the next round.
     void sync() {
         if (Transform::changeEpoch() == syncedEpoch) return;
-        for (size_t i = 0; i < live.size(); ++i) {
-            Body& b = *live[i];
-            if (b.collider->transform().version() != b.version) updatePose(b);
+        while (!moved.empty()) {
+            reading.swap(moved);
+            std::sort(reading.begin(), reading.end(), [](const Body* a, const Body* b) {
+                return (a ? a->liveIndex : INT32_MAX) < (b ? b->liveIndex : INT32_MAX);
+            });
+            readMoved();
         }
         syncedEpoch = Transform::changeEpoch();
+    }
+    // Reads the bodies of `reading` in its order and empties it.
+    void readMoved() {
+        for (size_t i = 0; i < reading.size(); ++i) {
+            Body* b = reading[i];
+            if (!b) continue;  // left the world meanwhile
+            b->queued = false;
+            if (b->collider->transform().version() != b->version) updatePose(*b);
+        }
+        reading.clear();
     }
 
     // -----------------------------------------------------------------------
@@ -600,17 +640,6 @@ struct PhysicsWorld::Impl {
         }
         handled = false;
         return false;
-    }
-
-    // Re-reads the colliders of one object and its descendants (skip: already placed).
-    void syncSubtree(const GameObject& o, const Body* skip) {
-        for (auto& comp : o.components()) {
-            auto* c = dynamic_cast<Collider*>(comp.get());
-            if (!c) continue;
-            Body* b = bodyOf(*c);
-            if (b && b != skip && b->liveIndex >= 0 && b->collider->transform().version() != b->version) updatePose(*b);
-        }
-        for (auto& ch : o.children()) syncSubtree(*ch, skip);
     }
 
     // Writes simulated poses back to the objects.
@@ -1614,10 +1643,11 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
     bool wasSynced = m.syncedEpoch == Transform::changeEpoch();
     t.setPosition(pos - offset);
     b->version = t.version();
-    // Only this object and what hangs below it moved: bring their colliders along
-    // here, so the next query need not look over every collider in the world.
+    // Only this object and what hangs below it moved: when nothing else had, bring their
+    // colliders along now, in the order the move told them.
     if (wasSynced) {
-        m.syncSubtree(mv.gameObject(), b);
+        m.reading.swap(m.moved);
+        m.readMoved();
         m.syncedEpoch = Transform::changeEpoch();
     }
     mv.grounded_ = grounded;
