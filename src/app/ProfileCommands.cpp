@@ -46,6 +46,7 @@ void addProfileCommands(Driver& driver, engine::Runtime& rt) {
             Value::Map one{{"ms", Value(double(ms))}};
             if (ProfileSection(k) != ProfileSection::Idle)
                 one.emplace_back("share", Value(work > 0 ? double(ms / work) : 0.0));
+            if (float off = s.meanWorkerMs[size_t(k)]; off > 0) one.emplace_back("workerMs", Value(double(off)));
             sections.emplace_back(std::string(engine::profileSectionName(ProfileSection(k))), Value(std::move(one)));
         }
         Value::Map answer{{"ok", Value(true)},
@@ -82,9 +83,14 @@ std::string profileSummary(const FrameProfiler& p) {
         if (ProfileSection(k) == ProfileSection::Idle)
             std::snprintf(buf, sizeof buf, "  %-10.*s %8.3f ms\n", int(name.size()), name.data(), double(ms));
         else
-            std::snprintf(buf, sizeof buf, "  %-10.*s %8.3f ms  %5.1f%%\n", int(name.size()), name.data(), double(ms),
+            std::snprintf(buf, sizeof buf, "  %-10.*s %8.3f ms  %5.1f%%", int(name.size()), name.data(), double(ms),
                           s.meanWorkMs > 0 ? double(100 * ms / s.meanWorkMs) : 0.0);
         out += buf;
+        if (float off = s.meanWorkerMs[size_t(k)]; off > 0) {
+            std::snprintf(buf, sizeof buf, "   and %.3f ms on a worker thread", double(off));
+            out += buf;
+        }
+        if (ProfileSection(k) != ProfileSection::Idle) out += "\n";
     }
     return out;
 }

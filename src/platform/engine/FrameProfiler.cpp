@@ -40,6 +40,7 @@ void FrameProfiler::beginFrame() {
     inFrame_ = enabled_;
     if (!inFrame_) return;
     ns_.fill(0);
+    workerNs_.fill(0);
     depth_ = 0;
     frameStart_ = mark_ = nowNs();
 }
@@ -64,6 +65,10 @@ void FrameProfiler::pop(uint32_t serial) {
     --depth_;
 }
 
+void FrameProfiler::addWorkerTime(ProfileSection s, int64_t ns) {
+    if (inFrame_ && size_t(s) < workerNs_.size()) workerNs_[size_t(s)] += ns;
+}
+
 void FrameProfiler::endFrame() {
     if (!inFrame_) return;
     int64_t now = nowNs();
@@ -72,7 +77,10 @@ void FrameProfiler::endFrame() {
     ++serial_;  // scopes still open end in no frame
     Frame& f = history_[size_t(head_)];
     f.totalMs = float(double(now - frameStart_) * 1e-6);
-    for (int i = 0; i < kProfileSections; ++i) f.ms[size_t(i)] = float(double(ns_[size_t(i)]) * 1e-6);
+    for (int i = 0; i < kProfileSections; ++i) {
+        f.ms[size_t(i)] = float(double(ns_[size_t(i)]) * 1e-6);
+        f.workerMs[size_t(i)] = float(double(workerNs_[size_t(i)]) * 1e-6);
+    }
     head_ = (head_ + 1) % kHistory;
     count_ = std::min(count_ + 1, kHistory);
 }
@@ -94,12 +102,16 @@ FrameProfiler::Summary FrameProfiler::summary(int frames) const {
         s.meanMs += f.totalMs;
         s.maxMs = std::max(s.maxMs, f.totalMs);
         s.meanWorkMs += f.workMs();
-        for (int k = 0; k < kProfileSections; ++k) s.meanSectionMs[size_t(k)] += f.ms[size_t(k)];
+        for (int k = 0; k < kProfileSections; ++k) {
+            s.meanSectionMs[size_t(k)] += f.ms[size_t(k)];
+            s.meanWorkerMs[size_t(k)] += f.workerMs[size_t(k)];
+        }
     }
     float n = float(s.frames);
     s.meanMs /= n;
     s.meanWorkMs /= n;
     for (auto& v : s.meanSectionMs) v /= n;
+    for (auto& v : s.meanWorkerMs) v /= n;
     auto mid = totals.begin() + s.frames / 2;
     std::nth_element(totals.begin(), mid, totals.begin() + s.frames);
     s.medianMs = *mid;

@@ -31,6 +31,8 @@ public:
     struct Frame {
         float totalMs = 0;
         std::array<float, kProfileSections> ms{};
+        // Work of a section done on another thread while the frame went on (not in totalMs).
+        std::array<float, kProfileSections> workerMs{};
         float workMs() const { return totalMs - ms[size_t(ProfileSection::Idle)]; }
     };
     struct Summary {
@@ -38,6 +40,7 @@ public:
         float meanMs = 0, maxMs = 0, medianMs = 0;  // whole frames
         float meanWorkMs = 0;                       // frames less idle
         std::array<float, kProfileSections> meanSectionMs{};
+        std::array<float, kProfileSections> meanWorkerMs{};
     };
 
     FrameProfiler();
@@ -64,6 +67,9 @@ public:
     // Returns the frame's serial; pop with it (a pop from an earlier frame is ignored).
     uint32_t push(ProfileSection s);
     void pop(uint32_t serial);
+    // Time a section spent on a worker thread, told by the main thread when it takes the
+    // work in; it counts in the frame that took it in.
+    void addWorkerTime(ProfileSection s, int64_t ns);
 
     int recordedFrames() const { return count_; }
     // 0 = the last finished frame.
@@ -81,6 +87,7 @@ private:
     bool enabled_ = false, overlay_ = false, inFrame_ = false;
     int64_t frameStart_ = 0, mark_ = 0;
     std::array<int64_t, kProfileSections> ns_{};
+    std::array<int64_t, kProfileSections> workerNs_{};
     std::array<uint8_t, 32> stack_{};
     int depth_ = 0;  // may run past the stack; pops past it are then ignored
     uint32_t serial_ = 0;

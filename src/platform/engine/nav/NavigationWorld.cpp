@@ -159,7 +159,10 @@ struct NavigationWorld::Impl {
     }
 
     // The step itself and the braking after it: touches the crowd and nothing of the game's.
+    int64_t stepNs = 0;  // the last step's length, for the frame profiler
+
     void step() {
+        const auto start = std::chrono::steady_clock::now();
         crowd->update(flightTick, nullptr);
         for (int i = 0; i < int(brakes.size()); ++i) {
             arrivedOut[size_t(i)] = -1;
@@ -186,6 +189,7 @@ struct NavigationWorld::Impl {
                 }
             }
         }
+        stepNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     }
 
     void run() {
@@ -962,6 +966,8 @@ void NavigationWorld::takeInStep() {
     if (!m.inFlight) return;
     m.finish();
     m.inFlight = false;
+    if (m.threaded)
+        if (FrameProfiler* p = FrameProfiler::current()) p->addWorkerTime(ProfileSection::Crowd, m.stepNs);
     for (int i = 0; i < int(m.byIndex.size()); ++i) {
         NavAgent* a = m.byIndex[i];
         if (!a) continue;

@@ -41,7 +41,7 @@ void ProfilerOverlay::draw(const FrameProfiler& p, UIDrawList& out, const Font& 
     const float pad = 8 * s, line = 17 * s, graphH = 70 * s;
     const int bars = std::min(300, FrameProfiler::kHistory);  // 5 s at 60 fps
     const float barW = std::max(1.f, s);
-    const float w = std::max(bars * barW, 330 * s) + 2 * pad;
+    const float w = std::max(bars * barW, 400 * s) + 2 * pad;
     const float h = pad + line + graphH + pad + line * kProfileSections + pad;
     const float x0 = 8 * s, y0 = 8 * s;
     out.setClip({0, 0, 1e9f, 1e9f});
@@ -90,6 +90,10 @@ void ProfilerOverlay::draw(const FrameProfiler& p, UIDrawList& out, const Font& 
         if (ProfileSection(k) != ProfileSection::Idle) {
             std::snprintf(buf, sizeof buf, "%.1f%%", double(100 * ms / work));
             text(out, font, shareX, y, 13 * s, buf, rgba(230, 230, 230));
+        }
+        if (float off = sum.meanWorkerMs[size_t(k)]; off > 0) {
+            std::snprintf(buf, sizeof buf, "+%.3f ms worker", double(off));
+            text(out, font, shareX + 60 * s, y, 13 * s, buf, rgba(180, 200, 230));
         }
         y += line;
     }
