@@ -17,6 +17,9 @@
 #include <limits>
 #include <thread>
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
@@ -83,6 +86,16 @@ protected:
 
 namespace {
 
+// The processors this process may run on (a container or an affinity mask may allow fewer
+// than the machine has): a worker that spins would only take turns with the main thread.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 // An agent held still steers nowhere, so avoidance could only choose standing still: it
 // is not searched for (the search is most of a step's cost).
 void holdStill(dtCrowdAgentParams& p) {
@@ -127,6 +140,7 @@ struct NavigationWorld::Impl {
     float accumulator = 0;
     std::vector<Ref<NavAgent>> agents;
     std::vector<NavAgent*> byIndex;  // crowd index -> agent
+    int used = 0;                    // no agent at this index or past it
     float extents[3] = {0.5f, 2, 0.5f};
 
     // A crowd step is started at one frame and taken in at the next (or when something
@@ -135,6 +149,7 @@ struct NavigationWorld::Impl {
     // of the step before and commands wait for the step's end.
     bool inFlight = false;
     float flightTick = 0;
+    int flightCount = 0;  // agent slots the step looks at
     std::vector<AgentView> views;
     std::vector<Command> commands;
     std::vector<BrakeInput> brakes;
@@ -164,7 +179,7 @@ struct NavigationWorld::Impl {
     void step() {
         const auto start = std::chrono::steady_clock::now();
         crowd->update(flightTick, nullptr);
-        for (int i = 0; i < int(brakes.size()); ++i) {
+        for (int i = 0; i < flightCount; ++i) {
             arrivedOut[size_t(i)] = -1;
             const BrakeInput& b = brakes[size_t(i)];
             if (!b.on) continue;
@@ -199,7 +214,13 @@ struct NavigationWorld::Impl {
         for (;;) {
             // Played faster than real time the next step comes within microseconds, sooner
             // than a sleeping thread wakes: then it waits awake. At real time it sleeps.
-            for (int spin = 0; eager && spin < 20000 && job.load(std::memory_order_acquire) == 0; ++spin) pause();
+            if (eager) {
+                const Clock::time_point until = Clock::now() + std::chrono::microseconds(500);
+                for (int spin = 1; job.load(std::memory_order_acquire) == 0; ++spin) {
+                    pause();
+                    if (spin % 64 == 0 && Clock::now() > until) break;
+                }
+            }
             job.wait(0, std::memory_order_acquire);
             if (job.load(std::memory_order_acquire) == 2) return;
             eager = Clock::now() - finished < std::chrono::microseconds(200);
@@ -243,9 +264,18 @@ struct NavigationWorld::Impl {
         query = nullptr;
         mesh = nullptr;
         std::fill(byIndex.begin(), byIndex.end(), nullptr);
+        used = 0;
     }
     NavAgent* agentAt(int idx) const { return idx >= 0 && idx < int(byIndex.size()) ? byIndex[idx] : nullptr; }
     static float remainingOf(const dtCrowdAgent& ag);
+    static void see(const dtCrowdAgent& ag, AgentView& v) {
+        dtVcopy(v.vel, ag.vel);
+        dtVcopy(v.dvel, ag.dvel);
+        dtVcopy(v.npos, ag.npos);
+        v.targetState = ag.targetState;
+        v.partial = ag.partial || ag.corridor.getLastPoly() != ag.targetRef;
+        v.remaining = ag.targetState == DT_CROWDAGENT_TARGET_VALID ? remainingOf(ag) : 0;
+    }
 };
 
 NavigationWorld::NavigationWorld() : impl_(std::make_unique<Impl>()) {
@@ -561,7 +591,7 @@ bool NavigationWorld::bake() {
             m.brakes.resize(size_t(settings_.maxAgents));
             m.arrivedOut.resize(size_t(settings_.maxAgents));
             m.commands.reserve(size_t(settings_.maxAgents) * 4);
-            m.threaded = settings_.crowdThread && std::thread::hardware_concurrency() > 1;
+            m.threaded = settings_.crowdThread && usableCores() > 1;
             // Avoidance presets by quality, as the crowd sample tunes them.
             for (int q = 0; q < 4; ++q) {
                 dtObstacleAvoidanceParams p = *m.crowd->getObstacleAvoidanceParams(0);
@@ -736,6 +766,7 @@ bool NavigationWorld::placeAgent(NavAgent& a, Vec3 at) {
     }
     a.crowdIndex_ = idx;
     m.byIndex[idx] = &a;
+    m.used = std::max(m.used, idx + 1);
     Vec3 p3(nearest[0], nearest[1], nearest[2]);
     a.previous_ = a.current_ = p3;
     if (a.updatePosition()) a.transform().setPosition(p3);
@@ -818,35 +849,20 @@ float NavigationWorld::Impl::remainingOf(const dtCrowdAgent& ag) {
 void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
     out = {};
     if (a.crowdIndex_ < 0 || !impl_->crowd) return;
+    AgentView now;
+    const AgentView* v = &now;
     if (impl_->inFlight) {
-        const AgentView& v = impl_->views[size_t(a.crowdIndex_)];
-        out.velocity = Vec3(v.vel[0], v.vel[1], v.vel[2]);
-        out.desiredVelocity = Vec3(v.dvel[0], v.dvel[1], v.dvel[2]);
-        out.position = Vec3(v.npos[0], v.npos[1], v.npos[2]);
-        if (!a.hasDestination_) return;
-        switch (v.targetState) {
-            case DT_CROWDAGENT_TARGET_REQUESTING:
-            case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
-            case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
-                out.pathPending = true;
-                out.remaining = std::numeric_limits<float>::infinity();
-                return;
-            case DT_CROWDAGENT_TARGET_VALID:
-                out.hasPath = true;
-                out.status = v.partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-                out.remaining = v.remaining;
-                return;
-            default:
-                return;
-        }
+        v = &impl_->views[size_t(a.crowdIndex_)];
+    } else {
+        const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+        if (!ag || !ag->active) return;
+        Impl::see(*ag, now);
     }
-    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
-    if (!ag || !ag->active) return;
-    out.velocity = Vec3(ag->vel[0], ag->vel[1], ag->vel[2]);
-    out.desiredVelocity = Vec3(ag->dvel[0], ag->dvel[1], ag->dvel[2]);
-    out.position = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
+    out.velocity = Vec3(v->vel[0], v->vel[1], v->vel[2]);
+    out.desiredVelocity = Vec3(v->dvel[0], v->dvel[1], v->dvel[2]);
+    out.position = Vec3(v->npos[0], v->npos[1], v->npos[2]);
     if (!a.hasDestination_) return;
-    switch (ag->targetState) {
+    switch (v->targetState) {
         case DT_CROWDAGENT_TARGET_REQUESTING:
         case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
         case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
@@ -855,9 +871,8 @@ void NavigationWorld::agentState(const NavAgent& a, AgentState& out) const {
             return;
         case DT_CROWDAGENT_TARGET_VALID:
             out.hasPath = true;
-            out.status = ag->partial || ag->corridor.getLastPoly() != ag->targetRef ? NavPathStatus::Partial
-                                                                                   : NavPathStatus::Complete;
-            out.remaining = Impl::remainingOf(*ag);
+            out.status = v->partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+            out.remaining = v->remaining;
             return;
         default:
             return;
@@ -908,7 +923,7 @@ void NavigationWorld::update(float dt) {
     }
 
     float alpha = std::clamp(m.accumulator / tick, 0.f, 1.f);
-    for (int i = 0; i < int(m.byIndex.size()); ++i) {
+    for (int i = 0; i < m.used; ++i) {
         NavAgent* a = m.byIndex[i];
         if (!a) continue;
         Transform& t = a->transform();
@@ -931,23 +946,15 @@ void NavigationWorld::update(float dt) {
 
 void NavigationWorld::beginStep(float tick) {
     Impl& m = *impl_;
-    const size_t n = m.byIndex.size();
-    m.views.resize(n);
-    m.brakes.resize(n);
-    m.arrivedOut.assign(n, -1);
+    const size_t n = size_t(m.used);
+    m.flightCount = m.used;
     for (size_t i = 0; i < n; ++i) {
         NavAgent* a = m.byIndex[i];
         BrakeInput& b = m.brakes[i];
         b.on = false;
         if (!a) continue;
         const dtCrowdAgent* ag = m.crowd->getAgent(int(i));
-        AgentView& v = m.views[i];
-        dtVcopy(v.vel, ag->vel);
-        dtVcopy(v.dvel, ag->dvel);
-        dtVcopy(v.npos, ag->npos);
-        v.targetState = ag->targetState;
-        v.partial = ag->partial || ag->corridor.getLastPoly() != ag->targetRef;
-        v.remaining = ag->targetState == DT_CROWDAGENT_TARGET_VALID ? Impl::remainingOf(*ag) : 0;
+        Impl::see(*ag, m.views[i]);
         b.on = a->hasDestination_ && a->stoppingDistance() > 0;
         b.arrived = a->arrived_;
         b.stopped = a->isStopped();
@@ -968,7 +975,7 @@ void NavigationWorld::takeInStep() {
     m.inFlight = false;
     if (m.threaded)
         if (FrameProfiler* p = FrameProfiler::current()) p->addWorkerTime(ProfileSection::Crowd, m.stepNs);
-    for (int i = 0; i < int(m.byIndex.size()); ++i) {
+    for (int i = 0; i < m.flightCount; ++i) {
         NavAgent* a = m.byIndex[i];
         if (!a) continue;
         const dtCrowdAgent* ag = m.crowd->getAgent(i);
