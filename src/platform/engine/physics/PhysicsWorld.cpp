@@ -1610,9 +1610,12 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
             float d;
             Vec3 n;
             if (sweep(pos, {0, -down, 0}, d, n)) {
-                // An edge holds only up to a step's height above where the feet were.
-                bool edge = n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
-                if (n.y >= cosLimit - 1e-4f || edge) {
+                // An edge holds only up to a step's height above where the feet were. Asked
+                // only of ground too steep to stand on: the look under it is a ray cast.
+                auto edge = [&] {
+                    return n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
+                };
+                if (n.y >= cosLimit - 1e-4f || edge()) {
                     advance(pos, {0, -1, 0}, d, n);
                     grounded = true;
                     groundNormal = n;
