@@ -6,9 +6,12 @@
 
 #include "platform/engine/Asset.h"
 #include "platform/engine/Content.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Value.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/render/Texture.h"
+#include "platform/engine/ui/Font.h"
+#include "platform/engine/ui/UISystem.h"
 
 namespace sortie {
 
@@ -55,7 +58,7 @@ void StartAssets::run(const std::string& scenePath) {
     try {
         collect(engine::ContentLoader::readJson(scenePath), paths);
     } catch (const std::exception&) {
-        return;  // the scene's own load says what is wrong with it
+        paths.clear();  // the scene's own load says what is wrong with it
     }
     std::vector<uint8_t> bytes;
     for (const std::string& p : paths) {
@@ -67,16 +70,26 @@ void StartAssets::run(const std::string& scenePath) {
             textures_.emplace_back(p, texture);
         }
     }
+    // The interface's own faces, wanted at the first frame: after what the scene load wants.
+    const std::string face = engine::UISystem::kDefaultFont;
+    for (const std::string& p : {face, engine::Font::boldPath(face)}) {
+        std::string ignored;
+        if (auto font = engine::Font::read(p, &ignored, &warnings_)) fonts_.emplace_back(p, font);
+    }
 }
 
 size_t StartAssets::finish() {
     if (!worker_.joinable()) return 0;
     worker_.join();
-    const size_t n = clips_.size() + textures_.size();
+    for (const std::string& w : warnings_) engine::Log::warning(w);
+    const size_t n = clips_.size() + textures_.size() + fonts_.size();
     for (auto& [path, clip] : clips_) engine::AssetCache<engine::AudioClip>::put(path, std::move(clip));
     for (auto& [path, texture] : textures_) engine::AssetCache<engine::Texture>::put(path, std::move(texture));
+    for (auto& [path, font] : fonts_) engine::AssetCache<engine::Font>::put(path, std::move(font));
     clips_.clear();
     textures_.clear();
+    fonts_.clear();
+    warnings_.clear();
     return n;
 }
 

@@ -1,4 +1,4 @@
-// The first scene's sounds and pictures, decoded on a thread of its own while the window comes up.
+// The first scene's sounds, pictures and fonts, read on a thread of its own while the window comes up.
 #pragma once
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 
 namespace engine {
 class AudioClip;
+class Font;
 class Texture;
 }  // namespace engine
 
@@ -15,10 +16,12 @@ namespace sortie {
 
 // Opening a window and a GL context is tens of milliseconds of the system loading its
 // drivers, with the main thread waiting on it; decoding the music and the pictures the first
-// scene names is milliseconds more that need neither. Only the decoding moves: the worker
-// touches no game state, the scene still loads in order on the main thread, and it finds
-// the same clips and textures in the caches that it would have decoded itself. A file the
-// worker cannot read is left alone, so the scene's own load reports it as ever.
+// scene names is milliseconds more that need neither, and so is reading the interface's fonts
+// (baking them, on a first launch). Only that reading moves: the worker touches no game state
+// and logs nothing (what a font would have logged is logged at the finish), the scene still
+// loads in order on the main thread, and it finds the same clips, textures and fonts in the
+// caches that it would have made itself. A file the worker cannot read is left alone, so the
+// scene's own load reports it as ever.
 class StartAssets {
 public:
     ~StartAssets();
@@ -30,6 +33,8 @@ private:
     std::thread worker_;
     std::vector<std::pair<std::string, std::shared_ptr<engine::AudioClip>>> clips_;
     std::vector<std::pair<std::string, std::shared_ptr<engine::Texture>>> textures_;
+    std::vector<std::pair<std::string, std::shared_ptr<engine::Font>>> fonts_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace sortie

@@ -11,10 +11,13 @@
 #include "platform/engine/Asset.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/Audio.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/render/Texture.h"
+#include "platform/engine/ui/Font.h"
+#include "platform/engine/ui/UISystem.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -60,6 +63,7 @@ protected:
     void TearDown() override {
         AssetCache<AudioClip>::clear();
         AssetCache<Texture>::clear();
+        AssetCache<Font>::clear();
         ContentLoader::setRoot(shipped);
         fs::remove_all(dir);
     }
@@ -152,6 +156,46 @@ TEST_F(StartAssetsTest, WhatTheSceneAlreadyHoldsIsKeptAndABrokenSceneIsLeftToIts
         abandoned.begin("scene.json");
     }
     EXPECT_EQ(AssetCache<AudioClip>::size(), 1u);
+}
+
+TEST_F(StartAssetsTest, TheInterfaceFontsAreReadAheadAndWhatTheyWouldHaveLoggedIsLoggedAtTheFinish) {
+    fs::create_directories(dir / "fonts");
+    const std::string face = UISystem::kDefaultFont, bold = Font::boldPath(face);
+    ASSERT_EQ(bold, "fonts/DejaVuSans-Bold.ttf");
+    for (const std::string& f : {face, bold}) fs::copy_file(fs::path(shipped) / f, dir / f);
+    Prefs prefs;
+    std::string error;
+    ASSERT_TRUE(prefs.open((dir / "data").string(), &error)) << error;
+    Prefs::setActive(&prefs);
+    // The regular face baked once, its cache then damaged; the bold one never baked.
+    auto before = Font::read(face, &error);
+    ASSERT_TRUE(before) << error;
+    for (auto& e : fs::directory_iterator(dir / "data/fontcache")) fs::resize_file(e.path(), 100);
+    AssetCache<Font>::clear();
+
+    writeText("scene.json", R"({"objects": []})");
+    sortie::StartAssets ahead;
+    size_t from = Log::nextLine();
+    ahead.begin("scene.json");
+    EXPECT_EQ(ahead.finish(), 2u);
+    int damaged = 0;
+    for (auto& l : Log::linesSince(from)) damaged += l.find("damaged") != std::string::npos;
+    EXPECT_EQ(damaged, 1);
+    EXPECT_EQ(AssetCache<Font>::size(), 2u);
+
+    // The interface gets them from the cache, the same as a read of its own would be.
+    fs::remove(dir / face);
+    auto regular = Font::load(face, &error);
+    ASSERT_TRUE(regular) << error;
+    EXPECT_EQ(regular->path(), face);
+    ASSERT_TRUE(regular->bold());
+    EXPECT_EQ(regular->bold()->path(), bold);
+    EXPECT_EQ(AssetCache<Font>::size(), 2u);  // the bold face too came from the cache
+    ASSERT_TRUE(regular->atlas && before->atlas);
+    EXPECT_EQ(regular->atlas->pixels, before->atlas->pixels);
+    EXPECT_EQ(regular->glyph('W')->advance, before->glyph('W')->advance);
+    AssetCache<Font>::clear();
+    Prefs::setActive(nullptr);
 }
 
 TEST(AudioDeviceAhead, OpensInTwoHalvesAsInOneAndClosesWhileStarting) {

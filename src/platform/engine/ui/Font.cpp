@@ -96,7 +96,13 @@ std::string cacheFile(uint64_t key) {
     return (std::filesystem::path(dir) / "fontcache" / name).string();
 }
 
-bool readCache(const std::string& file, uint64_t key, std::vector<CachedGlyph>& glyphs, std::vector<uint8_t>& alpha) {
+void warn(std::vector<std::string>* warnings, std::string message) {
+    if (warnings) warnings->push_back(std::move(message));
+    else Log::warning(message);
+}
+
+bool readCache(const std::string& file, uint64_t key, std::vector<CachedGlyph>& glyphs, std::vector<uint8_t>& alpha,
+               std::vector<std::string>* warnings) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;  // not baked yet
     CacheHeader h{};
@@ -113,13 +119,13 @@ bool readCache(const std::string& file, uint64_t key, std::vector<CachedGlyph>& 
     if (!ok) {
         glyphs.clear();
         alpha.clear();
-        Log::warning("Font cache " + file + " is damaged; baking the font again");
+        warn(warnings, "Font cache " + file + " is damaged; baking the font again");
     }
     return ok;
 }
 
 void writeCache(const std::string& file, uint64_t key, const std::vector<CachedGlyph>& glyphs,
-                const std::vector<uint8_t>& alpha) {
+                const std::vector<uint8_t>& alpha, std::vector<std::string>* warnings) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     std::string tmp = file + ".tmp";
@@ -135,17 +141,25 @@ void writeCache(const std::string& file, uint64_t key, const std::vector<CachedG
         out.write(reinterpret_cast<const char*>(glyphs.data()), std::streamsize(glyphs.size() * sizeof(CachedGlyph)));
         out.write(reinterpret_cast<const char*>(alpha.data()), std::streamsize(alpha.size()));
         if (!out) {
-            Log::warning("Font cache: could not write " + tmp);
+            warn(warnings, "Font cache: could not write " + tmp);
             return;
         }
     }
     std::filesystem::rename(tmp, file, ec);  // whole files only
-    if (ec) Log::warning("Font cache: could not write " + file + ": " + ec.message());
+    if (ec) warn(warnings, "Font cache: could not write " + file + ": " + ec.message());
 }
 
 }  // namespace
 
-std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
+std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) { return read(path, error, nullptr); }
+
+std::string Font::boldPath(const std::string& path) {
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || path.find("-Bold") != std::string::npos) return {};
+    return path.substr(0, dot) + "-Bold" + path.substr(dot);
+}
+
+std::shared_ptr<Font> Font::read(const std::string& path, std::string* error, std::vector<std::string>* warnings) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<Font> {
         if (error) *error = "font '" + path + "' " + why;
         return nullptr;
@@ -171,7 +185,7 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
     const uint64_t key = bakeKey(im.ttf);
     const std::string cache = cacheFile(key);
     font->slotOf_.assign(kMaxCode, -1);
-    if (!cache.empty() && readCache(cache, key, cached, alpha)) {
+    if (!cache.empty() && readCache(cache, key, cached, alpha, warnings)) {
         for (auto& c : cached) {
             font->slotOf_[c.cp] = int32_t(font->glyphs_.size());
             font->glyphs_.push_back(c.g);
@@ -229,7 +243,7 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
         if (!cache.empty()) {
             for (uint32_t cp = 0; cp < kMaxCode; ++cp)
                 if (font->slotOf_[cp] >= 0) cached.push_back({cp, font->glyphs_[size_t(font->slotOf_[cp])]});
-            writeCache(cache, key, cached, alpha);
+            writeCache(cache, key, cached, alpha, warnings);
         }
     }
     if (font->slotOf_['?'] < 0) return fail("has no '?' glyph");
@@ -268,11 +282,9 @@ float Font::kerning(uint32_t a, uint32_t b) const {
 std::shared_ptr<const Font> Font::bold() const {
     if (!boldTried_) {
         boldTried_ = true;
-        auto dot = path_.rfind('.');
-        if (dot != std::string::npos && path_.find("-Bold") == std::string::npos) {
-            std::string boldPath = path_.substr(0, dot) + "-Bold" + path_.substr(dot);
-            std::ifstream probe(ContentLoader::fullPath(boldPath));
-            if (probe) bold_ = Font::load(boldPath);
+        if (std::string p = boldPath(path_); !p.empty()) {
+            std::ifstream probe(ContentLoader::fullPath(p));
+            if (probe) bold_ = Font::load(p);
         }
     }
     return bold_;

@@ -18,6 +18,11 @@ public:
     static constexpr float kBakeSize = 48;
     static std::shared_ptr<const Font> load(const std::string& path, std::string* error = nullptr);
     static std::shared_ptr<Font> read(const std::string& path, std::string* error);
+    // The same, off the main thread: what would be logged (a damaged cache, one that cannot be
+    // written) goes into `warnings` instead, for the caller to log.
+    static std::shared_ptr<Font> read(const std::string& path, std::string* error, std::vector<std::string>* warnings);
+    // Where the bold face of the font at `path` would be ("X-Bold.ttf"); empty when it is bold.
+    static std::string boldPath(const std::string& path);
     ~Font() override;
 
     struct Glyph {

@@ -335,7 +335,7 @@ void UISystem::submit() {
 std::shared_ptr<const Font> UISystem::defaultFont() {
     if (!font_ && !fontFailed_) {
         std::string error;
-        font_ = Font::load("fonts/DejaVuSans.ttf", &error);
+        font_ = Font::load(kDefaultFont, &error);
         if (!font_) {
             fontFailed_ = true;
             Log::error("UI: no default font, labels stay blank: " + error);

@@ -77,6 +77,7 @@ public:
     std::function<void(bool done)> clickListener;
 
     std::shared_ptr<const Font> defaultFont();
+    static constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
     float unscaledTime() const { return float(time_); }
     float unscaledDelta() const { return dt_; }
     // Moves an already placed rect and everything below it (scroll views).
