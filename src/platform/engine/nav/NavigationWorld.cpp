@@ -295,7 +295,7 @@ std::string NavigationWorld::cacheFolderIn(const std::string& dataDir) {
 }
 
 NavigationWorld::~NavigationWorld() {
-    takeInStep();
+    impl_->finish();  // the step is dropped: nobody is left to take it in
     for (auto& a : impl_->agents)
         if (a) a->crowdIndex_ = -1;
 }
