@@ -762,7 +762,13 @@ Routine AI::UpdateModelYaw() {
             ProfileScope profile(ProfileSection::AI);
             const float goal = stepInterval > 0 ? movingYaw : idleYaw;
             yawAmt = math::moveTowards(yawAmt, goal, 180 * time().deltaTime);
-            if (objectWithAnims) objectWithAnims->setLocalRotation(math::angleAxis(yawAmt, Vec3(0, 1, 0)));
+            if (objectWithAnims) {
+                if (yawAmt != yawWritten_) {
+                    yawTurn_ = math::angleAxis(yawAmt, Vec3(0, 1, 0));
+                    yawWritten_ = yawAmt;
+                }
+                objectWithAnims->setLocalRotation(yawTurn_);
+            }
         }
         co_await NextFrame{};
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The soldier's behaviour: spawning onto the navmesh, perception, watch and patrol,
 // combat, the player's orders and the debug drawing. Everything runs in timed routines.
+#include <limits>
 #include <vector>
 
 #include "platform/engine/Reflection.h"
@@ -127,6 +128,9 @@ class AI final : public kit::NPCRecord {
     int engagements() const { return engagements_; }
 
 private:
+    // The model's turn for the yaw last written: most frames the yaw has not moved.
+    float yawWritten_ = std::numeric_limits<float>::quiet_NaN();
+    engine::Quat yawTurn_{1, 0, 0, 0};
     void findPlayer();
     void perceptionStep(bool& engage);
     void stopStep();

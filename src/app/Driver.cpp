@@ -14,6 +14,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Label.h"
 #include "platform/engine/ui/TextInput.h"
+#include "platform/engine/ui/UISystem.h"
 
 namespace sortie {
 
@@ -288,6 +289,9 @@ std::string Driver::handle(const std::string& line) {
     if (!cmd || !cmd->isString()) return error("missing \"cmd\"");
     auto it = commands_.find(cmd->asString());
     if (it == commands_.end()) return error("unknown command '" + cmd->asString() + "'");
+    // The interface is laid out when read: what a command reads of it (a button's tint,
+    // a list's rows) is what a drawn frame would show.
+    if (auto* ui = runtime_.findSystem<engine::UISystem>()) ui->ensureLayout();
     try {
         return engine::toJson(it->second(req));
     } catch (const DriverError& e) {

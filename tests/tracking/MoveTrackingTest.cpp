@@ -101,6 +101,8 @@ protected:
 
 TEST_F(MoveTracking, CastsFollowEveryKindOfMove) {
     GameObject& squad = rt.createObject("Squad");
+    GameObject& stretched = rt.createObject("Stretched");
+    stretched.transform().setLocalScale({1, 1, 2});
     BoxCollider& a = box("A", {0, 1, 0}, {1, 1, 1}, &squad);
     BoxCollider& b = box("B", {5, 1, 0}, {1, 1, 1}, &squad);
     auto* second = b.gameObject().addComponent<SphereCollider>();  // two colliders on one object
@@ -125,9 +127,15 @@ TEST_F(MoveTracking, CastsFollowEveryKindOfMove) {
              squad.transform().setLocalScale({1, 1, 3});
          },
          0, "A", 14.5f},
-        {"switched off while its move was waiting",
+        {"taken under a scaled parent, keeping its local pose",
          [&] {
              squad.transform().setLocalScale({1, 1, 1});
+             a.gameObject().setParent(&stretched, false);
+         },
+         0, "A", 13},
+        {"switched off while its move was waiting",
+         [&] {
+             a.gameObject().setParent(&squad, false);
              a.transform().setPosition({0, 1, -4});
              a.gameObject().setActive(false);
          },

@@ -92,6 +92,7 @@ void Transform::setLocalScale(Vec3 s) {
     settle();
     if (s == localScale_) return;
     localScale_ = s;
+    ++scaleEpoch_;
     markDirty();
 }
 

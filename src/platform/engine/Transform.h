@@ -94,6 +94,9 @@ class Transform final : public Component {
     // every transform's version.
     uint32_t version() const { return version_; }
     static uint64_t changeEpoch() { return changeEpoch_; }
+    // Moves whenever any transform's own scale changes: with GameObject::structureEpoch()
+    // (a new parent) unchanged, no lossy scale has changed either.
+    static uint64_t scaleEpoch() { return scaleEpoch_; }
 
     // Watchers are told of every version bump of this transform (a parent's move included).
     // A watcher watches one transform at a time: watching another leaves the last.
@@ -101,8 +104,13 @@ class Transform final : public Component {
     static void unwatch(TransformWatcher& w);
 
     // What holds this transform's pose back until it is read (null: nothing does).
-    void setPoseSource(PoseSource* source) { poseSource_ = source; }
+    void setPoseSource(PoseSource* source) {
+        poseSource_ = source;
+        ++poseSourceEpoch_;
+    }
     PoseSource* poseSource() const { return poseSource_; }
+    // Moves whenever any transform is given to (or taken from) a pose source.
+    static uint64_t poseSourceEpoch() { return poseSourceEpoch_; }
 
 private:
     Vec3 localPosition_{0};
@@ -121,6 +129,8 @@ private:
             poseSource_->settlePose();
     }
     static inline uint64_t changeEpoch_ = 1;
+    static inline uint64_t scaleEpoch_ = 1;
+    static inline uint64_t poseSourceEpoch_ = 1;
     void refresh() const;
 };
 

@@ -92,10 +92,15 @@ void Animator::releaseParts() {
 
 bool Animator::holdBack() {
     // Trees as they were at the last walk: the same answer, unless another animator took a part.
+    // No part given to anyone since they were last found ours: still ours, no look needed.
     if (heldEpoch_ == GameObject::structureEpoch()) {
+        if (heldSourceEpoch_ == Transform::poseSourceEpoch()) return holding_;
         bool mine = true;
         for (Transform* t : heldRaw_) mine = mine && t->poseSource() == this;
-        if (mine) return holding_;
+        if (mine) {
+            heldSourceEpoch_ = Transform::poseSourceEpoch();
+            return holding_;
+        }
     }
     releaseParts();
     heldEpoch_ = GameObject::structureEpoch();
@@ -119,6 +124,7 @@ bool Animator::holdBack() {
         heldRaw_.push_back(r.get());
     }
     holding_ = true;
+    heldSourceEpoch_ = Transform::poseSourceEpoch();
     return true;
 }
 

@@ -121,6 +121,7 @@ private:
     std::vector<Ref<Transform>> held_;   // transforms told to settle with this animator
     std::vector<Transform*> heldRaw_;    // the same, good while the object trees are unchanged
     uint64_t heldEpoch_ = 0;             // GameObject::structureEpoch() of the last walk
+    uint64_t heldSourceEpoch_ = 0;       // Transform::poseSourceEpoch() when the parts were last found ours
     bool holding_ = false;
     std::vector<GameObject*> walk_;
     // The pose last stepped to and not yet written.

@@ -80,6 +80,8 @@ struct Body final : TransformWatcher {
     std::unique_ptr<btCollisionObject> object;
     uint32_t version = 0;
     Vec3 scale{1};
+    // Transform::scaleEpoch() and GameObject::structureEpoch() when `scale` was last checked.
+    uint64_t scaleEpoch = 0, structureEpoch = 0;
     int ignoreCount = 0;
     int liveIndex = -1;
     std::vector<Body*>* moved = nullptr;  // the world's list of bodies to re-read
@@ -305,6 +307,8 @@ struct PhysicsWorld::Impl {
         const Collider& c = *b.collider;
         Vec3 s = glm::abs(c.transform().lossyScale());
         b.scale = c.transform().lossyScale();
+        b.scaleEpoch = Transform::scaleEpoch();
+        b.structureEpoch = GameObject::structureEpoch();
         switch (c.shape()) {
             case ColliderShape::Box: {
                 Vec3 half = glm::max(static_cast<const BoxCollider&>(c).size() * s * 0.5f, Vec3(1e-3f));
@@ -517,11 +521,16 @@ struct PhysicsWorld::Impl {
     void updatePose(Body& b) {
         Collider& c = *b.collider;
         const Transform& t = c.transform();
-        if (t.lossyScale() != b.scale) {
-            // A new size needs a new shape; the body keeps its velocity through takeOut.
-            takeOut(b);
-            insert(b);
-            return;
+        // No scale changed anywhere and no object moved to a new parent: the size stands.
+        if (b.scaleEpoch != Transform::scaleEpoch() || b.structureEpoch != GameObject::structureEpoch()) {
+            if (t.lossyScale() != b.scale) {
+                // A new size needs a new shape; the body keeps its velocity through takeOut.
+                takeOut(b);
+                insert(b);
+                return;
+            }
+            b.scaleEpoch = Transform::scaleEpoch();
+            b.structureEpoch = GameObject::structureEpoch();
         }
         btTransform pose = poseOf(c);
         b.object->setWorldTransform(pose);
@@ -1601,9 +1610,12 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
             float d;
             Vec3 n;
             if (sweep(pos, {0, -down, 0}, d, n)) {
-                // An edge holds only up to a step's height above where the feet were.
-                bool edge = n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
-                if (n.y >= cosLimit - 1e-4f || edge) {
+                // An edge holds only up to a step's height above where the feet were. Asked
+                // only of ground too steep to stand on: the look under it is a ray cast.
+                auto edge = [&] {
+                    return n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
+                };
+                if (n.y >= cosLimit - 1e-4f || edge()) {
                     advance(pos, {0, -1, 0}, d, n);
                     grounded = true;
                     groundNormal = n;

@@ -1,6 +1,8 @@
 #include "platform/engine/ui/Rect.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/UISystem.h"
 
 #include <algorithm>
 
@@ -14,6 +16,12 @@ void Rect::reflect(TypeBuilder<Rect>& t) {
         .field("size", &Rect::size)
         .field("clipChildren", &Rect::clipChildren)
         .field("alpha", &Rect::alpha);
+}
+
+void Rect::settleLayout() const {
+    // The UI system's own passes read rects as they place them.
+    if (UISystem::inPass()) return;
+    if (UISystem* ui = runtime().findSystem<UISystem>()) ui->ensureLayout();
 }
 
 void Rect::compute(const ScreenRect& p, float s) {

@@ -25,9 +25,17 @@ class Rect : public Component {
     void setAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
     void stretch() { anchorMin = {0, 0}, anchorMax = {1, 1}, size = {0, 0}, position = {0, 0}; }
 
-    // Last layout result, in screen pixels, and the canvas scale it used.
-    const ScreenRect& screenRect() const { return screen_; }
-    float scale() const { return scale_; }
+    // The layout's result, in screen pixels, and the canvas scale it used. The UI is laid
+    // out when something reads it: reading here lays it out first if this frame's layout
+    // is not made yet.
+    const ScreenRect& screenRect() const {
+        settleLayout();
+        return screen_;
+    }
+    float scale() const {
+        settleLayout();
+        return scale_;
+    }
     // Computes the screen rect inside `parent`; the UI system calls this top-down.
     void compute(const ScreenRect& parent, float scale);
     // Canvas-unit size this rect has inside `parentSize` (canvas units).
@@ -37,6 +45,7 @@ class Rect : public Component {
     void scaleScreen(float k);
 
 private:
+    void settleLayout() const;
     ScreenRect screen_;
     float scale_ = 1;
 };

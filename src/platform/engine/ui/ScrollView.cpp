@@ -137,6 +137,7 @@ void ScrollView::scroll(float notches) {
 }
 
 void ScrollView::onLateFrame() {
+    runtime().system<UISystem>().layOutThisFrame();
     if (dragging_ || !inertia) return;
     Rect* c = content.get();
     if (!c || (velocity_.x == 0 && velocity_.y == 0)) return;

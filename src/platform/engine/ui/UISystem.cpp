@@ -49,8 +49,10 @@ void UISystem::beforeFrame(Runtime& rt) {
 }
 
 void UISystem::afterFrame(Runtime&) {
+    // A widget moving on with time is laid out every frame, window or not: scroll views
+    // settle and scrollbars follow headless too. The rest waits for a reader.
+    if (settleFrame_ != frame_) return;
     ProfileScope scope(ProfileSection::UI);
-    // Every frame, window or not: scroll views settle and scrollbars follow headless too.
     ensureLayout();
 }
 
@@ -60,6 +62,7 @@ void UISystem::sceneUnloading(Runtime&, Scene&) {
 }
 
 void UISystem::layout() {
+    Pass pass;
     nodes_.clear();
     widgets_.clear();
     // Insertion sort: stable, and unlike std::stable_sort it needs no buffer every frame.
@@ -141,6 +144,7 @@ uint8_t UISystem::kindOf(const Component& c) {
 const UIDrawList& UISystem::build() {
     ProfileScope scope(ProfileSection::UI);
     ensureLayout();
+    Pass pass;
     draw_.clear();
     if (const Font* f = defaultFont().get()) draw_.setSolid(f->atlas.get(), f->solidUv);
     for (auto& n : nodes_) {
@@ -170,6 +174,7 @@ void UISystem::ensureLayout() {
 
 int UISystem::hitNode(Vec2 p) {
     ensureLayout();
+    Pass pass;
     for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
         const Node& n = nodes_[i];
         if (n.blocks && n.rect->screenRect().contains(p) && n.clip.contains(p)) return i;

@@ -34,6 +34,14 @@ public:
 
     // Places every rect; hit tests and drawing use the result.
     void layout();
+    // Lays out now unless this frame's layout is made and nothing has changed it since:
+    // what reads the layout calls this first, so nothing is placed that nobody looks at.
+    void ensureLayout();
+    // Asks for this frame's layout even if nothing reads it: a widget that moves on with
+    // time (a list gliding and springing back) calls it from its frame.
+    void layOutThisFrame() { settleFrame_ = frame_; }
+    // Whether a layout or a drawing pass is running (rects read then are being placed).
+    static bool inPass() { return passDepth_ > 0; }
     // Layout plus the frame's quads.
     const UIDrawList& build() override;
     // Objects under a rect belong to the interface: world cameras leave them alone.
@@ -102,7 +110,6 @@ private:
     // runs every frame over every UI object, and a dynamic_cast there costs string compares.
     enum Kind : uint8_t { kOther = 0, kRect = 1, kWidget = 2, kUnknown = 0xff };
     uint8_t kindOf(const Component& c);
-    void ensureLayout();
     int hitNode(Vec2 position);
     Pointer& pointer(int id);
     PointerEvent event(int id, const Pointer& p, Vec2 delta = {0, 0}) const;
@@ -120,6 +127,12 @@ private:
     bool fontFailed_ = false;
     bool fresh_ = false;
     uint64_t frame_ = 0, layoutFrame_ = 0;
+    uint64_t settleFrame_ = ~uint64_t(0);
+    static inline int passDepth_ = 0;
+    struct Pass {
+        Pass() { ++passDepth_; }
+        ~Pass() { --passDepth_; }
+    };
     double time_ = 0;
     float dt_ = 0;
 };

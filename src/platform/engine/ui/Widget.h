@@ -22,6 +22,9 @@ public:
     // Called once the own rect is known, before the children are placed.
     virtual void layout(Rect& /*self*/, UISystem& /*ui*/) {}
     // Called once the whole tree is placed (scroll views clamp their content here).
+    // Layouts come when something reads them (drawing, a hit test, a rect's place); a
+    // widget that moves on with time between them asks for one every frame (see
+    // UISystem::layOutThisFrame).
     virtual void afterLayout(Rect& /*self*/, UISystem& /*ui*/) {}
     virtual void draw(UIDrawList& /*out*/, const Rect& /*self*/, UISystem& /*ui*/) {}
 
