@@ -226,9 +226,12 @@ struct NavigationWorld::Impl {
             int posted = 1;
             if (!job.compare_exchange_strong(posted, 3, std::memory_order_acq_rel)) {
                 if (posted == 2) return;
-                continue;  // the main thread took this step itself
+                eager = true;  // woke too late: the main thread took the step itself
+                continue;
             }
-            eager = postedAt - lastPost < std::chrono::milliseconds(1);
+            // Steps coming fast, or this one waited for us to wake: wait awake next time.
+            const Clock::time_point now = Clock::now();
+            eager = postedAt - lastPost < std::chrono::milliseconds(1) || now - postedAt > std::chrono::microseconds(200);
             lastPost = postedAt;
             step();
             job.store(0, std::memory_order_relaxed);
