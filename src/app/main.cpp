@@ -13,6 +13,7 @@
 #include "app/GameIdentity.h"
 #include "app/PresentationCommands.h"
 #include "app/ProfileCommands.h"
+#include "app/StartAssets.h"
 #include "app/TypeCatalog.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
@@ -159,7 +160,10 @@ int main(int argc, char** argv) {
             }
         }
         engine::Window* window = nullptr;
+        sortie::StartAssets ahead;
         if (!headless) {
+            // What the first scene names is decoded while the window and GL come up.
+            ahead.begin(runtime.buildList()[size_t(start)].file);
             engine::WindowOptions w;
             w.title = std::string(sortie::kGameTitle);
             w.fullscreen = fullscreen || engine::Settings::getBool("fullscreen", false);
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
         // Only a player at a window gets a browser; driven and headless runs log the address.
         engine::UrlOpener::setLaunching(window && !drive);
         if (profile) runtime.profiler().setEnabled(true);
+        ahead.finish();
         runtime.loadSceneNow(start);
         if (start == sortie::GamesManeger::kGameplayScene && sortie::GamesManeger::Instance) {
             // Straight into a mission, as the picker would have sent the player: without a

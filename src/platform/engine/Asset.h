@@ -37,6 +37,13 @@ public:
         m.emplace(path, made);
         return made;
     }
+    // One read ahead of its first use (on another thread, say): kept as get() would have kept
+    // it, unless that path is in already.
+    static void put(const std::string& path, std::shared_ptr<T> made) {
+        if (!made) return;
+        made->path_ = path;
+        map().emplace(path, std::move(made));
+    }
     static void clear() { map().clear(); }
     static size_t size() { return map().size(); }
     template <class F>

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
@@ -23,6 +25,13 @@ uint32_t g_generation = 0;  // bumped per opened device, so stale ids are never 
 struct Audio::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    // A device being started by beginOpenDevice: the thread alone writes these until joined.
+    std::thread opening;
+    std::string openingName;
+    ALCdevice* openedDevice = nullptr;
+    ALCcontext* openedContext = nullptr;
+    bool openedStarted = false;
+    bool openPending = false;  // begun, not yet finished
     bool loopback = false;
     int rate = 0;
     uint32_t generation = 0;
@@ -267,16 +276,51 @@ Audio::~Audio() { close(); }
 bool Audio::hasDevice() const { return impl_->context != nullptr; }
 int Audio::sampleRate() const { return impl_->rate; }
 
+namespace {
+// The library's half of opening a device; no game state, no log (either thread may run it).
+void startDevice(const std::string& name, int sources, ALCdevice*& device, ALCcontext*& context, bool& started) {
+    device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    context = nullptr;
+    started = false;
+    if (!device) return;
+    const ALCint attrs[] = {ALC_MONO_SOURCES, sources, 0};
+    context = alcCreateContext(device, attrs);
+    started = context && alcMakeContextCurrent(context);
+}
+}  // namespace
+
 bool Audio::openDevice(const std::string& name) {
+    Impl& m = *impl_;
     close();
-    ALCdevice* d = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    m.openingName = name;
+    startDevice(name, Impl::kSourceBudget, m.openedDevice, m.openedContext, m.openedStarted);
+    m.openPending = true;
+    return finishOpenDevice();
+}
+
+void Audio::beginOpenDevice(const std::string& name) {
+    Impl& m = *impl_;
+    close();
+    m.openingName = name;
+    m.openPending = true;
+    m.opening = std::thread(
+        [&m] { startDevice(m.openingName, Impl::kSourceBudget, m.openedDevice, m.openedContext, m.openedStarted); });
+}
+
+bool Audio::finishOpenDevice() {
+    Impl& m = *impl_;
+    if (!m.openPending) return hasDevice();
+    m.openPending = false;
+    if (m.opening.joinable()) m.opening.join();
+    ALCdevice* d = std::exchange(m.openedDevice, nullptr);
+    ALCcontext* c = std::exchange(m.openedContext, nullptr);
+    const std::string name = std::move(m.openingName);
+    m.openingName.clear();
     if (!d) {
         Log::warning("Audio: no output device" + (name.empty() ? std::string() : " '" + name + "'") + "; the game plays silently");
         return false;
     }
-    const ALCint attrs[] = {ALC_MONO_SOURCES, Impl::kSourceBudget, 0};
-    ALCcontext* c = alcCreateContext(d, attrs);
-    if (!c || !alcMakeContextCurrent(c)) {
+    if (!m.openedStarted) {
         if (c) alcDestroyContext(c);
         alcCloseDevice(d);
         Log::warning("Audio: the output device would not start; the game plays silently");
@@ -333,6 +377,7 @@ bool Audio::renderLoopback(float* out, int frames) {
 }
 
 void Audio::close() {
+    if (impl_->openPending) finishOpenDevice();  // a device half open is closed whole
     if (!impl_->context) return;
     for (auto* s : sources_) {
         if (s->alSource_ && s->alGeneration_ == impl_->generation) alDeleteSources(1, &s->alSource_);

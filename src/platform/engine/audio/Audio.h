@@ -21,6 +21,12 @@ public:
 
     // The default output (or the named one); false and one log line when none opens.
     bool openDevice(const std::string& name = {});
+    // openDevice in two halves, for a launch: the system's start-up of the device (milliseconds
+    // of driver work) runs on a thread of its own while the caller brings up its window; the
+    // finish waits for it and makes the device the game's, on the caller's thread. Nothing may
+    // use the mixer in between.
+    void beginOpenDevice(const std::string& name = {});
+    bool finishOpenDevice();  // with nothing begun: whether a device is open
     // An offline device that mixes only when asked (tests listen through it).
     bool openLoopback(int sampleRate = 44100);
     // Mixes `frames` stereo frames of float samples (left, right, left...).

@@ -14,6 +14,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Light.h"
+#include "platform/engine/render/MipChain.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/RenderSettings.h"
@@ -294,6 +295,7 @@ float maxScale(const Mat4& m) {
 struct Renderer::Impl {
     bool ready = false;
     bool gles = false;
+    bool texStorage = false;  // textures can be given all their levels' room up front
     uint32_t generation = 0;
     Program lit, sky, line, ui, depth;
     GLint uiSdf = -1;
@@ -305,6 +307,7 @@ struct Renderer::Impl {
     int shadowSize = 2048;
     float shadowExtent = 45;  // half the side of the square the map covers, metres
     GLuint shadowTex = 0, shadowFbo = 0;
+    int shadowStorage = 0;  // the side the map has room for: a token one until the sun first casts
     bool shadowReady = false;  // drawn this frame
     Mat4 shadowMatrix{1};
     GLuint repeatSampler = 0, repeatNearest = 0;  // world-laid textures, smooth or crisp
@@ -341,9 +344,15 @@ struct Renderer::Impl {
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
         bool mips = t->filter && t->width > 1 && t->height > 1;
-        if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+        if (texStorage) {
+            // Room for every level at once: levels added one by one make the GL move the picture.
+            glTexStorage2D(GL_TEXTURE_2D, mips ? MipChain::levels(t->width, t->height) : 1, GL_RGBA8, t->width, t->height);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba().data());
+        }
+        if (mips) uploadMips(t->rgba().data(), t->width, t->height);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, !t->filter ? GL_NEAREST : mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filter ? GL_LINEAR : GL_NEAREST);
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -353,6 +362,22 @@ struct Renderer::Impl {
         t->gpuGeneration = generation;
         ++stats.gpuTextures;
         return id;
+    }
+
+    // Every smaller level of the bound texture, made here rather than by the GL (see MipChain).
+    std::vector<uint8_t> mipA, mipB;
+    void uploadMips(const uint8_t* level0, int w, int h) {
+        const uint8_t* src = level0;
+        for (int level = 1; w > 1 || h > 1; ++level) {
+            MipChain::halve(src, w, h, mipA);
+            w = MipChain::below(w), h = MipChain::below(h);
+            if (texStorage) glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, mipA.data());
+            else glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, mipA.data());
+            mipA.swap(mipB);
+            src = mipB.data();
+        }
+        std::vector<uint8_t>().swap(mipA);
+        std::vector<uint8_t>().swap(mipB);
     }
 
     bool mesh(const Mesh& m) {
@@ -481,6 +506,13 @@ struct Renderer::Impl {
             const Mat4& base = r->transform().localToWorld();
             for (auto& node : r->model->nodes)
                 for (auto& part : node.parts) shadowItem(*part.mesh, base * node.world, planes);
+        }
+        if (shadowStorage != shadowSize) {
+            // The framebuffer keeps the texture; only its storage grows.
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+            shadowStorage = shadowSize;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
@@ -876,6 +908,7 @@ bool Renderer::shadows() const { return impl_->shadowsWanted && impl_->shadowFbo
 bool Renderer::init(bool gles, std::string* error) {
     Impl& m = *impl_;
     m.gles = gles;
+    m.texStorage = gles || epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
     if (!link(m.lit, head, kLitVs, kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
         !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error) ||
@@ -903,9 +936,12 @@ bool Renderer::init(bool gles, std::string* error) {
     // Weak phones turn the sun's shadows off ("shadows": false); the map size is a setting too.
     m.shadowsWanted = Settings::getBool("shadows", true);
     m.shadowSize = std::clamp(int(Settings::getNumber("shadowMapSize", 2048)), 256, 4096);
+    // Whether the device has shadow maps is learnt on a small one: the full map (16 MB at 2048)
+    // is made when a sun first casts, and menus never pay for clearing it.
     glGenTextures(1, &m.shadowTex);
     glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m.shadowSize, m.shadowSize, 0, GL_DEPTH_COMPONENT,
+    m.shadowStorage = 16;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m.shadowStorage, m.shadowStorage, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -3,6 +3,7 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,7 @@ constexpr int kPad = 6;
 
 // Baking the distance fields costs most of a windowed launch, so the result is kept
 // beside the progress store, keyed by the face's bytes and how it is baked.
-constexpr char kCacheMagic[8] = {'S', 'R', 'T', 'F', 'O', 'N', 'T', '1'};
+constexpr char kCacheMagic[8] = {'S', 'R', 'T', 'F', 'O', 'N', 'T', '2'};
 struct CacheHeader {
     char magic[8];
     uint64_t key;
@@ -62,11 +63,29 @@ uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
     return h;
 }
 
+// Big blocks (the face, the atlas) whole words at a time, four lanes abreast: a byte at a
+// time cost a windowed launch a few milliseconds per font.
+uint64_t digest(const void* data, size_t n, uint64_t h) {
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t lanes[4] = {h, h + k, h + 2 * k, h + 3 * k};
+    auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int l = 0; l < 4; ++l) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * l, 8);
+            uint64_t x = (lanes[l] ^ w) * k;
+            lanes[l] = x ^ (x >> 29);  // carries the top bits down, which the product alone never does
+        }
+    h = fnv(lanes, sizeof lanes, h ^ uint64_t(n));
+    return fnv(p + i, n - i, h);
+}
+
 uint64_t bakeKey(const std::vector<unsigned char>& ttf) {
     const float params[] = {float(kAtlas), Font::kBakeSize, float(kPad), float(kSolidRows), float(sizeof(Font::Glyph))};
     uint64_t h = fnv(params, sizeof params);
     h = fnv(kRanges, sizeof kRanges, h);
-    return fnv(ttf.data(), ttf.size(), h);
+    return digest(ttf.data(), ttf.size(), h);
 }
 
 std::string cacheFile(uint64_t key) {
@@ -88,7 +107,7 @@ bool readCache(const std::string& file, uint64_t key, std::vector<CachedGlyph>& 
         alpha.resize(size_t(kAtlas) * kAtlas);
         ok = in.read(reinterpret_cast<char*>(glyphs.data()), std::streamsize(glyphs.size() * sizeof(CachedGlyph))) &&
              in.read(reinterpret_cast<char*>(alpha.data()), std::streamsize(alpha.size()));
-        ok = ok && fnv(alpha.data(), alpha.size(), fnv(glyphs.data(), glyphs.size() * sizeof(CachedGlyph))) == h.checksum;
+        ok = ok && digest(alpha.data(), alpha.size(), digest(glyphs.data(), glyphs.size() * sizeof(CachedGlyph), 0)) == h.checksum;
         for (size_t i = 0; ok && i < glyphs.size(); ++i) ok = glyphs[i].cp < kMaxCode;
     }
     if (!ok) {
@@ -111,7 +130,7 @@ void writeCache(const std::string& file, uint64_t key, const std::vector<CachedG
         h.key = key;
         h.glyphs = uint32_t(glyphs.size());
         h.atlas = uint32_t(kAtlas);
-        h.checksum = fnv(alpha.data(), alpha.size(), fnv(glyphs.data(), glyphs.size() * sizeof(CachedGlyph)));
+        h.checksum = digest(alpha.data(), alpha.size(), digest(glyphs.data(), glyphs.size() * sizeof(CachedGlyph), 0));
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         out.write(reinterpret_cast<const char*>(glyphs.data()), std::streamsize(glyphs.size() * sizeof(CachedGlyph)));
         out.write(reinterpret_cast<const char*>(alpha.data()), std::streamsize(alpha.size()));
@@ -217,9 +236,18 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error) {
     font->solidUv = {(kSolidRows / 2.0f) / kAtlas, (kAtlas - kSolidRows / 2.0f) / kAtlas};
     // White with coverage in alpha, so text tints like any other quad.
     std::vector<uint8_t> rgba(alpha.size() * 4);
-    for (size_t i = 0; i < alpha.size(); ++i) {
-        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-        rgba[i * 4 + 3] = alpha[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        // A texel a store: a megabyte of coverage becomes four of texture in well under a millisecond.
+        uint8_t* out = rgba.data();
+        for (size_t i = 0; i < alpha.size(); ++i) {
+            const uint32_t texel = 0x00FFFFFFu | uint32_t(alpha[i]) << 24;
+            std::memcpy(out + i * 4, &texel, 4);
+        }
+    } else {
+        for (size_t i = 0; i < alpha.size(); ++i) {
+            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+            rgba[i * 4 + 3] = alpha[i];
+        }
     }
     auto atlas = Texture::fromPixels(kAtlas, kAtlas, std::move(rgba), path + "#atlas");
     atlas->distanceField = true;

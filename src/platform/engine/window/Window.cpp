@@ -69,11 +69,18 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
     close();
     Impl& m = *impl_;
     m.options = options;
+    Audio* audio = nullptr;
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
+        if (audio) audio->close();  // no window, no sound device either
         close();
         return false;
     };
+    // The sound device starts on a thread of its own while the window and GL come up.
+    if (options.audio) {
+        audio = &rt.system<Audio>();
+        audio->beginOpenDevice();
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no video: ") + SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::warning(std::string("No game pads: ") + SDL_GetError());
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches
@@ -132,7 +139,7 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
     };
     SDL_StopTextInput();
     rt.system<Input>();
-    if (options.audio) rt.system<Audio>().openDevice();
+    if (audio) audio->finishOpenDevice();
     Log::info(std::string("Window: ") + std::to_string(m.width) + "x" + std::to_string(m.height) + " " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + (gles ? " (GLES)" : ""));
     m.lastFrameEnd = SDL_GetPerformanceCounter();
