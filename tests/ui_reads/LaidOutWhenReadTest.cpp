@@ -23,6 +23,18 @@ struct LayoutCounter final : Widget {
     void layout(Rect&, UISystem&) override { ++layouts; }
 };
 
+// Reads its rect's place in the frame, then changes the rect: as a touch control reads its
+// place and a HUD grows a bar later in the same frame.
+struct ReadThenGrow final : Component {
+    ENGINE_TYPE(ReadThenGrow)
+    Rect* rect = nullptr;
+    float seen = 0;
+    void onFrame() override {
+        seen = rect->screenRect().w;
+        rect->size.x += 10;
+    }
+};
+
 class LaidOutWhenRead : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +73,18 @@ TEST_F(LaidOutWhenRead, FramesNobodyReadsLayOutNothingAndAReadSeesTheLatest) {
     EXPECT_EQ(rt.system<UISystem>().hitTest({60, 10}), &rect->gameObject());
     EXPECT_EQ(counter->layouts, 2);
     EXPECT_EQ(rt.system<UISystem>().hitTest({40, 10}), nullptr);
+}
+
+TEST_F(LaidOutWhenRead, WhatIsReadAfterAFrameHasTheWholeFramesChanges) {
+    auto* reader = rect->gameObject().addComponent<ReadThenGrow>();
+    reader->rect = rect;
+    rt.stepFrames(1);
+    EXPECT_FLOAT_EQ(reader->seen, 200);
+    // Read again after the frame (a drawing, the driver): the change after the early read is in.
+    EXPECT_FLOAT_EQ(rect->screenRect().w, 210);
+    rt.stepFrames(1);
+    EXPECT_FLOAT_EQ(reader->seen, 210);
+    EXPECT_FLOAT_EQ(rect->screenRect().w, 220);
 }
 
 TEST_F(LaidOutWhenRead, ADriverCommandReadsWhatADrawnFrameWouldShow) {

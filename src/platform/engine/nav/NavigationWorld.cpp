@@ -156,7 +156,8 @@ struct NavigationWorld::Impl {
     std::vector<signed char> arrivedOut;  // -1 unchanged, else the new arrived flag
     bool threaded = false;
     std::thread worker;
-    std::atomic<int> job{0};  // 0 none, 1 a step to take, 2 quit
+    std::atomic<int> job{0};  // 0 none, 1 a step to take, 2 quit, 3 the worker takes it
+    std::chrono::steady_clock::time_point postedAt{};
     std::atomic<bool> done{true};
 
     Impl() {
@@ -210,7 +211,7 @@ struct NavigationWorld::Impl {
     void run() {
         using Clock = std::chrono::steady_clock;
         bool eager = false;
-        Clock::time_point finished = Clock::now();
+        Clock::time_point lastPost{};
         for (;;) {
             // Played faster than real time the next step comes within microseconds, sooner
             // than a sleeping thread wakes: then it waits awake. At real time it sleeps.
@@ -222,10 +223,17 @@ struct NavigationWorld::Impl {
                 }
             }
             job.wait(0, std::memory_order_acquire);
-            if (job.load(std::memory_order_acquire) == 2) return;
-            eager = Clock::now() - finished < std::chrono::microseconds(200);
+            int posted = 1;
+            if (!job.compare_exchange_strong(posted, 3, std::memory_order_acq_rel)) {
+                if (posted == 2) return;
+                eager = true;  // woke too late: the main thread took the step itself
+                continue;
+            }
+            // Steps coming fast, or this one waited for us to wake: wait awake next time.
+            const Clock::time_point now = Clock::now();
+            eager = postedAt - lastPost < std::chrono::milliseconds(1) || now - postedAt > std::chrono::microseconds(200);
+            lastPost = postedAt;
             step();
-            finished = Clock::now();
             job.store(0, std::memory_order_relaxed);
             done.store(true, std::memory_order_release);
             done.notify_one();
@@ -245,13 +253,21 @@ struct NavigationWorld::Impl {
         }
         if (!worker.joinable()) worker = std::thread([this] { run(); });
         done.store(false, std::memory_order_relaxed);
+        postedAt = std::chrono::steady_clock::now();
         job.store(1, std::memory_order_release);
         job.notify_one();
     }
 
-    // Waits for the worker's step (if one runs); the crowd is the caller's afterwards.
+    // Waits for the worker's step (if one runs); the crowd is the caller's afterwards. A
+    // step the worker has not picked up yet (it is still waking) is taken here instead.
     void finish() {
         if (done.load(std::memory_order_acquire)) return;
+        int posted = 1;
+        if (job.compare_exchange_strong(posted, 0, std::memory_order_acq_rel)) {
+            step();
+            done.store(true, std::memory_order_relaxed);
+            return;
+        }
         for (int spin = 0; spin < 100000 && !done.load(std::memory_order_acquire); ++spin) pause();
         done.wait(false, std::memory_order_acquire);
     }
@@ -295,7 +311,7 @@ std::string NavigationWorld::cacheFolderIn(const std::string& dataDir) {
 }
 
 NavigationWorld::~NavigationWorld() {
-    takeInStep();
+    impl_->finish();  // the step is dropped: nobody is left to take it in
     for (auto& a : impl_->agents)
         if (a) a->crowdIndex_ = -1;
 }

@@ -1660,7 +1660,8 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
     if (wasSynced) {
         m.reading.swap(m.moved);
         m.readMoved();
-        m.syncedEpoch = Transform::changeEpoch();
+        // Reading a pose held back may have moved more: those wait for the next query.
+        if (m.moved.empty()) m.syncedEpoch = Transform::changeEpoch();
     }
     mv.grounded_ = grounded;
     mv.groundNormal_ = groundNormal;

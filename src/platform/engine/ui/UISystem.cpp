@@ -51,7 +51,12 @@ void UISystem::beforeFrame(Runtime& rt) {
 void UISystem::afterFrame(Runtime&) {
     // A widget moving on with time is laid out every frame, window or not: scroll views
     // settle and scrollbars follow headless too. The rest waits for a reader.
-    if (settleFrame_ != frame_) return;
+    if (settleFrame_ != frame_) {
+        // Laid out early in the frame for a reader: what is drawn at its end, or read
+        // after it, is laid out again with the whole frame's changes.
+        if (layoutFrame_ == frame_) fresh_ = false;
+        return;
+    }
     ProfileScope scope(ProfileSection::UI);
     ensureLayout();
 }
