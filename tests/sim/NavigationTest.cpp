@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -279,6 +280,34 @@ TEST_F(Navigation, ACrowdSteppedOnAWorkerMovesExactlyAsOneSteppedInline) {
         ASSERT_EQ(inline_.poses[i], worker.poses[i]) << "value " << i;
     EXPECT_EQ(inline_.remaining, worker.remaining);
     EXPECT_EQ(inline_.pending, worker.pending);
+}
+
+// Soldiers ask for their destination at every decision. Asking again for the one an agent
+// already has a path to must not plan it anew: the path stays (no frames of "planning",
+// no unknown distance) and it walks exactly as if asked once.
+TEST_F(Navigation, AskingAgainForTheSameDestinationChangesNothing) {
+    auto walk = [&](bool askEveryFrame) {
+        Runtime rt({.fixedFrameTime = 1.0 / 60});
+        level(rt);
+        EXPECT_TRUE(nav(rt).bake());
+        NavAgent& a = agent(rt, {0, 0, -5});
+        const Vec3 goal{0, 0, 5};
+        EXPECT_TRUE(a.setDestination(goal));
+        std::vector<Vec3> trail;
+        int unplanned = 0;
+        for (int f = 0; f < 60 * 8; ++f) {
+            if (askEveryFrame) {
+                EXPECT_TRUE(a.setDestination(goal));
+            }
+            rt.step(1.0 / 60);
+            if (f >= 10 && (!a.hasPath() || a.pathPending() || !std::isfinite(a.remainingDistance()))) ++unplanned;
+            trail.push_back(a.transform().position());
+        }
+        EXPECT_EQ(unplanned, 0) << (askEveryFrame ? "asked every frame" : "asked once");
+        EXPECT_LT(glm::length(trail.back() - goal), 0.3f);
+        return trail;
+    };
+    EXPECT_EQ(walk(false), walk(true));
 }
 
 }  // namespace

@@ -801,6 +801,19 @@ bool NavigationWorld::requestDestination(NavAgent& a, Vec3 target) {
     float nearest[3];
     m.query->findNearestPoly(&target.x, ext, &m.filter, &ref, nearest);
     if (!ref) return false;
+    // Asked again for the destination it has, with a whole path there planned or on the way:
+    // nothing changes. (Soldiers ask at every decision; a new plan each time was most of what
+    // the crowd did.)
+    if (a.hasDestination_ && !a.arrived_ && Vec3(nearest[0], nearest[1], nearest[2]) == a.destination_) {
+        AgentView now;
+        const AgentView* v = &now;
+        if (m.inFlight) v = &m.views[size_t(a.crowdIndex_)];
+        else Impl::see(*m.crowd->getAgent(a.crowdIndex_), now);
+        const bool planning = v->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                              v->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                              v->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+        if (planning || (v->targetState == DT_CROWDAGENT_TARGET_VALID && !v->partial)) return true;
+    }
     if (m.inFlight) {
         Command c{Command::Target, a.crowdIndex_, ref, {nearest[0], nearest[1], nearest[2]}};
         m.commands.push_back(c);
