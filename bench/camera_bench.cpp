@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "CrateYard.h"
 #include "app/TypeCatalog.h"
 #include "camera/CameraControl.h"
 #include "platform/engine/Runtime.h"
@@ -40,17 +41,7 @@ struct Scene {
     Scene() {
         sortie::registerAllTypes();
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> pos(-28, 28), size(0.5f, 4), unit(-1, 1);
-        GameObject& floor = rt.createObject("Floor");
-        floor.transform().setPosition({0, -0.5f, 0});
-        floor.addComponent<BoxCollider>()->setSize({60, 1, 60});
-        for (int i = 0; i < 299; ++i) {
-            GameObject& o = rt.createObject("Crate");
-            Vec3 s(size(rng), size(rng), size(rng));
-            o.transform().setPosition({pos(rng), s.y / 2, pos(rng)});
-            o.transform().setEulerAngles({0, unit(rng) * 180, 0});
-            o.addComponent<BoxCollider>()->setSize(s);
-        }
+        bench::crateYard(rt, rng, true);
         GameObject& root = rt.createObject("Player");
         player = &rt.createObject("FPS Player", &root);
         auto* pc = add<kit::PlayerCharacter>(*player);

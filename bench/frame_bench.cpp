@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "CrateYard.h"
 #include "app/TypeCatalog.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/BoxCollider.h"
@@ -25,16 +26,8 @@ void ColliderSync(benchmark::State& state) {
     Runtime rt{{.fixedFrameTime = 1.0 / 60}};
     PhysicsWorld& world = rt.system<PhysicsWorld>();
     std::mt19937 rng(11);
-    std::uniform_real_distribution<float> pos(-28, 28), size(0.5f, 4), unit(-1, 1);
-    GameObject& floor = rt.createObject("Floor");
-    floor.transform().setPosition({0, -0.5f, 0});
-    floor.addComponent<BoxCollider>()->setSize({60, 1, 60});
-    for (int i = 0; i < 299; ++i) {
-        GameObject& o = rt.createObject("Crate");
-        Vec3 s(size(rng), size(rng), size(rng));
-        o.transform().setPosition({pos(rng), s.y / 2, pos(rng)});
-        o.addComponent<BoxCollider>()->setSize(s);
-    }
+    bench::crateYard(rt, rng, false);
+    std::uniform_real_distribution<float> pos(-28, 28), unit(-1, 1);
     std::vector<Transform*> walkers;
     std::vector<Vec3> headings;
     for (int i = 0; i < soldiers; ++i) {
