@@ -120,12 +120,13 @@ struct Command {
     float pos[3];
 };
 
-// The braking inputs of an agent as they were when its step began.
-struct BrakeInput {
-    bool on = false;  // has a destination, a stopping distance and a valid path
+// An agent's braking: its inputs as they were when its step began, and what the step found.
+struct Brake {
+    bool on = false;  // has a destination and a stopping distance
     bool arrived = false, stopped = false;
     float stopping = 0, acceleration = 0, speed = 0;
     dtCrowdAgentParams params{};
+    signed char arrivedOut = -1;  // -1 unchanged, else the new arrived flag
 };
 
 }  // namespace
@@ -152,8 +153,7 @@ struct NavigationWorld::Impl {
     int flightCount = 0;  // agent slots the step looks at
     std::vector<AgentView> views;
     std::vector<Command> commands;
-    std::vector<BrakeInput> brakes;
-    std::vector<signed char> arrivedOut;  // -1 unchanged, else the new arrived flag
+    std::vector<Brake> brakes;
     bool threaded = false;
     std::thread worker;
     std::atomic<int> job{0};  // 0 none, 1 a step to take, 2 quit, 3 the worker takes it
@@ -181,8 +181,8 @@ struct NavigationWorld::Impl {
         const auto start = std::chrono::steady_clock::now();
         crowd->update(flightTick, nullptr);
         for (int i = 0; i < flightCount; ++i) {
-            arrivedOut[size_t(i)] = -1;
-            const BrakeInput& b = brakes[size_t(i)];
+            Brake& b = brakes[size_t(i)];
+            b.arrivedOut = -1;
             if (!b.on) continue;
             const dtCrowdAgent* ag = crowd->getAgent(i);
             if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
@@ -190,7 +190,7 @@ struct NavigationWorld::Impl {
             float left = remainingOf(*ag) - b.stopping;
             bool arrived = b.arrived ? left < 0.25f : left <= 0.01f;
             if (arrived != b.arrived) {
-                arrivedOut[size_t(i)] = arrived ? 1 : 0;
+                b.arrivedOut = arrived ? 1 : 0;
                 dtCrowdAgentParams p = b.params;
                 if (arrived) holdStill(p);
                 crowd->updateAgentParameters(i, &p);
@@ -605,7 +605,6 @@ bool NavigationWorld::bake() {
             // Laid out once: a step never allocates, nor do commands given during one.
             m.views.resize(size_t(settings_.maxAgents));
             m.brakes.resize(size_t(settings_.maxAgents));
-            m.arrivedOut.resize(size_t(settings_.maxAgents));
             m.commands.reserve(size_t(settings_.maxAgents) * 4);
             m.threaded = settings_.crowdThread && usableCores() > 1;
             // Avoidance presets by quality, as the crowd sample tunes them.
@@ -815,17 +814,15 @@ bool NavigationWorld::requestDestination(NavAgent& a, Vec3 target) {
         if (planning || (v->targetState == DT_CROWDAGENT_TARGET_VALID && !v->partial)) return true;
     }
     if (m.inFlight) {
-        Command c{Command::Target, a.crowdIndex_, ref, {nearest[0], nearest[1], nearest[2]}};
-        m.commands.push_back(c);
+        // Carried out when the step is taken in (arrival included).
+        m.commands.push_back(Command{Command::Target, a.crowdIndex_, ref, {nearest[0], nearest[1], nearest[2]}});
         m.views[size_t(a.crowdIndex_)].targetState = DT_CROWDAGENT_TARGET_REQUESTING;
-        a.destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
-        a.hasDestination_ = true;
-        return true;
+    } else if (!m.crowd->requestMoveTarget(a.crowdIndex_, ref, nearest)) {
+        return false;
     }
-    if (!m.crowd->requestMoveTarget(a.crowdIndex_, ref, nearest)) return false;
     a.destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
     a.hasDestination_ = true;
-    if (a.arrived_) {
+    if (!m.inFlight && a.arrived_) {
         a.arrived_ = false;
         agentParamsChanged(a);
     }
@@ -979,12 +976,12 @@ void NavigationWorld::beginStep(float tick) {
     m.flightCount = m.used;
     for (size_t i = 0; i < n; ++i) {
         NavAgent* a = m.byIndex[i];
-        BrakeInput& b = m.brakes[i];
+        Brake& b = m.brakes[i];
         b.on = false;
         if (!a) continue;
-        const dtCrowdAgent* ag = m.crowd->getAgent(int(i));
-        Impl::see(*ag, m.views[i]);
+        Impl::see(*m.crowd->getAgent(int(i)), m.views[i]);
         b.on = a->hasDestination_ && a->stoppingDistance() > 0;
+        if (!b.on) continue;
         b.arrived = a->arrived_;
         b.stopped = a->isStopped();
         b.stopping = a->stoppingDistance();
@@ -1010,7 +1007,7 @@ void NavigationWorld::takeInStep() {
         const dtCrowdAgent* ag = m.crowd->getAgent(i);
         a->previous_ = a->current_;
         a->current_ = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
-        if (m.arrivedOut[size_t(i)] >= 0) a->arrived_ = m.arrivedOut[size_t(i)] == 1;
+        if (m.brakes[size_t(i)].arrivedOut >= 0) a->arrived_ = m.brakes[size_t(i)].arrivedOut == 1;
     }
     // What was asked meanwhile, in the order it was asked.
     for (const Command& c : m.commands) {

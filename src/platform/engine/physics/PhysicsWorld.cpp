@@ -95,6 +95,14 @@ struct Body final : TransformWatcher {
     bool reactsToTriggers() const { return rigid || mover; }
 };
 
+// A contact query asked only so Bullet lays out what it keeps: the answers are dropped.
+struct IgnoreContacts : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        return 0;
+    }
+};
+
 struct PhysicsWorld::Impl {
     struct PairFilter : btOverlapFilterCallback {
         Impl* impl = nullptr;
@@ -196,12 +204,7 @@ struct PhysicsWorld::Impl {
         moveCandidates.reserve(128);  // a crowd around one character fits without growing mid-game
         // The dispatcher's list of live contacts grows the first time a contact is
         // made: grow it now, not at the first bump in the middle of a game.
-        struct Ignore : btCollisionWorld::ContactResultCallback {
-            btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
-                                     const btCollisionObjectWrapper*, int, int) override {
-                return 0;
-            }
-        } ignore;
+        IgnoreContacts ignore;
         btSphereShape ball(1);
         btCollisionObject a, b;
         a.setCollisionShape(&ball);
@@ -251,12 +254,7 @@ struct PhysicsWorld::Impl {
         }
         for (int i = 0; i < 3; ++i) world.stepSimulation(1.f / 60.f, 1, 1.f / 60.f);
         // And a blast's query over all of them at once.
-        struct Ignore : btCollisionWorld::ContactResultCallback {
-            btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
-                                     const btCollisionObjectWrapper*, int, int) override {
-                return 0;
-            }
-        } ignore;
+        IgnoreContacts ignore;
         btSphereShape blastShape(8);
         btCollisionObject blast;
         blast.setCollisionShape(&blastShape);
