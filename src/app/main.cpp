@@ -27,6 +27,24 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/engine/web/WebPage.h"
+
+namespace {
+// The page's driver: window.sortieDrive(line) hands a command line here and gets the answer.
+sortie::Driver* g_webDriver = nullptr;
+std::string g_webAnswer;
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sortie_drive(const char* line) {
+    if (!g_webDriver) g_webAnswer = R"x({"ok":false,"error":"the driver is not running (open the page with ?drive)"})x";
+    else g_webAnswer = g_webDriver->handle(line ? line : "");
+    return g_webAnswer.c_str();
+}
+#endif
+
 int main(int argc, char** argv) {
     CLI::App app{"Sortie - a first-person shooter"};
     bool drive = false, headless = false, fullscreen = false, profile = false;
@@ -104,7 +122,12 @@ int main(int argc, char** argv) {
     }
     const bool fastAutoplay = autoplay && headless && !drive;
 
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frames after main has returned: what they use outlives main.
+    engine::Prefs& prefs = *new engine::Prefs;
+#else
     engine::Prefs prefs;
+#endif
     std::string error;
     if (fastAutoplay && dataDir.empty()) {
         // A run of its own: a fresh store in memory with a soldier's usual stock.
@@ -129,7 +152,11 @@ int main(int argc, char** argv) {
     options.seed = seedGiven ? seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     int code = 0;
     try {
+#ifdef __EMSCRIPTEN__
+        engine::Runtime& runtime = *new engine::Runtime(options);
+#else
         engine::Runtime runtime(options);
+#endif
         runtime.loadBuildList();
         if (fastAutoplay) {
             sortie::AutoplayOptions a;
@@ -162,8 +189,10 @@ int main(int argc, char** argv) {
         engine::Window* window = nullptr;
         sortie::StartAssets ahead;
         if (!headless) {
+#ifndef __EMSCRIPTEN__  // no threads in the browser: the scene's load decodes it all
             // What the first scene names is decoded while the window and GL come up.
             ahead.begin(runtime.buildList()[size_t(start)].file);
+#endif
             engine::WindowOptions w;
             w.title = std::string(sortie::kGameTitle);
             w.fullscreen = fullscreen || engine::Settings::getBool("fullscreen", false);
@@ -197,6 +226,19 @@ int main(int argc, char** argv) {
             }
         }
 
+#ifdef __EMSCRIPTEN__
+        // The page runs the game from here on: the driver's lines come from the page's
+        // function, or the browser calls the frames.
+        if (drive) {
+            g_webDriver = new sortie::Driver(runtime);
+            sortie::addPresentationCommands(*g_webDriver, runtime);
+            sortie::addProfileCommands(*g_webDriver, runtime);
+            EM_ASM({ if (Module.sortieDriverReady) Module.sortieDriverReady(); });
+        } else if (window) {
+            engine::WebPage::runFrames(runtime, *window);
+        }
+        return 0;
+#endif
         if (drive) {
             sortie::Driver driver(runtime);
             sortie::addPresentationCommands(driver, runtime);

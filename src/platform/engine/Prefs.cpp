@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/engine/web/WebPage.h"
+#endif
 
 namespace engine {
 
@@ -471,6 +474,9 @@ bool Prefs::writeBatch(const std::vector<std::string>& keys) {
     }
     if (batch && ok) ok = exec(db_->db, "COMMIT") == SQLITE_OK;
     if (batch && !ok && !sqlite3_get_autocommit(db_->db)) exec(db_->db, "ROLLBACK");
+#ifdef __EMSCRIPTEN__
+    if (ok) WebPage::flushStorage();  // the file lives in memory until the browser's storage has it
+#endif
     return ok;
 }
 

@@ -3,6 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cctype>
 #include <string>
 #include <vector>
@@ -51,6 +55,12 @@ bool UrlOpener::open(std::string_view url) {
         Log::info("Would open " + g_last + " (no window)");
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // The page opens it in a tab of its own (never in place of the game).
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, g_last.c_str());
+    Log::info("Opened address " + g_last);
+    return true;
+#else
     std::string program = "xdg-open";
     char* argv[] = {program.data(), g_last.data(), nullptr};
     pid_t pid = 0;
@@ -64,6 +74,7 @@ bool UrlOpener::open(std::string_view url) {
     reapFinished();
     Log::info("Opened address " + g_last);
     return true;
+#endif
 }
 
 }  // namespace engine

@@ -2,7 +2,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL has no extensions header (nor the loopback device).
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -303,8 +308,13 @@ void Audio::beginOpenDevice(const std::string& name) {
     close();
     m.openingName = name;
     m.openPending = true;
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser; its device opens at once anyway.
+    startDevice(m.openingName, Impl::kSourceBudget, m.openedDevice, m.openedContext, m.openedStarted);
+#else
     m.opening = std::thread(
         [&m] { startDevice(m.openingName, Impl::kSourceBudget, m.openedDevice, m.openedContext, m.openedStarted); });
+#endif
 }
 
 bool Audio::finishOpenDevice() {
@@ -339,6 +349,11 @@ bool Audio::finishOpenDevice() {
 
 bool Audio::openLoopback(int rate) {
     close();
+#ifdef __EMSCRIPTEN__
+    (void)rate;
+    Log::warning("Audio: the loopback device is not available in the browser");
+    return false;
+#else
     auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoop || !render) {
@@ -368,6 +383,7 @@ bool Audio::openLoopback(int rate) {
     impl_->generation = ++g_generation;
     alDistanceModel(AL_NONE);
     return true;
+#endif
 }
 
 bool Audio::renderLoopback(float* out, int frames) {

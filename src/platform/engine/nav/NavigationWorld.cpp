@@ -89,7 +89,9 @@ namespace {
 // The processors this process may run on (a container or an affinity mask may allow fewer
 // than the machine has): a worker that spins would only take turns with the main thread.
 unsigned usableCores() {
-#ifdef __linux__
+#ifdef __EMSCRIPTEN__
+    return 1;  // the browser build has no threads: the crowd steps in place
+#elif defined(__linux__)
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
 #endif

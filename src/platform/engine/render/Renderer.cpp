@@ -1,6 +1,6 @@
 #include "platform/engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/engine/render/GL.h"
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -908,7 +908,11 @@ bool Renderer::shadows() const { return impl_->shadowsWanted && impl_->shadowFbo
 bool Renderer::init(bool gles, std::string* error) {
     Impl& m = *impl_;
     m.gles = gles;
+#ifdef __EMSCRIPTEN__
+    m.texStorage = true;  // WebGL 2 has it
+#else
     m.texStorage = gles || epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+#endif
     std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
     if (!link(m.lit, head, kLitVs, kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
         !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error) ||

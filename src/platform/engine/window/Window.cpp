@@ -1,10 +1,14 @@
 #include "platform/engine/window/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/engine/render/GL.h"
 
 #include <algorithm>
 #include <array>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/engine/FrameProfiler.h"
 #include "platform/engine/Log.h"
@@ -88,9 +92,17 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    bool gles = options.gles;
+#ifdef __EMSCRIPTEN__
+    // The page is the window: it fills the browser's view and follows it (SDL resizes a
+    // resizable canvas with the page). WebGL 2 is GLES 3.0.
+    flags |= SDL_WINDOW_RESIZABLE;
+    m.options.width = EM_ASM_INT({ return window.innerWidth; });
+    m.options.height = EM_ASM_INT({ return window.innerHeight; });
+    gles = true;
+#endif
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    bool gles = options.gles;
     for (int attempt = 0; attempt < 2 && !m.context; ++attempt) {
         SDL_GL_ResetAttributes();
         if (gles) {
@@ -105,7 +117,7 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    std::max(64, options.width), std::max(64, options.height), flags);
+                                    std::max(64, m.options.width), std::max(64, m.options.height), flags);
         if (!m.window) return fail(std::string("no window: ") + SDL_GetError());
         m.context = SDL_GL_CreateContext(m.window);
         if (!m.context) {
@@ -222,6 +234,9 @@ void Window::pump(Runtime& rt, bool wait) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN: enterBackground(rt); break;
+#ifdef __EMSCRIPTEN__
+                    case SDL_WINDOWEVENT_SHOWN:  // the page is visible again
+#endif
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED: leaveBackground(rt); break;
                     default: break;
@@ -347,6 +362,7 @@ void Window::afterFrame(Runtime& rt) {
     // The swap waits for the display; pacing sleeps: neither is work.
     ProfileScope idle(ProfileSection::Idle);
     SDL_GL_SwapWindow(m.window);
+#ifndef __EMSCRIPTEN__  // the browser paces frames itself; a sleep here would stall the page
     if (m.pacing && m.options.frameCap > 0) {
         // Phones save battery at 30: sleep off what is left of the frame.
         double freq = double(SDL_GetPerformanceFrequency());
@@ -354,12 +370,17 @@ void Window::afterFrame(Runtime& rt) {
         double spent = double(SDL_GetPerformanceCounter() - m.lastFrameEnd) / freq;
         if (spent < target) SDL_Delay(Uint32((target - spent) * 1000));
     }
+#endif
     m.lastFrameEnd = SDL_GetPerformanceCounter();
 }
 
 void Window::runFrame(Runtime& rt) {
     if (impl_->background) {
+#ifdef __EMSCRIPTEN__
+        pump(rt, false);  // the browser stops calling while the page is hidden; never block it
+#else
         pump(rt, true);
+#endif
         return;
     }
     impl_->pacing = true;

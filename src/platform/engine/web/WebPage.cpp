@@ -1,0 +1,66 @@
+#include "platform/engine/web/WebPage.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/window/Window.h"
+
+namespace engine {
+
+namespace {
+struct Loop {
+    Runtime* runtime = nullptr;
+    Window* window = nullptr;
+    bool shown = false;
+};
+Loop g_loop;
+
+void frame(void*) {
+    Loop& l = g_loop;
+    l.window->runFrame(*l.runtime);
+    if (!l.shown) {
+        l.shown = true;
+        WebPage::firstFrameShown();
+    }
+    if (l.runtime->quitRequested() || l.window->closeRequested()) {
+        // A page cannot close itself: the game stops and its progress is made safe.
+        emscripten_cancel_main_loop();
+        Prefs::active().retryUnsaved();
+        WebPage::flushStorage();
+        l.window->close();
+        Log::info("Quit");
+        EM_ASM({ if (Module.sortieQuit) Module.sortieQuit(); });
+    }
+}
+}  // namespace
+
+void WebPage::runFrames(Runtime& runtime, Window& window) {
+    g_loop = {&runtime, &window, false};
+    // 0: every animation frame the browser offers; a 30 cap takes every other one.
+    emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+    if (window.frameCap() > 0 && window.frameCap() <= 30) emscripten_set_main_loop_timing(EM_TIMING_RAF, 2);
+}
+
+void WebPage::flushStorage() {
+    EM_ASM({ if (Module.sortieFlush) Module.sortieFlush(); });
+}
+
+void WebPage::firstFrameShown() {
+    EM_ASM({ if (Module.sortieShown) Module.sortieShown(); });
+}
+
+}  // namespace engine
+
+// The page reports a store it could not keep (a private window, no room): the game plays on
+// from memory and says so once.
+extern "C" EMSCRIPTEN_KEEPALIVE void sortie_storage_failed(const char* why) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    engine::Log::error(std::string("The browser will not keep the progress (") + why +
+                       "); the game plays on from memory and this session's progress is lost when the page closes");
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The browser build's side of a run: the frames handed to the page, the store's folder
+// kept in the browser's storage (IndexedDB), and what the page is told.
+namespace engine {
+
+class Runtime;
+class Window;
+
+class WebPage {
+public:
+    // Hands the frame loop to the browser (its animation frames) and returns at once: main
+    // returns after it, and the page calls each frame in the Runtime's usual order.
+    static void runFrames(Runtime& runtime, Window& window);
+    // Copies the store's folder into IndexedDB. Asked again while one copy is on its way,
+    // another follows it, so the last commit always lands.
+    static void flushStorage();
+    // Tells the page the game's first frame is up (its loading screen goes away).
+    static void firstFrameShown();
+};
+
+}  // namespace engine

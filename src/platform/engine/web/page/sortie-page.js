@@ -1,0 +1,128 @@
+// The page around the game: loading bar, storage, full screen, the driver's entry point.
+'use strict';
+(function () {
+  const canvas = document.getElementById('canvas');
+  const fill = document.getElementById('fill');
+  const status = document.getElementById('status');
+  const notice = document.getElementById('notice');
+  const query = new URLSearchParams(location.search);
+  const dataDir = '/data';
+
+  // Flags a link may pass (?drive&seed=3&frame-time=0.0166): the game's own, nothing else.
+  const allowed = ['drive', 'seed', 'frame-time', 'scene', 'mission', 'mode', 'set', 'profile'];
+  const args = [];
+  for (const [key, value] of query) {
+    if (!allowed.includes(key)) continue;
+    args.push('--' + key);
+    if (value !== '') args.push(value);
+  }
+
+  function say(text) {
+    notice.textContent = text;
+    notice.style.display = 'block';
+    clearTimeout(say.timer);
+    say.timer = setTimeout(() => { notice.style.display = 'none'; }, 8000);
+  }
+
+  // The store's folder lives in IndexedDB. A copy is made after every commit and when the
+  // page is hidden; one asked for while another is on its way follows it.
+  let storeOk = true, syncing = false, again = false;
+  function storeFailed(why) {
+    if (!storeOk) return;
+    storeOk = false;
+    console.error('sortie: the browser will not keep the progress: ' + why);
+    say('This browser will not keep your progress (a private window?). You can play; nothing is saved.');
+    if (Module._sortie_storage_failed) Module.ccall('sortie_storage_failed', null, ['string'], [String(why)]);
+  }
+  function flush() {
+    if (!storeOk || !Module.FS) return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) { storeFailed(err.message || err.name || err); return; }
+      Module.sortieFlushes = (Module.sortieFlushes || 0) + 1;
+      if (again) { again = false; flush(); }
+    });
+  }
+
+  let firstTap = true;
+  function goFullScreen() {
+    if (!firstTap) return;
+    firstTap = false;
+    const el = document.documentElement;
+    const request = el.requestFullscreen || el.webkitRequestFullscreen;
+    if (!request) return;
+    Promise.resolve(request.call(el, { navigationUI: 'hide' }))
+      .then(() => screen.orientation && screen.orientation.lock ? screen.orientation.lock('landscape') : null)
+      .catch(() => {});
+  }
+  // A tap's end is a user gesture: the first one asks for full screen (and landscape).
+  document.addEventListener('touchend', goFullScreen, { passive: true });
+  document.addEventListener('click', goFullScreen);
+  // No gesture of the page's own may steal one of the game's.
+  for (const type of ['touchstart', 'touchmove', 'gesturestart', 'dblclick'])
+    document.addEventListener(type, (e) => { if (e.cancelable) e.preventDefault(); }, { passive: false });
+  document.addEventListener('visibilitychange', () => { if (document.hidden) flush(); });
+  window.addEventListener('pagehide', flush);
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    setStatus: (text) => {
+      // "Downloading data... (12/34)"
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+      if (m) {
+        const done = +m[1], all = +m[2];
+        fill.style.width = (all ? (100 * done / all) : 0) + '%';
+        status.textContent = 'Loading ' + (done / 1048576).toFixed(1) + ' of ' + (all / 1048576).toFixed(1) + ' MB';
+      } else if (text) {
+        status.textContent = text;
+      } else {
+        fill.style.width = '100%';
+        status.textContent = 'Starting…';
+      }
+    },
+    preRun: [function () {
+      const FS = Module.FS;
+      Module.ENV.XDG_DATA_HOME = dataDir;
+      FS.mkdir(dataDir);
+      try {
+        FS.mount(Module.IDBFS, {}, dataDir);
+      } catch (e) {
+        storeFailed(e.message || e);
+        return;
+      }
+      Module.addRunDependency('sortie-store');
+      let done = false;
+      const finish = () => { if (!done) { done = true; Module.removeRunDependency('sortie-store'); } };
+      // A browser that never answers (some private modes) must not hold the game back.
+      const timer = setTimeout(() => { storeFailed('the browser storage did not answer'); finish(); }, 4000);
+      try {
+        FS.syncfs(true, (err) => { clearTimeout(timer); if (err) storeFailed(err.message || err.name || err); finish(); });
+      } catch (e) {
+        clearTimeout(timer);
+        storeFailed(e.message || e);
+        finish();
+      }
+    }],
+    sortieFlush: flush,
+    sortieShown: () => {
+      document.getElementById('loading').style.display = 'none';
+      document.body.classList.add('playing');
+      window.sortieStarted = performance.now();
+    },
+    sortieDriverReady: () => {
+      document.getElementById('loading').style.display = 'none';
+      document.body.classList.add('playing');
+      window.sortieStarted = performance.now();
+    },
+    sortieQuit: () => { say('Thanks for playing. Reload the page to play again.'); },
+    onAbort: (what) => { status.textContent = 'The game stopped: ' + what; },
+  };
+
+  // The driver in the page: one JSON command line in, one answer line out.
+  window.sortieDrive = (line) => Module.ccall('sortie_drive', 'string', ['string'], [line]);
+})();
