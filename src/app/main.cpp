@@ -30,13 +30,31 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "platform/engine/ObjectPath.h"
+#include "platform/engine/ui/Rect.h"
+#include "platform/engine/ui/UISystem.h"
 #include "platform/engine/web/WebPage.h"
 
 namespace {
 // The page's driver: window.sortieDrive(line) hands a command line here and gets the answer.
 sortie::Driver* g_webDriver = nullptr;
+engine::Runtime* g_webRuntime = nullptr;
 std::string g_webAnswer;
 }  // namespace
+
+// Where a widget is on the screen, in 0..1 of it: lets a page's tests touch it with a real
+// finger event, where the game's layout put it. Empty when there is no such widget.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sortie_widget_rect(const char* path) {
+    g_webAnswer.clear();
+    engine::GameObject* o = g_webRuntime ? engine::ObjectPath::find(*g_webRuntime, path ? path : "") : nullptr;
+    engine::Rect* r = o ? o->getComponent<engine::Rect>() : nullptr;
+    if (!r) return g_webAnswer.c_str();
+    const engine::ScreenRect& s = r->screenRect();
+    const engine::Vec2 screen = g_webRuntime->system<engine::UISystem>().screenSize();
+    g_webAnswer = "[" + std::to_string(s.x / screen.x) + "," + std::to_string(s.y / screen.y) + "," +
+                  std::to_string(s.w / screen.x) + "," + std::to_string(s.h / screen.y) + "]";
+    return g_webAnswer.c_str();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sortie_drive(const char* line) {
     if (!g_webDriver) g_webAnswer = R"x({"ok":false,"error":"the driver is not running (open the page with ?drive)"})x";
@@ -229,6 +247,8 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
         // The page runs the game from here on: the driver's lines come from the page's
         // function, or the browser calls the frames.
+        g_webRuntime = &runtime;
+        engine::WebPage::attach(runtime);
         if (drive) {
             g_webDriver = new sortie::Driver(runtime);
             sortie::addPresentationCommands(*g_webDriver, runtime);

@@ -58,6 +58,7 @@ class Browser:
     """One headless Chromium with a profile folder of its own (its IndexedDB survives reloads)."""
 
     def __init__(self, profile=None):
+        self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix='sortie-chromium-')
         self.port = free_port()
         args = [find_chromium(), '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
@@ -95,6 +96,8 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.proc.kill()
         self.log.close()
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def send(self, method, **params):
         self.next_id += 1

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/ui/UISystem.h"
 #include "platform/engine/window/Window.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ struct Loop {
     bool shown = false;
 };
 Loop g_loop;
+Runtime* g_runtime = nullptr;
 
 void frame(void*) {
     Loop& l = g_loop;
@@ -45,6 +47,12 @@ void WebPage::runFrames(Runtime& runtime, Window& window) {
     if (window.frameCap() > 0 && window.frameCap() <= 30) emscripten_set_main_loop_timing(EM_TIMING_RAF, 2);
 }
 
+void WebPage::attach(Runtime& runtime) { g_runtime = &runtime; }
+
+void WebPage::textFocus(bool on, float x, float y, float w, float h) {
+    EM_ASM({ if (Module.sortieTextFocus) Module.sortieTextFocus($0, $1, $2, $3, $4); }, on ? 1 : 0, x, y, w, h);
+}
+
 void WebPage::flushStorage() {
     EM_ASM({ if (Module.sortieFlush) Module.sortieFlush(); });
 }
@@ -63,4 +71,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sortie_storage_failed(const char* why) {
     said = true;
     engine::Log::error(std::string("The browser will not keep the progress (") + why +
                        "); the game plays on from memory and this session's progress is lost when the page closes");
+}
+
+// What the page's text field took: typed text, a backspace (1) or the enter key (2).
+extern "C" EMSCRIPTEN_KEEPALIVE void sortie_text(const char* utf8, int key) {
+    if (!engine::g_runtime) return;
+    engine::UISystem& ui = engine::g_runtime->system<engine::UISystem>();
+    if (utf8 && *utf8) ui.textTyped(utf8);
+    if (key == 1) ui.backspace();
+    if (key == 2) ui.submit();
 }

@@ -16,6 +16,10 @@ public:
     static void flushStorage();
     // Tells the page the game's first frame is up (its loading screen goes away).
     static void firstFrameShown();
+    // The game the page's typing and driver reach (set before the first frame or command).
+    static void attach(Runtime& runtime);
+    // A text field of the game took or lost the focus; its area in 0..1 of the screen.
+    static void textFocus(bool on, float x, float y, float w, float h);
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "platform/engine/web/WebPage.h"
 #endif
 
 #include "platform/engine/FrameProfiler.h"
@@ -140,6 +142,13 @@ bool Window::open(Runtime& rt, const WindowOptions& options, std::string* error)
     UISystem& ui = rt.system<UISystem>();
     ui.onTextFocus = [this](bool on, const ScreenRect& area) {
         if (!impl_->window) return;
+#ifdef __EMSCRIPTEN__
+        // A page has no keyboard of its own to raise: the page puts a text field over the
+        // game's and hands what is typed into it back (WebPage).
+        WebPage::textFocus(on, area.x / impl_->width, area.y / impl_->height, area.w / impl_->width,
+                           area.h / impl_->height);
+        return;
+#endif
         if (on) {
             float k = impl_->pointScale > 0 ? 1 / impl_->pointScale : 1;
             SDL_Rect r{int(area.x * k), int(area.y * k), int(area.w * k), int(area.h * k)};

@@ -62,7 +62,7 @@
   document.addEventListener('click', goFullScreen);
   // No gesture of the page's own may steal one of the game's.
   for (const type of ['touchstart', 'touchmove', 'gesturestart', 'dblclick'])
-    document.addEventListener(type, (e) => { if (e.cancelable) e.preventDefault(); }, { passive: false });
+    document.addEventListener(type, (e) => { if (e.cancelable && e.target.id !== 'type') e.preventDefault(); }, { passive: false });
   document.addEventListener('visibilitychange', () => { if (document.hidden) flush(); });
   window.addEventListener('pagehide', flush);
 
@@ -123,6 +123,42 @@
     onAbort: (what) => { status.textContent = 'The game stopped: ' + what; },
   };
 
+  // The game's text fields: a page field over them takes the typing (a phone raises its
+  // keyboard for it) and hands it over; the game shows the text itself.
+  const typing = document.getElementById('type');
+  const text = (s, key) => Module.ccall('sortie_text', null, ['string', 'number'], [s, key]);
+  typing.addEventListener('input', () => {
+    if (typing.value) text(typing.value, 0);
+    typing.value = '';
+  });
+  typing.addEventListener('beforeinput', (e) => {
+    if (e.inputType === 'deleteContentBackward') { e.preventDefault(); text('', 1); }
+  });
+  typing.addEventListener('keydown', (e) => {
+    e.stopPropagation();  // the game's own key handling must not see it a second time
+    if (e.key === 'Enter') { e.preventDefault(); text('', 2); }
+    else if (e.key === 'Backspace' && !typing.value) { e.preventDefault(); text('', 1); }
+  });
+  for (const type of ['keyup', 'keypress']) typing.addEventListener(type, (e) => e.stopPropagation());
+  Module.sortieTextFocus = (on, x, y, w, h) => {
+    if (!on) { typing.blur(); typing.style.left = '-1000px'; return; }
+    const box = canvas.getBoundingClientRect();
+    typing.style.left = (box.left + x * box.width) + 'px';
+    typing.style.top = (box.top + y * box.height) + 'px';
+    typing.style.width = Math.max(10, w * box.width) + 'px';
+    typing.style.height = Math.max(10, h * box.height) + 'px';
+    typing.value = '';
+    typing.focus({ preventScroll: true });
+  };
+
   // The driver in the page: one JSON command line in, one answer line out.
   window.sortieDrive = (line) => Module.ccall('sortie_drive', 'string', ['string'], [line]);
+  // Where a widget is, in CSS pixels of the page ({x, y, w, h}), or null.
+  window.sortieWidgetRect = (path) => {
+    const r = Module.ccall('sortie_widget_rect', 'string', ['string'], [path]);
+    if (!r) return null;
+    const [x, y, w, h] = JSON.parse(r);
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left + x * box.width, y: box.top + y * box.height, w: w * box.width, h: h * box.height };
+  };
 })();
