@@ -121,7 +121,11 @@ TEST(OneGamePerFolder, ASecondLaunchSaysSoAndStopsWhileTheFirstPlaysOn) {
 // the win's reward is added to what the file holds, not to what the game read at launch.
 TEST(OneGamePerFolder, AWinsRewardIsAddedToTheStoredBalance) {
     Scratch data;
-    writeCareer(data.path, 500);
+    // Close to a new level: the win's XP takes the player past it.
+    writeCareer(data.path, 500, [](engine::Prefs& p) {
+        p.setInt(GlobalValue::TotalScore, 60);
+        p.setInt(GlobalValue::PlayerLevel, 3);
+    });
     const MissionRow m = shippedMission(0);
     GameProcess game({"--data-dir", data.path, "--scene", "Gameplay", "--mission", "0"});
     game.ok(R"({"cmd":"step","seconds":1})");
@@ -138,8 +142,13 @@ TEST(OneGamePerFolder, AWinsRewardIsAddedToTheStoredBalance) {
     EXPECT_EQ(game.prefInt(GlobalValue::Daimonds), 1000 + m.coins);
     game.ok(R"({"cmd":"quit"})");
     EXPECT_EQ(game.wait(), 0);
-    EXPECT_EQ(stored(data.path)[GlobalValue::Daimonds], 1000 + m.coins);
-    reliability::report("saves", "a balance changed in the file while a mission was won", "the reward is added to the stored balance");
+    Stored after = stored(data.path);
+    EXPECT_EQ(after[GlobalValue::Daimonds], 1000 + m.coins);
+    EXPECT_EQ(after[GlobalValue::PlayerLevel], 4);
+    EXPECT_EQ(after[GlobalValue::PlayerScore], m.xp - 60);
+    EXPECT_EQ(after[GlobalValue::TotalScore], 60 + sortie::GameFinish::kLevelStep);
+    reliability::report("saves", "a balance changed in the file while a mission was won (with a level-up)",
+                        "the reward is added to the stored balance; the level-up's sums add up");
 }
 
 // The store's own sum and check: read inside the commit's lock.
@@ -162,6 +171,7 @@ TEST(OneGamePerFolder, SumsAndChecksReadTheFileInsideTheirCommit) {
         engine::Prefs::Transaction tx(p);
         EXPECT_EQ(p.storedInt("Total_Gernades"), 7);
         p.addInt("Total_Gernades", 3);
+        p.addInt("Total_Gernades", 1);  // a second sum in one commit adds to the first
         p.addInt("Total_Daimonds", -300);
         // Nobody else may write between the read and the commit.
         sqlite3* db = nullptr;
@@ -174,7 +184,7 @@ TEST(OneGamePerFolder, SumsAndChecksReadTheFileInsideTheirCommit) {
     EXPECT_EQ(p.addInt("Total_Daimonds", LLONG_MAX), INT_MAX);  // held inside int's range
     p.close();
     Stored s = stored(data.path);
-    EXPECT_EQ(s["Total_Gernades"], 10);
+    EXPECT_EQ(s["Total_Gernades"], 11);
     EXPECT_EQ(s["Total_Daimonds"], INT_MAX);
 }
 
@@ -377,8 +387,20 @@ TEST(ReplayFromGameplay, TheFurthestMissionOnlyGrowsWhenANewOneOpens) {
     EXPECT_EQ(s[GlobalValue::tempAssultsMissions], 5);
     EXPECT_EQ(s[unlockKey(5)], 1);
     EXPECT_EQ(s[unlockKey(6)], -1);
-    reliability::report("saves", "wins of open missions 2 and 3, then of 4, replayed from the gameplay scene",
-                        "the furthest mission stays 4, then becomes 5 with its unlock mark");
+    // A store whose furthest mission is ahead of its marks (an older build, a hand edit):
+    // opening mission 3 does not push the furthest past 4.
+    Scratch ahead;
+    writeCareer(ahead.path, 1000, [](engine::Prefs& p) { p.setInt(GlobalValue::tempAssultsMissions, 4); });
+    GameProcess again({"--data-dir", ahead.path, "--scene", "Gameplay", "--mission", "2"});
+    again.ok(R"({"cmd":"step","seconds":1})");
+    for (int i = 0; i < shippedMission(2).enemies; ++i) again.ok(kEnemyCount);
+    again.ok(R"({"cmd":"step","seconds":5})");
+    EXPECT_EQ(again.prefInt(unlockKey(3)), 1);
+    EXPECT_EQ(again.prefInt(GlobalValue::tempAssultsMissions), 4);
+    again.ok(R"({"cmd":"quit"})");
+    EXPECT_EQ(again.wait(), 0);
+    reliability::report("saves", "wins of open missions 2 and 3, then of 4, replayed from the gameplay scene; a furthest ahead of its marks",
+                        "the furthest mission stays 4, then becomes 5 with its unlock mark; never past what was opened");
 }
 
 // ---------------------------------------------------------------------------------------

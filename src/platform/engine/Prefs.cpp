@@ -560,8 +560,12 @@ std::optional<Prefs::Entry> Prefs::fileRow(std::string_view key) {
 }
 
 int Prefs::storedInt(std::string_view key) {
-    // A value still waiting to be saved is newer than the file's.
-    if (db_ && !unsaved_.count(std::string(key))) {
+    // A value still waiting to be saved, or written earlier in the open transaction, is newer
+    // than the file's.
+    bool newer = unsaved_.count(std::string(key)) > 0;
+    for (auto& [k, before] : txUndo_)
+        if (k == key) newer = true;
+    if (db_ && !newer) {
         std::optional<Entry> row = fileRow(key);
         if (row && row->kind == Kind::Int && (!hasKey(key) || getInt(key) != row->i)) {
             Log::warning("Preference '" + std::string(key) + "' was changed outside this game; using the stored " +
