@@ -9,7 +9,7 @@
   const dataDir = '/data';
 
   // Flags a link may pass (?drive&seed=3&frame-time=0.0166): the game's own, nothing else.
-  const allowed = ['drive', 'seed', 'frame-time', 'scene', 'mission', 'mode', 'set', 'profile'];
+  const allowed = ['drive', 'seed', 'frame-time', 'scene', 'mission', 'mode', 'set', 'profile', 'autoplay'];
   const args = [];
   for (const [key, value] of query) {
     if (!allowed.includes(key)) continue;
