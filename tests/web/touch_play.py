@@ -170,6 +170,31 @@ class BrowserBuild(unittest.TestCase):
         self.assertEqual(p.text('Canvas/MainScreen/TopBar/Balance/Amount'), '250')
         self.assertEqual(p.pref('unlockAssault_weapon1'), 1)
 
+    def test_a_browser_that_keeps_nothing_plays_from_memory_and_says_so_once(self):
+        b = browser.Browser()
+        try:
+            b.phone(*PHONE)
+            # As some private windows do: the browser's storage refuses to open.
+            b.send('Page.addScriptToEvaluateOnNewDocument', source="""
+                Object.defineProperty(window, 'indexedDB', { get() {
+                    return { open() { throw new DOMException('storage is off in this window', 'InvalidStateError'); } };
+                } });""")
+            p = Page(b, self.base)
+            p.open()
+            p.step(5.1)
+            self.assertEqual(p.ok(cmd='scene')['name'], 'MainMenu')
+            p.tap('Dialogs/Privacy/Card/Accept')
+            p.tap('Dialogs/EnterName/Card/OK')
+            self.assertTrue(p.pref('Player_Name', 'string').startswith('Guest'))
+            notice = b.eval("Module.sortieStoreOk === false && document.getElementById('notice').textContent")
+            self.assertIn('will not keep your progress', notice or '')
+            log = p.ok(cmd='log')['lines']
+            said = [line for line in log if 'will not keep the progress' in line]
+            self.assertEqual(len(said), 1, said)
+            self.assertFalse(b.eval('Module.sortieFlushes || 0'))
+        finally:
+            b.close()
+
     def play_with_three_fingers(self):
         p = self.page
         weapons = '//@PlayerWeapons'

@@ -30,6 +30,7 @@
   function storeFailed(why) {
     if (!storeOk) return;
     storeOk = false;
+    Module.sortieStoreOk = false;
     console.error('sortie: the browser will not keep the progress: ' + why);
     say('This browser will not keep your progress (a private window?). You can play; nothing is saved.');
     if (Module._sortie_storage_failed) Module.ccall('sortie_storage_failed', null, ['string'], [String(why)]);
@@ -110,6 +111,7 @@
     }],
     sortieFlush: flush,
     sortieShown: () => {
+      if (!storeOk) say(notice.textContent);  // the game is up: the warning stays a while longer
       document.getElementById('loading').style.display = 'none';
       document.body.classList.add('playing');
       window.sortieStarted = performance.now();
