@@ -10,7 +10,6 @@
 #include "mission/MatchManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/physics/PhysicsWorld.h"
@@ -134,9 +133,6 @@ void PlayerHooks::automaticFire(kit::WeaponBehaviour& weapon) {
     input->fireHold = true;
 }
 
-float PlayerHooks::lookSensitivity() {
-    if (!engine::Prefs::active().hasKey(GlobalValue::Sensitivity)) return -1;
-    return GlobalValue::Sensitivityvalue();
-}
+float PlayerHooks::lookSensitivity() { return GlobalValue::LookSpeed(); }
 
 }  // namespace sortie
