@@ -1,6 +1,7 @@
 #pragma once
 // The preference store: ints, floats and strings under string keys, kept in
 // memory for cheap reads and committed to SQLite (WAL) on every write.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ public:
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
+
+    // Values written since the store was made, one a set call: what a screen costs the disk.
+    uint64_t writeCount() const { return writes_; }
 
     // Writes that failed earlier; each later write retries them first.
     size_t unsavedCount() const { return unsaved_.size(); }
@@ -102,6 +106,7 @@ private:
     void rollBack();
 
     Map values_;
+    uint64_t writes_ = 0;
     std::unordered_set<std::string> unsaved_;
     // The open transaction: how deeply nested, whether an inner one was dropped, the keys
     // it wrote and what each held before (nullopt: absent).
