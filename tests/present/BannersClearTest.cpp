@@ -10,6 +10,7 @@
 #include "menu/MainMenuUI.h"
 #include "mission/LevelManager.h"
 #include "mission/MatchManager.h"
+#include "store/StoreScript.h"
 #include "platform/adnet/OfflineAdView.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ObjectPath.h"
@@ -130,6 +131,23 @@ TEST_F(BannersClear, MainMenuPanels) {
         closeFullScreenAd();
         check("menu panel " + std::to_string(panel), 1);
     }
+    // The picker's other modes and the store's other pages fill the same panels differently.
+    menu.ChangePanel(4);
+    for (int mode : {1, 2}) {
+        menu.ModesSelect(mode);
+        seconds(0.2);
+        check("picker mode " + std::to_string(mode), 1);
+    }
+    menu.ChangePanel(6);
+    auto& store = *sortie::StoreScript::Instence;
+    store.SniperBtn();
+    check("store sniper page", 1);
+    store.GrenadeBtn();
+    check("store grenade page", 1);
+    store.HealthBtn();
+    check("store health page", 1);
+    store.RewardsBtn();
+    check("store rewards page", 1);
 }
 
 TEST_F(BannersClear, MissionPauseSettingsAndResults) {
