@@ -105,6 +105,11 @@ void MainMenuUI::onFirstFrame() {
     if (SoundManager::Instence) SoundManager::Instence->Background(Audio::Sound1);
     if (GlobalValue::Onetime() == 1) {
         ProfileData();
+    } else if (GlobalValue::holdsProgress()) {
+        // The flag is gone or unreadable but the career is there: mend the flag, keep the career.
+        engine::Log::warning("Main menu: the first-run flag was missing from a store that holds progress; the progress is kept");
+        GlobalValue::Onetime(1);
+        ProfileData();
     } else {
         show(EnterPlayerNAme, true);
         isChange = true;
@@ -357,14 +362,12 @@ void MainMenuUI::MissionBtn() {
     auto& table = levelsManager->gamesMission;
     if (table.empty()) return;
     const int highest = storedIndex(GlobalValue::TempAssaultmission(), table.size(), "TempAssaultmission");
-    auto& prefs = engine::Prefs::active();
+    levelsManager->readUnlockMarks();
     engine::Ref<MainMenuUI> self(this);
     // The list opens on the highest unlocked mission: stored once, not once a row.
     GlobalValue::Assaultmission(highest);
     for (int x = 0; x < int(table.size()); ++x) {
         auto& m = table[size_t(x)];
-        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::AssultsMissionsunlock, m.missionnum)) == 1)
-            m.isLock = false;
         engine::GameObject& b = runtime().instantiate(*MissionButtons, AssultMissionButtonsLocation.get());
         if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
             setText(parts->MisionName, m.MissionName);
@@ -420,12 +423,10 @@ void MainMenuUI::SniperMissionBtn() {
     auto& table = levelsManager->SniperMission;
     if (table.empty()) return;
     const int highest = storedIndex(GlobalValue::TempSnipermission(), table.size(), "TempSnipermission");
-    auto& prefs = engine::Prefs::active();
+    levelsManager->readUnlockMarks();
     engine::Ref<MainMenuUI> self(this);
     for (int x = 0; x < int(table.size()); ++x) {
         auto& m = table[size_t(x)];
-        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::SniperMissionsunlock, m.missionnum)) == 1)
-            m.isLock = false;
         engine::GameObject& b = runtime().instantiate(*MissionButtons, SniperMissionButtonsLocation.get());
         if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
             setText(parts->MisionName, m.MissionName);
