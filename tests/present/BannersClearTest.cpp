@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/GlobalValue.h"
+#include "core/SaveNotice.h"
 #include "game/SpineFixture.h"
 #include "menu/MainMenuUI.h"
 #include "mission/LevelManager.h"
@@ -88,16 +89,21 @@ protected:
             ui().layout();
             const std::vector<ScreenRect> ads = banners();
             ASSERT_EQ(ads.size(), expected) << "banners up";
+            // The notice that progress could not be saved, as it shows when a save fails.
+            if (auto* notice = sortie::SaveNotice::Instance.get(); notice && notice->Notice) notice->Notice->setActive(true);
+            ui().layout();
             std::vector<std::pair<std::string, ScreenRect>> parts;
-            for (auto& root : rt->activeScene().roots()) {
-                std::vector<engine::Canvas*> canvases = root->getComponentsInChildren<engine::Canvas>(false);
-                for (engine::Canvas* c : canvases) {
-                    // Nested canvases are walked with their outer one; dialogs above the banners dim them.
-                    if (c->gameObject().parent() && c->gameObject().parent()->getComponentInParent<engine::Canvas>()) continue;
-                    if (c->sortOrder >= adnet::OfflineAdView::kBannerSortOrder) continue;
-                    collect(c->gameObject(), {0, 0, shape.w, shape.h}, 1, parts);
+            for (engine::Scene* scene : {&rt->activeScene(), &rt->persistentScene()})
+                for (auto& root : scene->roots()) {
+                    if (root->name() == "OfflineAds") continue;  // the banners themselves
+                    for (engine::Canvas* c : root->getComponentsInChildren<engine::Canvas>(false)) {
+                        // Nested canvases are walked with their outer one; dialogs above the banners dim them.
+                        if (c->gameObject().parent() && c->gameObject().parent()->getComponentInParent<engine::Canvas>())
+                            continue;
+                        if (c->sortOrder > adnet::OfflineAdView::kBannerSortOrder) continue;
+                        collect(c->gameObject(), {0, 0, shape.w, shape.h}, 1, parts);
+                    }
                 }
-            }
             ASSERT_FALSE(parts.empty());
             for (auto& [path, rect] : parts)
                 for (const ScreenRect& ad : ads)
