@@ -8,6 +8,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/Hits.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/NPCRecord.h"
@@ -138,11 +139,13 @@ bool NPCAttack::shoot() {
     QueryFilter filter(uint32_t(ai->searchMask), true);
     physics.raycastAll(from, aim, range, hits_, filter);
     GameObject* self = &gameObject();
+    const RaycastHit* struck = nullptr;
     for (auto& h : hits_) {
         GameObject* o = h.gameObject.get();
         if (!o) continue;
         if (o->root() == self->root()) continue;  // our own body parts
         lastTo_ = h.point;
+        struck = &h;
         // A fellow soldier in the way soaks the round but is not hurt by it.
         if (auto* other = o->getComponentInParent<NPCRecord>(); other && other->factionNum == ai->factionNum) break;
         // The player's own side does not shoot the player: the round is soaked, as by a comrade.
@@ -155,6 +158,14 @@ bool NPCAttack::shoot() {
         info.source = Ref<GameObject>(self);
         dealDamage(*o, info);
         break;
+    }
+    // Every third round shows its trail; what it strikes throws up dust, sparks or chips.
+    if (Effects* fx = Effects::Instance.get()) {
+        if (shotsFired_ % 3 == 1) fx->Tracer(from, lastTo_);
+        if (GameObject* o = struck ? struck->gameObject.get() : nullptr; o && o->layer() != layers::kPlayer) {
+            bool flesh = o->getComponentInParent<NPCRecord>() != nullptr;
+            fx->Impact(*struck, Effects::surfaceOf(*struck, flesh));
+        }
     }
     if (gunFx && !shotSnds.empty()) {
         gunFx->pitch = Random::range(0.95f, 1.05f);
