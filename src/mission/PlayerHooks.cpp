@@ -54,6 +54,8 @@ bool PlayerHooks::sniperMission() {
 
 void PlayerHooks::useHealthPack(kit::PlayerCharacter& player) {
     const int packs = GlobalValue::TotalHealth();
+    // A fallen player is past healing: the pack stays in stock.
+    if (player.dead) return;
     if (packs >= 1 && player.hitPoints < player.maxRegenHealth) {
         player.HealPlayer(player.healthRegenRate + 10);
         GlobalValue::TotalHealth(packs - 1);

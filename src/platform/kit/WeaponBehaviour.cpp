@@ -226,7 +226,7 @@ void WeaponBehaviour::fireRays() {
     if (walker_ && walker_->capsule && (mask() & layers::bit(walker_->capsule->gameObject().layer())))
         filter.ignore = walker_->capsule.get();
     float spread = currentSpread;
-    engine::GameObject* shooter = player_ ? player_->gameObject().root() : nullptr;
+    engine::GameObject* shooter = player_ ? &bodyOf(player_->gameObject()) : nullptr;
     for (int p = 0; p < std::max(projectileCount, 1); ++p) {
         // A uniform spot inside the cone.
         float a = engine::Random::range(0.0f, 6.2831853f);
@@ -307,7 +307,7 @@ void WeaponBehaviour::onFrame() {
                     if (auto* obj = hit.gameObject.get())
                         if (DamageReceiver* r = findDamageReceiver(*obj); r && r->acceptsHits()) {
                             DamageInfo info{meleeDamage, hit.point, ct.forward(), Attacker::Player,
-                                            player_ ? player_->gameObject().root() : nullptr, false, true};
+                                            player_ ? &bodyOf(player_->gameObject()) : nullptr, false, true};
                             r->takeDamage(info);
                             ++hitsLanded;
                             lastHitTime = now;
