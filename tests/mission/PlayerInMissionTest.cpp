@@ -92,7 +92,7 @@ TEST_F(PlayerMission, TheHealthPackButtonHealsAndSpendsOnePack) {
     build();
     pc().hitPoints = 40;
     manager->HealthIncrease();
-    EXPECT_FLOAT_EQ(pc().hitPoints, 40 + pc().healthRegenRate + 10);
+    EXPECT_FLOAT_EQ(pc().hitPoints, 58) << "a pack gives 18 hit points";
     EXPECT_EQ(GlobalValue::TotalHealth(), 0);
     rt->stepFrame();
     EXPECT_EQ(text(manager->TotalHealth), "0");
