@@ -148,6 +148,12 @@ TEST(LevelFight, ATriggerVolumeIsOnItsLayerAndHidesNobody) {
         w.aimAtPlayer(ai);
         ai.AttackComponent->Fire();
         EXPECT_LT(w.pc->hitPoints, hp);
+        // Nor does one a scene left on the level layer: the eyes pass over triggers.
+        gate->setLayer(kit::layers::kDefault);
+        w.rt.system<PhysicsWorld>().syncTransforms();
+        w.aimAtPlayer(ai);
+        ai.CanSeeTarget();
+        EXPECT_TRUE(ai.targetVisible);
     }
 }
 
