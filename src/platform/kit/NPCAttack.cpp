@@ -8,6 +8,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/Hits.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/NPCRecord.h"
@@ -138,6 +139,7 @@ bool NPCAttack::shoot() {
     QueryFilter filter(uint32_t(ai->searchMask), true);
     physics.raycastAll(from, aim, range, hits_, filter);
     GameObject* self = &bodyOf(gameObject());
+    const RaycastHit* struck = nullptr;
     // The round stops at the first thing it meets that is not our own body: a wall, a crate,
     // cover, a comrade (who soaks it unhurt), or whoever it hurts.
     for (auto& h : hits_) {
@@ -145,6 +147,7 @@ bool NPCAttack::shoot() {
         if (!o) continue;
         if (&bodyOf(*o) == self) continue;
         lastTo_ = h.point;
+        struck = &h;
         if (auto* other = inBody<NPCRecord>(*o); other && other->factionNum == ai->factionNum) break;
         // The player's own side does not shoot the player: the round is soaked, as by a comrade.
         if (ai->factionNum == 1 && o->layer() == layers::kPlayer) break;
@@ -156,6 +159,14 @@ bool NPCAttack::shoot() {
         info.source = Ref<GameObject>(self);
         dealDamage(*o, info);
         break;
+    }
+    // Every third round shows its trail; what it strikes throws up dust, sparks or chips.
+    if (Effects* fx = Effects::Instance.get()) {
+        if (shotsFired_ % 3 == 1) fx->Tracer(from, lastTo_);
+        if (GameObject* o = struck ? struck->gameObject.get() : nullptr; o && o->layer() != layers::kPlayer) {
+            bool flesh = inBody<NPCRecord>(*o) != nullptr;
+            fx->Impact(*struck, Effects::surfaceOf(*struck, flesh));
+        }
     }
     if (gunFx && !shotSnds.empty()) {
         gunFx->pitch = Random::range(0.95f, 1.05f);
