@@ -374,6 +374,11 @@ TEST(ReplayFromGameplay, TheFurthestMissionOnlyGrowsWhenANewOneOpens) {
         SCOPED_TRACE("mission " + num(r.played));
         game.ok(R"({"cmd":"step","seconds":1})");
         EXPECT_EQ(game.prefInt(GlobalValue::AssultsMissions), r.played);
+        // The scene's ladder shows the stored marks, as the picker's does.
+        const engine::Value table =
+            *game.ok(R"({"cmd":"get","path":"//@GamesManeger","component":"GamesManeger","field":"gamesMission"})").find("value");
+        for (int i = 1; i <= 4; ++i)  // the marks stored before any of these wins
+            EXPECT_FALSE(table.asList().at(size_t(i)).find("isLock")->asBool()) << "mission " << i << " shows locked";
         for (int i = 0; i < shippedMission(r.played).enemies; ++i) game.ok(kEnemyCount);
         game.ok(R"({"cmd":"step","seconds":5})");
         EXPECT_EQ(game.prefInt(GlobalValue::AssultsMissions), r.played + 1);
@@ -410,15 +415,20 @@ TEST(FirstRunFlag, AnyNonZeroFlagOrAStoredCareerIsNeverSeededOver) {
     struct Case {
         const char* what;
         std::function<void(engine::Prefs&)> flag;
-        int diamondsAfter;
+        bool career;  // diamonds and a level stored beside the flag
     };
+    auto flagInt = [](int v) { return [v](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, v); }; };
     const std::vector<Case> cases{
-        {"flag 2", [](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, 2); }, 5000},
-        {"flag -1", [](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, -1); }, 5000},
-        {"flag 1.0", [](engine::Prefs& p) { p.setFloat(GlobalValue::FirstRun, 1.0f); }, 5000},
-        {"flag \"1\"", [](engine::Prefs& p) { p.setString(GlobalValue::FirstRun, "1"); }, 5000},
-        {"flag 0 over a career", [](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, 0); }, 5000},
-        {"no flag over a career", [](engine::Prefs&) {}, 5000},
+        {"flag 2", flagInt(2), true},
+        {"flag -1", flagInt(-1), true},
+        {"flag 1.0", [](engine::Prefs& p) { p.setFloat(GlobalValue::FirstRun, 1.0f); }, true},
+        {"flag \"1\"", [](engine::Prefs& p) { p.setString(GlobalValue::FirstRun, "1"); }, true},
+        {"flag 0 over a career", flagInt(0), true},
+        {"no flag over a career", [](engine::Prefs&) {}, true},
+        // A done flag alone (the player spent everything): still done, nothing seeded.
+        {"flag 2 alone", flagInt(2), false},
+        {"flag \"1\" alone", [](engine::Prefs& p) { p.setString(GlobalValue::FirstRun, "1"); }, false},
+        {"flag 1.0 alone", [](engine::Prefs& p) { p.setFloat(GlobalValue::FirstRun, 1.0f); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,20 +436,45 @@ TEST(FirstRunFlag, AnyNonZeroFlagOrAStoredCareerIsNeverSeededOver) {
         {
             engine::Prefs p;
             ASSERT_TRUE(p.open(data.path, nullptr));
-            p.setInt(GlobalValue::Daimonds, 5000);
-            p.setInt(GlobalValue::PlayerLevel, 9);
+            if (c.career) {
+                p.setInt(GlobalValue::Daimonds, 5000);
+                p.setInt(GlobalValue::PlayerLevel, 9);
+                p.setString(GlobalValue::PlayerName, "Viper");
+            }
             p.setFloat(GlobalValue::BackGroundVolume, 0.3f);
             c.flag(p);
         }
+        const int diamonds = c.career ? 5000 : 0;
         GameProcess game({"--data-dir", data.path});
         game.ok(R"({"cmd":"step","seconds":5.2})");
-        EXPECT_EQ(game.prefInt(GlobalValue::Daimonds), c.diamondsAfter);
-        EXPECT_EQ(game.prefInt(GlobalValue::PlayerLevel), 9);
+        EXPECT_EQ(game.prefInt(GlobalValue::Daimonds), diamonds);
+        EXPECT_EQ(game.prefInt(GlobalValue::PlayerLevel), c.career ? 9 : 0);
         EXPECT_FALSE(game.ok(R"({"cmd":"find","path":"Dialogs/EnterName"})").find("active")->asBool());
         EXPECT_NEAR(game.ok(R"({"cmd":"prefs.get","key":"BgVolume","type":"float"})").find("value")->asNumber(), 0.3, 1e-6);
         game.ok(R"({"cmd":"quit"})");
         EXPECT_EQ(game.wait(), 0);
-        EXPECT_EQ(stored(data.path)[GlobalValue::Daimonds], 5000);
+        EXPECT_EQ(stored(data.path)[GlobalValue::Daimonds], c.career ? 5000 : -1);
+    }
+    // A career with no flag and no name yet: nothing earned is reset, what is missing is
+    // filled in, and the player is asked for a name.
+    {
+        Scratch data;
+        {
+            engine::Prefs p;
+            ASSERT_TRUE(p.open(data.path, nullptr));
+            p.setInt(GlobalValue::Daimonds, 20);
+            p.setInt(unlockKey(1), 1);
+        }
+        GameProcess game({"--data-dir", data.path});
+        game.ok(R"({"cmd":"step","seconds":5.2})");
+        EXPECT_EQ(game.prefInt(GlobalValue::Daimonds), 20);
+        EXPECT_EQ(game.prefInt(unlockKey(1)), 1);
+        EXPECT_EQ(game.prefInt(GlobalValue::TotalScore), 500);
+        EXPECT_EQ(game.prefInt(GlobalValue::autofire), 1);
+        EXPECT_EQ(game.prefInt(GlobalValue::FirstRun), 1);
+        EXPECT_TRUE(game.ok(R"({"cmd":"find","path":"Dialogs/EnterName"})").find("active")->asBool());
+        game.ok(R"({"cmd":"quit"})");
+        EXPECT_EQ(game.wait(), 0);
     }
     // A fresh install is still a first run.
     Scratch fresh;
@@ -449,8 +484,8 @@ TEST(FirstRunFlag, AnyNonZeroFlagOrAStoredCareerIsNeverSeededOver) {
     EXPECT_TRUE(game.ok(R"({"cmd":"find","path":"Dialogs/EnterName"})").find("active")->asBool());
     game.ok(R"({"cmd":"quit"})");
     EXPECT_EQ(game.wait(), 0);
-    reliability::report("saves", "first-run flags 2, -1, 1.0, \"1\", 0 and none over a career of 5000 diamonds",
-                        "the career kept every time; a fresh install still starts at 500");
+    reliability::report("saves", "first-run flags 2, -1, 1.0, \"1\", 0 and none over a career of 5000 diamonds, and 2, 1.0, \"1\" alone",
+                        "the career kept every time, no flag set run again; a fresh install still starts at 500");
 }
 
 // ---------------------------------------------------------------------------------------
