@@ -356,6 +356,47 @@ TEST(FullDiskAtAWin, ThePlayerIsToldAndTheWinLandsOnceThereIsRoom) {
                         "a notice on screen; saved by the next retry or at quit; never half saved");
 }
 
+// A disk with a little room left: the win's commits may land in part (the reward, not the
+// unlock). Whatever is missing from the file, the strip says so, and it all lands once the
+// disk has room again.
+TEST(FullDiskAtAWin, WithALittleRoomLeftWhatDidNotLandIsShownAndLandsLater) {
+    const MissionRow m = shippedMission(0);
+    int partial = 0;
+    for (long room : {2048L, 4096L, 8192L, 12288L, 16384L, 20480L, 32768L, 65536L}) {
+        SCOPED_TRACE("room " + num(room));
+        Scratch data;
+        writeCareer(data.path, 1000);
+        const rlim_t far = rlim_t(1) << 40;
+        GameProcess game({"--data-dir", data.path, "--scene", "Gameplay", "--mission", "0"}, {.fileSizeLimit = long(far)});
+        game.ok(R"({"cmd":"step","seconds":1})");
+        std::error_code ec;
+        const auto wal = fs::file_size(data.path + "/prefs.db-wal", ec);
+        rlimit little{rlim_t(ec ? 0 : wal) + rlim_t(room), far};
+        ASSERT_EQ(prlimit(game.pid(), RLIMIT_FSIZE, &little, nullptr), 0);
+        for (int i = 0; i < m.enemies; ++i) game.ok(kEnemyCount);
+        game.ok(R"({"cmd":"step","seconds":5})");
+        const bool shown = game.ok(R"({"cmd":"find","path":"SaveNotice/Strip"})").find("active")->asBool();
+        Stored s = stored(data.path);
+        const bool rewardIn = s[GlobalValue::Daimonds] == 1000 + m.coins && s[GlobalValue::PlayerScore] == m.xp;
+        const bool unlockIn = s[unlockKey(1)] == 1 && s[GlobalValue::tempAssultsMissions] == 1 && s[GlobalValue::AssultsMissions] == 1;
+        EXPECT_TRUE(rewardIn || s[GlobalValue::Daimonds] == 1000) << "a reward half stored";
+        EXPECT_EQ(shown, !(rewardIn && unlockIn)) << "the strip does not match what reached the disk";
+        partial += rewardIn != unlockIn;
+        rlimit plenty{far, far};
+        ASSERT_EQ(prlimit(game.pid(), RLIMIT_FSIZE, &plenty, nullptr), 0);
+        game.ok(R"({"cmd":"quit"})");
+        EXPECT_EQ(game.wait(), 0);
+        s = stored(data.path);
+        EXPECT_EQ(s[GlobalValue::Daimonds], 1000 + m.coins);
+        EXPECT_EQ(s[GlobalValue::PlayerScore], m.xp);
+        EXPECT_EQ(s[unlockKey(1)], 1);
+        EXPECT_EQ(s[GlobalValue::tempAssultsMissions], 1);
+        EXPECT_EQ(s[GlobalValue::AssultsMissions], 1);
+    }
+    reliability::report("saves", "2 to 64 KB of room left at a win", num(partial) +
+                        " of 8 stored the reward without the unlock; each was shown on screen and saved in full at quit");
+}
+
 // ---------------------------------------------------------------------------------------
 // Replaying unlocked missions from the gameplay scene.
 
