@@ -290,6 +290,7 @@ TEST(WinSettledOnLeaving, GoingToTheBackgroundStoresTheWinOnceAndTheResultsStill
         EXPECT_EQ(finish->MissionDetail->text, sortie::GameFinish::kWon);
         EXPECT_EQ(finish->Xp->text, num(m.xp));  // the won mission's pay, not the next one's
         EXPECT_EQ(finish->Coins->text, num(m.coins));
+        EXPECT_EQ(finish->TotalDaimonds->text, "1000");  // the balance before this win's pay
         rt.loadScene("Mainmenu");
         rt.stepFrames(2);
     }
