@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CapsuleCollider.h"
+#include "platform/engine/physics/CharacterMove.h"
 #include "platform/engine/physics/CharacterMover.h"
 #include "platform/engine/physics/MeshCollider.h"
 #include "platform/engine/physics/RigidBody.h"
@@ -892,6 +893,157 @@ struct PhysicsWorld::Impl {
         return true;
     }
 
+    // The world as one character move sees it: what it may touch is gathered once
+    // with one walk of the tree, and the capsule is placed where each query asks.
+    struct MoveWorld final : MoveQueries {
+        Impl& m;
+        Body& b;
+        const CharacterMover& mv;
+        btConvexShape* shape;
+        btCollisionObject* self;
+        btQuaternion rot;
+        float reach;
+        float selfRadius = 0, selfHalf = 0;
+        bool selfUpright;
+        std::vector<Body*>& near;
+        Vec3 gatheredAt{0};
+        bool placed = false;
+        Vec3 placedAt{0};
+
+        MoveWorld(Impl& impl, Body& body, const CharacterMover& mover, float moveReach)
+            : m(impl), b(body), mv(mover), shape(static_cast<btConvexShape*>(body.shape.get())),
+              self(body.object.get()), rot(self->getWorldTransform().getRotation()), reach(moveReach),
+              selfUpright(upright(self, selfRadius, selfHalf)), near(impl.moveCandidates) {}
+
+        // Puts the capsule at p for the queries (and others' casts); a second call at the same spot is free.
+        void place(Vec3 p) {
+            if (placed && p == placedAt) return;
+            placed = true;
+            placedAt = p;
+            self->setWorldTransform(btTransform(rot, bt(p)));
+            m.world.updateSingleAabb(self);
+        }
+        // Everything within reach of this move from `at`.
+        void gather(Vec3 at) {
+            near.clear();
+            place(at);
+            btVector3 mn, mx;
+            shape->getAabb(self->getWorldTransform(), mn, mx);
+            btVector3 grow(reach, reach, reach);
+            Gather cb(m, b, near);
+            m.broadphase.aabbTest(mn - grow, mx + grow, cb);
+            gatheredAt = at;
+        }
+
+        float deepestOverlap(Vec3 pos, Vec3& push) override {
+            place(pos);
+            float deepest = 0;
+            btVector3 mn, mx;
+            if (selfUpright) {
+                btVector3 ext(selfRadius, selfHalf + selfRadius, selfRadius);
+                mn = bt(pos) - ext, mx = bt(pos) + ext;
+            } else {
+                shape->getAabb(self->getWorldTransform(), mn, mx);
+            }
+            for (Body* o : near) {
+                const btBroadphaseProxy* h = o->object->getBroadphaseHandle();
+                if (!h || !TestAabbAgainstAabb2(mn, mx, h->m_aabbMin, h->m_aabbMax)) continue;
+                float r2, h2;
+                if (selfUpright && upright(o->object.get(), r2, h2)) {
+                    Vec3 q = gl(o->object->getWorldTransform().getOrigin());
+                    Vec3 off = pos - q;
+                    float g = std::max(std::abs(off.y) - (selfHalf + h2), 0.f);
+                    Vec3 n(off.x, off.y >= 0 ? g : -g, off.z);
+                    float dist = glm::length(n);
+                    float depth = selfRadius + r2 - dist;
+                    if (depth >= -1e-4f && depth > deepest) {
+                        deepest = depth;
+                        push = dist > 1e-6f ? n / dist : Vec3(1, 0, 0);
+                    }
+                    continue;
+                }
+                Overlaps cb(
+                    self, [](const Body&) { return true; },
+                    [&](const Body&, float depth, Vec3 n) {
+                        if (depth > deepest) {
+                            deepest = depth;
+                            push = n;
+                        }
+                    });
+                m.world.contactPairTest(self, o->object.get(), cb);
+            }
+            return deepest;
+        }
+
+        bool sweep(Vec3 p, Vec3 d, float& dist, Vec3& normal, Vec3& hitPoint) override {
+            float len = glm::length(d);
+            if (len < 1e-6f) return false;
+            btVector3 from = bt(p), to = bt(p + d);
+            ClosestSweep cb(m, from, to);
+            cb.mover = &b;
+            // The swept capsule's bounds, to pass over candidates it cannot reach.
+            btVector3 amn, amx, bmn, bmx;
+            if (selfUpright) {
+                btVector3 ext(selfRadius, selfHalf + selfRadius, selfRadius);
+                amn = from - ext, amx = from + ext;
+                amn.setMin(to - ext);
+                amx.setMax(to + ext);
+            } else {
+                shape->getAabb(btTransform(rot, from), amn, amx);
+                shape->getAabb(btTransform(rot, to), bmn, bmx);
+                amn.setMin(bmn);
+                amx.setMax(bmx);
+            }
+            float best = 1;
+            Vec3 bestNormal{0}, bestPoint{0};
+            bool analyticHit = false;
+            const btTransform fromT(rot, from), toT(rot, to);
+            for (Body* o : near) {
+                const btBroadphaseProxy* h = o->object->getBroadphaseHandle();
+                if (!h || !TestAabbAgainstAabb2(amn, amx, h->m_aabbMin, h->m_aabbMax)) continue;
+                float r2, h2;
+                if (selfUpright && upright(o->object.get(), r2, h2)) {
+                    float t;
+                    Vec3 n, point;
+                    bool handled;
+                    bool hit = sweepUpright(p, selfRadius, selfHalf, d, gl(o->object->getWorldTransform().getOrigin()), r2,
+                                            h2, t, n, point, handled);
+                    if (handled) {
+                        if (hit && t < best && t < cb.m_closestHitFraction) {
+                            best = t, bestNormal = n, bestPoint = point;
+                            analyticHit = true;
+                        }
+                        continue;
+                    }
+                }
+                btCollisionWorld::objectQuerySingle(shape, fromT, toT, o->object.get(), o->object->getCollisionShape(),
+                                                    o->object->getWorldTransform(), cb, 0.f);
+            }
+            if (analyticHit && best <= cb.m_closestHitFraction) {
+                dist = best * len;
+                normal = bestNormal;
+                hitPoint = bestPoint;
+                return true;
+            }
+            if (!cb.hasHit()) return false;
+            dist = cb.m_closestHitFraction * len;
+            normal = glm::normalize(gl(cb.m_hitNormalWorld));
+            hitPoint = gl(cb.m_hitPointWorld);
+            return true;
+        }
+
+        bool groundRay(Vec3 fromAt, Vec3 toAt, float& normalY) override {
+            btVector3 from = bt(fromAt), to = bt(toAt);
+            QueryFilter f(kAllLayers, true);
+            f.ignore = &mv;
+            ClosestRay cb(m, f, from, to);
+            m.world.rayTest(from, to, cb);
+            if (!cb.hasHit()) return false;
+            normalY = cb.m_hitNormalWorld.normalized().y();
+            return true;
+        }
+    };
+
     // -----------------------------------------------------------------------
     // Triggers
 
@@ -1371,285 +1523,26 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
     Vec3 startObject = t.position();
     Vec3 offset = t.transformPoint(mv.center()) - startObject;
     Vec3 pos = startObject + offset;
-    float capsuleRadius, capsuleHeight;
-    mv.worldSize(capsuleRadius, capsuleHeight);
-    const float startFeet = pos.y - capsuleHeight * 0.5f;
-    auto* shape = static_cast<btConvexShape*>(b->shape.get());
-    btCollisionObject* self = b->object.get();
-    const float skin = std::max(mv.skinWidth(), 1e-3f);
-    const float cosLimit = std::cos(std::clamp(mv.slopeLimit(), 0.f, 90.f) * math::kDeg2Rad);
-    btQuaternion rot = self->getWorldTransform().getRotation();
+    CharacterMove move;
+    float capsuleRadius;
+    mv.worldSize(capsuleRadius, move.capsuleHeight);
+    move.startFeet = pos.y - move.capsuleHeight * 0.5f;
+    move.skin = std::max(mv.skinWidth(), 1e-3f);
+    move.cosLimit = std::cos(std::clamp(mv.slopeLimit(), 0.f, 90.f) * math::kDeg2Rad);
+    move.stepOffset = mv.stepOffset();
+    move.wasGrounded = mv.grounded_;
+    move.horizontal = Vec3{motion.x, 0, motion.z};
+    move.rise = std::max(motion.y, 0.f);
+    move.fall = std::max(-motion.y, 0.f);
 
-    // Puts the capsule at p for the queries (and others' casts); a second call at the same spot is free.
-    bool placed = false;
-    Vec3 placedAt{0};
-    auto place = [&](Vec3 p) {
-        if (placed && p == placedAt) return;
-        placed = true;
-        placedAt = p;
-        self->setWorldTransform(btTransform(rot, bt(p)));
-        m.world.updateSingleAabb(self);
-    };
-    // Everything within reach of this move: one walk of the broadphase tree.
-    float selfRadius = 0, selfHalf = 0;
-    const bool selfUpright = Impl::upright(self, selfRadius, selfHalf);
-    std::vector<Body*>& near = m.moveCandidates;
-    Vec3 gatheredAt = pos;
-    // The farthest any part of the move can go: across, the jump or fall, a step up and
-    // the snap down (grounded only), the skin, and a little room for being pushed out.
-    constexpr float kPushRoom = 0.1f;
-    const float reach = glm::length(Vec3(motion.x, 0, motion.z)) + std::abs(motion.y) +
-                        (mv.grounded_ ? 2 * std::max(mv.stepOffset(), 0.05f) : 0.f) + 2 * skin + kPushRoom;
-    auto gather = [&](Vec3 at) {
-        near.clear();
-        place(at);
-        btVector3 mn, mx;
-        shape->getAabb(self->getWorldTransform(), mn, mx);
-        btVector3 grow(reach, reach, reach);
-        Impl::Gather cb(m, *b, near);
-        m.broadphase.aabbTest(mn - grow, mx + grow, cb);
-        gatheredAt = at;
-    };
-    gather(pos);
+    Impl::MoveWorld world(m, *b, mv, moveReach(motion, mv.grounded_, mv.stepOffset(), move.skin));
+    world.gather(pos);
+    pos = depenetrate(world, pos);
+    if (glm::length(pos - world.gatheredAt) > kMovePushRoom) world.gather(pos);  // pushed far: look again from here
+    MoveResult r = runMove(world, move, pos);
+    pos = r.pos;
 
-    // Out of anything it was pushed into (a door closed on it, a body landed on it).
-    for (int i = 0; i < 4; ++i) {
-        place(pos);
-        float deepest = 0;
-        Vec3 push{0};
-        btVector3 mn, mx;
-        if (selfUpright) {
-            btVector3 ext(selfRadius, selfHalf + selfRadius, selfRadius);
-            mn = bt(pos) - ext, mx = bt(pos) + ext;
-        } else {
-            shape->getAabb(self->getWorldTransform(), mn, mx);
-        }
-        for (Body* o : near) {
-            const btBroadphaseProxy* h = o->object->getBroadphaseHandle();
-            if (!h || !TestAabbAgainstAabb2(mn, mx, h->m_aabbMin, h->m_aabbMax)) continue;
-            float r2, h2;
-            if (selfUpright && Impl::upright(o->object.get(), r2, h2)) {
-                Vec3 q = gl(o->object->getWorldTransform().getOrigin());
-                Vec3 off = pos - q;
-                float g = std::max(std::abs(off.y) - (selfHalf + h2), 0.f);
-                Vec3 n(off.x, off.y >= 0 ? g : -g, off.z);
-                float dist = glm::length(n);
-                float depth = selfRadius + r2 - dist;
-                if (depth >= -1e-4f && depth > deepest) {
-                    deepest = depth;
-                    push = dist > 1e-6f ? n / dist : Vec3(1, 0, 0);
-                }
-                continue;
-            }
-            Impl::Overlaps cb(
-                self, [](const Body&) { return true; },
-                [&](const Body&, float depth, Vec3 n) {
-                    if (depth > deepest) {
-                        deepest = depth;
-                        push = n;
-                    }
-                });
-            m.world.contactPairTest(self, o->object.get(), cb);
-        }
-        if (deepest <= 1e-4f) break;
-        pos += push * (deepest + 1e-3f);
-    }
-    if (glm::length(pos - gatheredAt) > kPushRoom) gather(pos);  // pushed far: look again from here
-
-    // Sweeps the capsule from p by d; distance to contact and the contact normal.
-    Vec3 hitPoint{0};
-    auto sweep = [&](Vec3 p, Vec3 d, float& dist, Vec3& normal) {
-        float len = glm::length(d);
-        if (len < 1e-6f) return false;
-        btVector3 from = bt(p), to = bt(p + d);
-        Impl::ClosestSweep cb(m, from, to);
-        cb.mover = b;
-        // The swept capsule's bounds, to pass over candidates it cannot reach.
-        btVector3 amn, amx, bmn, bmx;
-        if (selfUpright) {
-            btVector3 ext(selfRadius, selfHalf + selfRadius, selfRadius);
-            amn = from - ext, amx = from + ext;
-            amn.setMin(to - ext);
-            amx.setMax(to + ext);
-        } else {
-            shape->getAabb(btTransform(rot, from), amn, amx);
-            shape->getAabb(btTransform(rot, to), bmn, bmx);
-            amn.setMin(bmn);
-            amx.setMax(bmx);
-        }
-        float best = 1;
-        Vec3 bestNormal{0}, bestPoint{0};
-        bool analyticHit = false;
-        const btTransform fromT(rot, from), toT(rot, to);
-        for (Body* o : near) {
-            const btBroadphaseProxy* h = o->object->getBroadphaseHandle();
-            if (!h || !TestAabbAgainstAabb2(amn, amx, h->m_aabbMin, h->m_aabbMax)) continue;
-            float r2, h2;
-            if (selfUpright && Impl::upright(o->object.get(), r2, h2)) {
-                float t;
-                Vec3 n, point;
-                bool handled;
-                bool hit = Impl::sweepUpright(p, selfRadius, selfHalf, d, gl(o->object->getWorldTransform().getOrigin()),
-                                              r2, h2, t, n, point, handled);
-                if (handled) {
-                    if (hit && t < best && t < cb.m_closestHitFraction) {
-                        best = t, bestNormal = n, bestPoint = point;
-                        analyticHit = true;
-                    }
-                    continue;
-                }
-            }
-            btCollisionWorld::objectQuerySingle(shape, fromT, toT, o->object.get(), o->object->getCollisionShape(),
-                                                o->object->getWorldTransform(), cb, 0.f);
-        }
-        if (analyticHit && best <= cb.m_closestHitFraction) {
-            dist = best * len;
-            normal = bestNormal;
-            hitPoint = bestPoint;
-            return true;
-        }
-        if (!cb.hasHit()) return false;
-        dist = cb.m_closestHitFraction * len;
-        normal = glm::normalize(gl(cb.m_hitNormalWorld));
-        hitPoint = gl(cb.m_hitPointWorld);
-        return true;
-    };
-    // Resting on the edge of a step gives a steep contact normal; the surface
-    // under that contact tells an edge (stand on it) from a steep slope (slide).
-    auto walkableUnder = [&](Vec3 at, Vec3 axis) {
-        Vec3 out = at - axis;
-        out.y = 0;
-        Vec3 probe = at + (glm::length(out) > 1e-4f ? glm::normalize(out) * 0.02f : Vec3(0)) + Vec3(0, 0.05f, 0);
-        btVector3 from = bt(probe), to = bt(probe - Vec3(0, 0.1f, 0));
-        QueryFilter f(kAllLayers, true);
-        f.ignore = &mv;
-        Impl::ClosestRay cb(m, f, from, to);
-        m.world.rayTest(from, to, cb);
-        return cb.hasHit() && cb.m_hitNormalWorld.normalized().y() >= cosLimit - 1e-4f;
-    };
-    // Moves as far as it can, keeping a skin's gap along the contact normal.
-    auto advance = [&](Vec3& p, Vec3 dir, float dist, Vec3 n) {
-        float facing = std::max(-glm::dot(dir, n), 0.1f);
-        float go = std::max(dist - skin / facing, 0.f);
-        p += dir * go;
-        return go;
-    };
-
-    // Walkable ground straight under the feet within `reach` (past the skin gap).
-    auto groundBelow = [&](Vec3 center, float reach) {
-        Vec3 feet = center - Vec3(0, capsuleHeight * 0.5f, 0);
-        btVector3 from = bt(feet + Vec3(0, 0.05f, 0)), to = bt(feet - Vec3(0, reach, 0));
-        QueryFilter f(kAllLayers, true);
-        f.ignore = &mv;
-        Impl::ClosestRay cb(m, f, from, to);
-        m.world.rayTest(from, to, cb);
-        return cb.hasHit() && cb.m_hitNormalWorld.normalized().y() >= cosLimit - 1e-4f;
-    };
-
-    bool wasGrounded = mv.grounded_;
-    Vec3 horizontal{motion.x, 0, motion.z};
-    float rise = std::max(motion.y, 0.f);
-    float fall = std::max(-motion.y, 0.f);
-    float step = (wasGrounded && rise <= 0 && glm::length(horizontal) > 1e-5f) ? std::max(mv.stepOffset(), 0.f) : 0.f;
-
-    const Vec3 start = pos;
-    uint32_t flags = 0;
-    bool grounded = false, steepFoot = false;
-    Vec3 groundNormal{0, 1, 0};
-    auto attempt = [&](float lift) {
-        const float step = lift;
-        pos = start;
-        flags = 0;
-        grounded = false;
-        steepFoot = false;
-        groundNormal = Vec3(0, 1, 0);
-        // Up: the jump and the room to step over a ledge.
-        float up = rise + step, climbed = up;
-        if (up > 0) {
-            float d;
-            Vec3 n;
-            if (sweep(pos, {0, up, 0}, d, n)) {
-                climbed = advance(pos, {0, 1, 0}, d, n);
-                flags |= kCollidedAbove;
-            } else {
-                pos.y += up;
-            }
-        }
-        float stepped = std::min(climbed, step);
-
-        // Across: slide along what it meets; walls lose their vertical part so it cannot climb them.
-        Vec3 rest = horizontal;
-        for (int i = 0; i < 4 && glm::length(rest) > 1e-5f; ++i) {
-            float len = glm::length(rest);
-            Vec3 dir = rest / len;
-            float d;
-            Vec3 n;
-            if (!sweep(pos, rest, d, n)) {
-                pos += rest;
-                break;
-            }
-            float went = advance(pos, dir, d, n);
-            rest = dir * std::max(len - went, 0.f);
-            bool walkable = n.y >= cosLimit - 1e-4f;
-            if (n.y < -0.3f) flags |= kCollidedAbove;
-            if (!walkable) {
-                flags |= kCollidedSides;
-                Vec3 flat{n.x, 0, n.z};
-                if (glm::length(flat) > 1e-4f) n = glm::normalize(flat);
-            }
-            rest -= n * glm::dot(rest, n);
-            if (!walkable) rest.y = std::min(rest.y, 0.f);
-        }
-
-        // Down: undo the step, fall, and keep to the ground when walking down slopes and stairs.
-        float snap = (wasGrounded && rise <= 0) ? std::max(mv.stepOffset(), 0.05f) : 0.f;
-        float down = stepped + fall + snap;
-        if (down > 0) {
-            float d;
-            Vec3 n;
-            if (sweep(pos, {0, -down, 0}, d, n)) {
-                // An edge holds only up to a step's height above where the feet were. Asked
-                // only of ground too steep to stand on: the look under it is a ray cast.
-                auto edge = [&] {
-                    return n.y > 0 && hitPoint.y - startFeet <= mv.stepOffset() + 1e-3f && walkableUnder(hitPoint, pos);
-                };
-                if (n.y >= cosLimit - 1e-4f || edge()) {
-                    advance(pos, {0, -1, 0}, d, n);
-                    grounded = true;
-                    groundNormal = n;
-                    flags |= kCollidedBelow;
-                } else if (d <= stepped + fall) {
-                    // Too steep to stand on: slide down it.
-                    float went = advance(pos, {0, -1, 0}, d, n);
-                    Vec3 slide{0, -(stepped + fall - went), 0};
-                    slide -= n * glm::dot(slide, n);
-                    float d2;
-                    Vec3 n2;
-                    if (glm::length(slide) > 1e-5f) {
-                        if (sweep(pos, slide, d2, n2)) advance(pos, glm::normalize(slide), d2, n2);
-                        else pos += slide;
-                    }
-                    flags |= kCollidedSides;
-                    // Pressed against a steep face while standing on flat ground: still grounded.
-                    if (groundBelow(pos, 3 * skin)) {
-                        grounded = true;
-                        steepFoot = true;
-                        flags |= kCollidedBelow;
-                    }
-                } else {
-                    pos.y -= stepped + fall;
-                }
-            } else {
-                pos.y -= stepped + fall;  // the snap found no ground: just the fall
-            }
-        }
-    };
-    attempt(step);
-    // A step that ends on nothing walkable, or perched on a steep face, is taken back.
-    if (step > 0 && (!grounded || steepFoot)) attempt(0);
-
-
-    place(pos);
+    world.place(pos);
     bool wasSynced = m.syncedEpoch == Transform::changeEpoch();
     t.setPosition(pos - offset);
     b->version = t.version();
@@ -1661,12 +1554,12 @@ uint32_t PhysicsWorld::moveCharacter(CharacterMover& mv, Vec3 motion) {
         // Reading a pose held back may have moved more: those wait for the next query.
         if (m.moved.empty()) m.syncedEpoch = Transform::changeEpoch();
     }
-    mv.grounded_ = grounded;
-    mv.groundNormal_ = groundNormal;
-    mv.flags_ = flags;
+    mv.grounded_ = r.grounded;
+    mv.groundNormal_ = r.groundNormal;
+    mv.flags_ = r.flags;
     float dt = mv.runtime().time().deltaTime;
     if (dt > 0) mv.velocity_ = (pos - offset - startObject) / dt;
-    return flags;
+    return r.flags;
 }
 
 }  // namespace engine
