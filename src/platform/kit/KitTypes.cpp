@@ -1,9 +1,11 @@
 #include "platform/kit/KitTypes.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/GunSway.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/ImpactMarks.h"
 #include "platform/kit/IronSights.h"
 #include "platform/kit/Look.h"
@@ -28,9 +30,9 @@
 namespace kit {
 
 void registerKitTypes() {
-    engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
+    engine::registerTypes<Body, PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
-    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget, PracticeYard>();
+    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, Effects, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud>();
 }
 
