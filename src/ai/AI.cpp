@@ -14,6 +14,7 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/RenderWorld.h"
 #include "platform/kit/Body.h"
+#include "platform/kit/Layers.h"
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCDamage.h"
 #include "platform/kit/NPCRegistry.h"
@@ -244,7 +245,7 @@ void AI::onEnabled() {
     // Two sources of its own, set up afresh: re-enabling does not pile them up.
     ownVoiceSource(footstepsFx, footStepVol);
     ownVoiceSource(vocalFx, vocalVol);
-    searchMask = int(kit::kNpcSightMask);
+    searchMask = int(kit::layers::kNpcSightMask);
 
     if (!objectWithAnims) objectWithAnims = myTransform;
     AnimController = objectWithAnims->gameObject().getComponent<Animator>();
