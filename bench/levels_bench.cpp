@@ -31,6 +31,8 @@ void setUp() {
     Log::echoToStderr(false);
     bool real = std::filesystem::exists(std::string(SORTIE_CONTENT_DIR) + "/templates/npc/Rifleman.json");
     ContentLoader::setRoot(real ? SORTIE_CONTENT_DIR : std::string(SORTIE_TEST_DATA) + "/levelcontent");
+    // Another content folder (an older release's) to hold today's figures against.
+    if (const char* other = std::getenv("SORTIE_BENCH_CONTENT")) ContentLoader::setRoot(other);
 }
 
 std::string cacheDir() {

@@ -119,7 +119,7 @@ TEST(Animator, BadFilesGiveOneClearErrorEach) {
     fs::path root = fs::path(::testing::TempDir()) / "anim-content";
     fs::remove_all(root);
     fs::create_directories(root / "models");
-    fs::copy_file(ContentLoader::fullPath("models/soldier.gltf"), root / "models/soldier.gltf");
+    fs::copy_file(ContentLoader::fullPath("models/soldier_anims.glb"), root / "models/soldier_anims.glb");
     auto write = [&](const std::string& name, const std::string& text) { std::ofstream(root / name) << text; };
     write("models/broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"children\": [0]}]}");
     write("models/garbage.gltf", "\x01\x02 not a model");
@@ -131,12 +131,12 @@ TEST(Animator, BadFilesGiveOneClearErrorEach) {
         const char* mentions;
     } cases[] = {
         {"a.json", "{\"model\": ", "a.json"},
-        {"b.json", "{\"model\": \"models/soldier.gltf\", \"states\": []}", "at least one state"},
-        {"c.json", "{\"model\": \"models/soldier.gltf\", \"states\": [{\"name\": \"Idle\", \"clip\": \"dance\"}]}",
+        {"b.json", "{\"model\": \"models/soldier_anims.glb\", \"states\": []}", "at least one state"},
+        {"c.json", "{\"model\": \"models/soldier_anims.glb\", \"states\": [{\"name\": \"Idle\", \"clip\": \"dance\"}]}",
          "no clip 'dance'"},
-        {"d.json", "{\"model\": \"models/soldier.gltf\", " + good + ", \"transitions\": [{\"from\": \"Idle\", \"to\": \"Fly\"}]}",
+        {"d.json", "{\"model\": \"models/soldier_anims.glb\", " + good + ", \"transitions\": [{\"from\": \"Idle\", \"to\": \"Fly\"}]}",
          "transitions[0].to"},
-        {"e.json", "{\"model\": \"models/soldier.gltf\", " + good +
+        {"e.json", "{\"model\": \"models/soldier_anims.glb\", " + good +
                        ", \"transitions\": [{\"from\": \"Any\", \"to\": \"Idle\", \"when\": [{\"param\": \"AnimState\", \"op\": \"~\", \"value\": 1}]}]}",
          "when[0].op"},
         {"f.json", "{\"model\": \"models/garbage.gltf\", " + good + "}", "garbage.gltf"},

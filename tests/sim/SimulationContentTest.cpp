@@ -30,7 +30,7 @@ TEST(SimulationContent, SceneDeclaresCollidersAgentsAndAnimators) {
             {"type": "CharacterMover", "fields": {"radius": 0.3, "height": 1.7, "stepOffset": 0.35, "slopeLimit": 50}}]},
         {"name": "Npc", "position": [-3, 0, 0], "components": [
             {"type": "NavAgent", "fields": {"speed": 2.5, "stoppingDistance": 1.5, "avoidance": "Low"}},
-            {"type": "Animator", "fields": {"controller": "animators/soldier.json", "model": "models/soldier_heavy.gltf"}}]}
+            {"type": "Animator", "fields": {"controller": "animators/soldier.json", "model": "models/soldier_heavy.glb"}}]}
     ]})");
     Runtime rt({.fixedFrameTime = 1.0 / 60});
     rt.system<NavigationWorld>().setCacheDirectory("");  // tests leave the user's data alone
