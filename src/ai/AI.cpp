@@ -12,6 +12,7 @@
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/RenderWorld.h"
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCDamage.h"
@@ -204,6 +205,8 @@ void AI::prepare() {
     Animator* anim = model.getComponent<Animator>();
     if (!anim) anim = model.getComponentInChildren<Animator>(true);
     if (anim) anim->prepare();
+    // The skin's joints found now too: coming in later makes nothing.
+    if (auto* skin = model.getComponent<ModelRenderer>()) skin->bindJoints();
     if (auto* damage = getComponent<kit::NPCDamage>()) damage->prepare();
     if (auto* attack = getComponent<kit::NPCAttack>()) attack->prepare();
     if (heldFrames_.empty()) {

@@ -532,10 +532,12 @@ void Animator::applyPose(const Playing& current, const Playing& next, float weig
         if (upper < 0) return;
         const AnimationClip& u = model.clips[size_t(upper)];
         const std::vector<int>& nodes = stateUpper_[size_t(p.state)];
+        // The upper clip owns its bones outright: what it leaves unkeyed stays at rest.
         for (int n : nodes) {
-            tu_[size_t(n)] = t[size_t(n)];
-            ru_[size_t(n)] = r[size_t(n)];
-            su_[size_t(n)] = s[size_t(n)];
+            const auto& node = model.nodes[size_t(n)];
+            tu_[size_t(n)] = node.translation;
+            ru_[size_t(n)] = node.rotation;
+            su_[size_t(n)] = node.scale;
         }
         u.sample(u.duration > 0 ? std::fmod(p.time, u.duration) : 0.f, tu_.data(), ru_.data(), su_.data());
         for (int n : nodes) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -616,6 +617,7 @@ struct Renderer::Impl {
     // once a frame, whichever pass asks first.
     float posed(ModelRenderer& r, int skin) {
         if (r.skinFrame != frameSerial || r.skinIndex != skin) {
+            ProfileScope scope(ProfileSection::Animation);  // skinning is the animation's cost
             const auto& joints = r.model->skins[size_t(skin)].joints;
             palette.resize(joints.size());
             r.skinMatrices(skin, palette.data());
