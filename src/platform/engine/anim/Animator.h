@@ -135,7 +135,7 @@ private:
     std::vector<Vec3> ta_, tb_, sa_, sb_;
     std::vector<Quat> ra_, rb_, ru_;
     std::vector<Vec3> tu_, su_;
-    const std::vector<Value> noArgs_;
+    const std::vector<Value> noArgs_{};
     std::vector<Value> eventArgs_;
 };
 
