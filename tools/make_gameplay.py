@@ -285,6 +285,7 @@ def main():
                        {"type": "Setting", "fields": setting_fields}])
     scene = {"name": "Gameplay", "objects": [
         {"template": "templates/GameManager.json"}, {"template": "templates/AdsManager.json"},
+        {"template": "templates/SaveNotice.json"},
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         assault, sniper,

@@ -651,6 +651,7 @@ def main():
     light = {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]}
     scene = {"name": "MainMenu", "objects": [
         {"template": "templates/GameManager.json"}, {"template": "templates/AdsManager.json"},
+        {"template": "templates/SaveNotice.json"},
         camera, light, menu, canvas, dialogs]}
 
     os.makedirs(os.path.join(ROOT, "templates", "menu"), exist_ok=True)

@@ -103,6 +103,11 @@ void MainMenuUI::onFirstFrame() {
     if (SoundManager::Instence) SoundManager::Instence->Background(Audio::Sound1);
     if (GlobalValue::Onetime() == 1) {
         ProfileData();
+    } else if (GlobalValue::holdsProgress()) {
+        // The flag is gone or unreadable but the career is there: mend the flag, keep the career.
+        engine::Log::warning("Main menu: the first-run flag was missing from a store that holds progress; the progress is kept");
+        GlobalValue::Onetime(1);
+        ProfileData();
     } else {
         show(EnterPlayerNAme, true);
         isChange = true;
@@ -355,12 +360,10 @@ void MainMenuUI::MissionBtn() {
     auto& table = levelsManager->gamesMission;
     if (table.empty()) return;
     const int highest = storedIndex(GlobalValue::TempAssaultmission(), table.size(), "TempAssaultmission");
-    auto& prefs = engine::Prefs::active();
+    levelsManager->readUnlockMarks();
     engine::Ref<MainMenuUI> self(this);
     for (int x = 0; x < int(table.size()); ++x) {
         auto& m = table[size_t(x)];
-        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::AssultsMissionsunlock, m.missionnum)) == 1)
-            m.isLock = false;
         engine::GameObject& b = runtime().instantiate(*MissionButtons, AssultMissionButtonsLocation.get());
         GlobalValue::Assaultmission(highest);
         if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
@@ -412,12 +415,10 @@ void MainMenuUI::SniperMissionBtn() {
     auto& table = levelsManager->SniperMission;
     if (table.empty()) return;
     const int highest = storedIndex(GlobalValue::TempSnipermission(), table.size(), "TempSnipermission");
-    auto& prefs = engine::Prefs::active();
+    levelsManager->readUnlockMarks();
     engine::Ref<MainMenuUI> self(this);
     for (int x = 0; x < int(table.size()); ++x) {
         auto& m = table[size_t(x)];
-        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::SniperMissionsunlock, m.missionnum)) == 1)
-            m.isLock = false;
         engine::GameObject& b = runtime().instantiate(*MissionButtons, SniperMissionButtonsLocation.get());
         if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
             setText(parts->MisionName, m.MissionName);
