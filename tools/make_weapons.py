@@ -16,7 +16,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
-from make_soldier_models import Writer, box_mesh, rnd  # noqa: E402
+from gltf_writer import Writer, box_mesh, rnd  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
