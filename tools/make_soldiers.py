@@ -30,7 +30,7 @@ FPS = 30
 
 CELLS = ["skin", "jacket", "trousers", "boots", "vest", "helmet", "gloves", "metal",
          "furniture", "armour", "ghillie", "cap", "pouch", "dark", "visor", "band",
-         "jacket_dark", "strap", "lens", "hair"]
+         "jacket_dark", "strap", "lens", "hair", "mask"]
 GRID = 8
 CELL_PX = 4
 
@@ -46,7 +46,7 @@ def rgb(h):
 
 COMMON = {"skin": "#c8946e", "boots": "#2a2622", "gloves": "#34302a", "metal": "#2b2d30",
           "furniture": "#3a3632", "dark": "#141414", "visor": "#1d2a33", "strap": "#2e2b26",
-          "lens": "#0d1620", "hair": "#2b2119"}
+          "lens": "#0d1620", "hair": "#2b2119", "mask": "#34332e"}
 # Sides: what tells them apart at a glance is the jacket, vest and helmet.
 SIDES = {
     # Enemies: tan and brown, dark enough to stand out from sand and grass alike.
@@ -244,7 +244,7 @@ def torso(p):
 def body(fig, kind):
     """The man: head, trunk, arms, legs and boots."""
     heavy = kind == "heavy"
-    face_cell = "dark" if kind == "hunter" else "skin"  # the hunter's balaclava
+    face_cell = "mask" if kind == "hunter" else "skin"  # the hunter's balaclava
     # Head and neck.
     fig.ball((0, -0.005, 1.665), (0.095, 0.108, 0.122), face_cell, rigid("Head"), seg=12, rings=8)
     fig.box((0, -0.085, 1.655), (0.03, 0.04, 0.05), face_cell, rigid("Head"), bevel=0.008)  # nose
@@ -282,7 +282,7 @@ def body(fig, kind):
                  along("Thigh" + s, "Hips", (0.1 * sx, 0, 0.93), (0.1 * sx, 0, 0.51), 0.15), seg=9)
         fig.tube((0.1 * sx, 0, 0.53), (0.1 * sx, 0.02, 0.17), 0.07, 0.054, "trousers",
                  along("Shin" + s, "Thigh" + s, (0.1 * sx, 0, 0.51), (0.1 * sx, 0.02, 0.09), 0.2), seg=9)
-        fig.tube((0.1 * sx, 0.02, 0.22), (0.1 * sx, 0.02, 0.05), 0.056, 0.056, "boots", rigid("Shin" + s), seg=9, rings=2)
+        fig.tube((0.1 * sx, 0.02, 0.25), (0.1 * sx, 0.02, 0.05), 0.064, 0.062, "boots", rigid("Shin" + s), seg=9, rings=2)
         fig.box((0.1 * sx, -0.035, 0.04), (0.1, 0.25, 0.08), "boots",
                 lambda p, s=s: {"Foot" + s: 1.0} if p[1] < 0.0 else {"Foot" + s: 0.5, "Shin" + s: 0.5}, bevel=0.02)
 
