@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "platform/engine/Prefs.h"
 
@@ -87,6 +88,11 @@ INT_PROPERTY(Totalkills, Perkil)
 FLOAT_PROPERTY(SoundVolume, volume)
 FLOAT_PROPERTY(BgVolume, BackGroundVolume)
 FLOAT_PROPERTY(Sensitivityvalue, Sensitivity)
+
+float GlobalValue::LookSpeed() {
+    const float v = Sensitivityvalue();
+    return std::isfinite(v) && v > 0 ? v : kLookSpeedUnset;
+}
 INT_PROPERTY(AssaultPlayerWeapon, assaultweapon)
 INT_PROPERTY(SniperPlayerWeapon, sniperweapon)
 INT_PROPERTY(TempAssaultWeapon, tempweapon)

@@ -91,6 +91,10 @@ public:
     static void BgVolume(float v);
     static float Sensitivityvalue();
     static void Sensitivityvalue(float v);
+    // The look speed play uses: the stored one, or 1 while none is stored (an absent or
+    // zero value would read as the slowest look, which no player chose).
+    static constexpr float kLookSpeedUnset = 1.0f;
+    static float LookSpeed();
     static int AssaultPlayerWeapon();
     static void AssaultPlayerWeapon(int v);
     static int SniperPlayerWeapon();

@@ -135,9 +135,6 @@ void PlayerHooks::automaticFire(kit::WeaponBehaviour& weapon) {
     input->fireHold = true;
 }
 
-float PlayerHooks::lookSensitivity() {
-    if (!engine::Prefs::active().hasKey(GlobalValue::Sensitivity)) return -1;
-    return GlobalValue::Sensitivityvalue();
-}
+float PlayerHooks::lookSensitivity() { return GlobalValue::LookSpeed(); }
 
 }  // namespace sortie

@@ -613,6 +613,7 @@ void Prefs::setInt(std::string_view key, int value) {
     if (txDepth_ == 0) reattach();
     Entry& e = put(key);
     e = {Kind::Int, value, 0, {}};
+    ++writes_;
     commit(key);
 }
 
@@ -620,6 +621,7 @@ void Prefs::setFloat(std::string_view key, float value) {
     if (txDepth_ == 0) reattach();
     Entry& e = put(key);
     e = {Kind::Float, 0, value, {}};
+    ++writes_;
     commit(key);
 }
 
@@ -627,6 +629,7 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     if (txDepth_ == 0) reattach();
     Entry& e = put(key);
     e = {Kind::String, 0, 0, std::string(value)};
+    ++writes_;
     commit(key);
 }
 

@@ -67,6 +67,9 @@ public:
     // its lock, so a check on it holds until the commit.
     int storedInt(std::string_view key);
 
+    // Values written since the store was made, one a set call: what a screen costs the disk.
+    uint64_t writeCount() const { return writes_; }
+
     // Writes that failed earlier; each later write retries them first.
     size_t unsavedCount() const { return unsaved_.size(); }
     // quiet: a failure is not logged again (a retry on a timer).
@@ -128,6 +131,7 @@ private:
     void rollBack();
 
     Map values_;
+    uint64_t writes_ = 0;
     std::unordered_set<std::string> unsaved_;
     // The open transaction: how deeply nested, whether an inner one was dropped, the keys
     // it wrote and what each held before (nullopt: absent).

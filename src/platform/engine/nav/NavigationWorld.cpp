@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -391,6 +392,16 @@ unsigned char* buildTile(const ColliderGeometry& g, const NavMeshSettings& s, in
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+    // Measured before Recast turns it into whole cells: a level wider than an int of cells
+    // would overflow that conversion.
+    const float cellsX = (cfg.bmax[0] - cfg.bmin[0]) / cfg.cs, cellsZ = (cfg.bmax[2] - cfg.bmin[2]) / cfg.cs;
+    if (!(cellsX <= 8192 && cellsZ <= 8192)) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.0f x %.0f m", cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+        Log::error(std::string("Navmesh bake: the level is ") + size + ", over the " +
+                   std::to_string(int(8192 * cfg.cs)) + " m one tile holds");
+        return nullptr;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || cfg.width > 8192 || cfg.height > 8192) {
         Log::error("Navmesh bake: the level is " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
