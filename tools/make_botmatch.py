@@ -289,7 +289,7 @@ def main():
              points["AllySpawn"][:2], PLAYER_LANES),
         team("EnemyTeam", 1, "templates/match/EnemyBot.json", teams.get("EnemyTeam", []),
              points["EnemySpawn"][:2]),
-        {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        *make_gameplay.make_player.fight_effects(),
         manager, mob_canvas(), game_canvas(), loading_screen(match),
     ]}
     write("scenes/BotMatch.json", scene)

@@ -329,7 +329,7 @@ def main():
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]
          if os.path.exists(os.path.join(SRC, "platform", "kit", "NPCRegistry.h")) else []},
         sniper_rifles(),
-        {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        *make_player.fight_effects(),
         manager, mob_canvas(), game_canvas(),
     ]}
     with open(os.path.join(ROOT, "scenes", "Gameplay.json"), "w") as f:

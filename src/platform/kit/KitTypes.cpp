@@ -4,6 +4,7 @@
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/GunSway.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/ImpactMarks.h"
 #include "platform/kit/IronSights.h"
 #include "platform/kit/Look.h"
@@ -30,7 +31,7 @@ namespace kit {
 void registerKitTypes() {
     engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
-    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget, PracticeYard>();
+    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, Effects, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud>();
 }
 
