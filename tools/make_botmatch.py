@@ -69,6 +69,14 @@ def match_player():
     order += [None] * (GRENADE_SLOT - len(order)) + [grenade]
     weapons["weaponOrder"] = order
     weapons["grenadeSlot"] = GRENADE_SLOT
+    # In the match the player wears his team's blue, as his bots do.
+    def dress(o):
+        for c in o.get("components", []):
+            if c["type"] == "ModelRenderer" and "soldier_" in c["fields"].get("model", ""):
+                c["fields"]["materials"] = [{"texture": "textures/soldiers/blue.png"}]
+        for ch in o.get("children", []):
+            dress(ch)
+    dress(p)
     return p
 
 

@@ -54,7 +54,7 @@ SIDES = {
               "helmet": "#5a4e36", "armour": "#3f3a30", "ghillie": "#5d5a3a", "cap": "#3a2e22",
               "pouch": "#54472f", "band": "#8a2a22"},
     # Allies: slate blue all over, a light grey vest and a bright band.
-    "ally": {"jacket": "#3e5f8a", "jacket_dark": "#2f4a6e", "trousers": "#34465e", "vest": "#9aa3ad",
+    "ally": {"jacket": "#3e5f8a", "jacket_dark": "#2f4a6e", "trousers": "#34465e", "vest": "#7c8794",
              "helmet": "#3a5578", "armour": "#5d6d80", "ghillie": "#4f6a55", "cap": "#2c3e5a",
              "pouch": "#7d8894", "band": "#4fc3f7"},
     # The match's two teams.
@@ -155,7 +155,8 @@ class Figure:
         bmesh.ops.create_cube(bm, size=1.0)
         for v in bm.verts:
             v.co = Vector((v.co.x * size[0], v.co.y * size[1], v.co.z * size[2]))
-        if bevel > 0:
+        # Small parts stay plain boxes: a chamfer there costs triangles nobody sees.
+        if bevel > 0 and min(size) >= 0.06:
             bmesh.ops.bevel(bm, geom=list(bm.edges), offset=bevel, segments=1, affect='EDGES')
         m = Matrix.Translation(Vector(centre)) @ (rot.to_matrix().to_4x4() if rot else Matrix())
         self.add_bm(bm, cell, weigh, m)
@@ -169,7 +170,7 @@ class Figure:
             bmesh.ops.delete(bm, geom=[v for v in bm.verts if v.co.z < cut - 1e-4], context='VERTS')
         self.add_bm(bm, cell, weigh, Matrix.Translation(Vector(centre)))
 
-    def lathe(self, profile, cell, weigh, seg=10, centre=(0, 0), cap=True):
+    def lathe(self, profile, cell, weigh, seg=8, centre=(0, 0), cap=True):
         """Rings around z: profile is (z, rx, ry front/back, y offset)."""
         bm = bmesh.new()
         rings = []
@@ -186,7 +187,7 @@ class Figure:
         bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
         self.add_bm(bm, cell, weigh)
 
-    def tube(self, p0, p1, r0, r1, cell, weigh, seg=8, rings=3, squash=1.0):
+    def tube(self, p0, p1, r0, r1, cell, weigh, seg=7, rings=3, squash=1.0):
         p0, p1 = Vector(p0), Vector(p1)
         axis = (p1 - p0)
         length = axis.length
@@ -246,7 +247,7 @@ def body(fig, kind):
     heavy = kind == "heavy"
     face_cell = "mask" if kind == "hunter" else "skin"  # the hunter's balaclava
     # Head and neck.
-    fig.ball((0, -0.005, 1.665), (0.095, 0.108, 0.122), face_cell, rigid("Head"), seg=12, rings=8)
+    fig.ball((0, -0.005, 1.665), (0.095, 0.108, 0.122), face_cell, rigid("Head"), seg=10, rings=7)
     fig.box((0, -0.085, 1.655), (0.03, 0.04, 0.05), face_cell, rigid("Head"), bevel=0.008)  # nose
     fig.box((0, -0.06, 1.595), (0.09, 0.06, 0.05), face_cell, rigid("Head"), bevel=0.015)  # jaw
     for sx in (1, -1):
@@ -262,9 +263,9 @@ def body(fig, kind):
     w = 1.12 if heavy else 1.0
     fig.lathe([(1.0, 0.16 * w, 0.105 * w, 0), (1.1, 0.155 * w, 0.108 * w, 0), (1.22, 0.165 * w, 0.115 * w, 0),
                (1.34, 0.185 * w, 0.12 * w, 0), (1.42, 0.19 * w, 0.115 * w, 0), (1.48, 0.12, 0.085, 0.0)],
-              "jacket", torso, seg=12)
-    fig.lathe([(0.84, 0.15, 0.1, 0), (0.93, 0.165, 0.11, 0), (1.04, 0.162, 0.108, 0)], "trousers", torso, seg=12)
-    fig.lathe([(0.975, 0.168, 0.113, 0), (1.015, 0.168, 0.113, 0)], "strap", torso, seg=12, cap=False)  # belt
+              "jacket", torso, seg=10)
+    fig.lathe([(0.84, 0.15, 0.1, 0), (0.93, 0.165, 0.11, 0), (1.04, 0.162, 0.108, 0)], "trousers", torso, seg=10)
+    fig.lathe([(0.975, 0.168, 0.113, 0), (1.015, 0.168, 0.113, 0)], "strap", torso, seg=10, cap=False)  # belt
     for sx in (1, -1):
         s = "L" if sx > 0 else "R"
         # Shoulder, arm and hand.
@@ -279,10 +280,10 @@ def body(fig, kind):
         # Leg and boot.
         hip = (0.1 * sx, 0, 0.95)
         fig.tube(hip, (0.1 * sx, 0, 0.5), 0.096 * w, 0.072, "trousers",
-                 along("Thigh" + s, "Hips", (0.1 * sx, 0, 0.93), (0.1 * sx, 0, 0.51), 0.15), seg=9)
+                 along("Thigh" + s, "Hips", (0.1 * sx, 0, 0.93), (0.1 * sx, 0, 0.51), 0.15), seg=7)
         fig.tube((0.1 * sx, 0, 0.53), (0.1 * sx, 0.02, 0.17), 0.07, 0.054, "trousers",
-                 along("Shin" + s, "Thigh" + s, (0.1 * sx, 0, 0.51), (0.1 * sx, 0.02, 0.09), 0.2), seg=9)
-        fig.tube((0.1 * sx, 0.02, 0.25), (0.1 * sx, 0.02, 0.05), 0.064, 0.062, "boots", rigid("Shin" + s), seg=9, rings=2)
+                 along("Shin" + s, "Thigh" + s, (0.1 * sx, 0, 0.51), (0.1 * sx, 0.02, 0.09), 0.2), seg=7)
+        fig.tube((0.1 * sx, 0.02, 0.25), (0.1 * sx, 0.02, 0.05), 0.064, 0.062, "boots", rigid("Shin" + s), seg=7, rings=2)
         fig.box((0.1 * sx, -0.035, 0.04), (0.1, 0.25, 0.08), "boots",
                 lambda p, s=s: {"Foot" + s: 1.0} if p[1] < 0.0 else {"Foot" + s: 0.5, "Shin" + s: 0.5}, bevel=0.02)
 
@@ -294,7 +295,7 @@ def gear(fig, kind):
         # Plate carrier and pouches.
         t = 1.2 if heavy else 1.0
         fig.lathe([(1.1, 0.175 * w, 0.13 * t, 0), (1.26, 0.185 * w, 0.14 * t, 0), (1.42, 0.185 * w, 0.135 * t, 0),
-                   (1.46, 0.13, 0.1, 0)], "armour" if heavy else "vest", torso, seg=12)
+                   (1.46, 0.13, 0.1, 0)], "armour" if heavy else "vest", torso, seg=10)
         for x in (-0.09, 0, 0.09):
             fig.box((x, -0.15 * t, 1.16), (0.075, 0.05, 0.1), "pouch", torso, bevel=0.01)
         fig.box((0.12, -0.13, 1.34), (0.06, 0.04, 0.07), "pouch", torso, bevel=0.01)  # radio
@@ -305,8 +306,8 @@ def gear(fig, kind):
         fig.box((0, 0.14 * t, 1.25), (0.22, 0.04, 0.24), "pouch", torso, bevel=0.012)  # water pack
     if kind == "rifleman" or kind == "heavy":
         # Helmet with a rim; the heavy's closes with a visor.
-        fig.ball((0, 0.005, 1.685), (0.132 * w, 0.145 * w, 0.125 * w), "helmet", rigid("Head"), seg=12, rings=10, cut=-0.045)
-        fig.lathe([(1.635, 0.136 * w, 0.15 * w, 0.005), (1.655, 0.136 * w, 0.15 * w, 0.005)], "helmet", rigid("Head"), seg=12, cap=False)
+        fig.ball((0, 0.005, 1.685), (0.132 * w, 0.145 * w, 0.125 * w), "helmet", rigid("Head"), seg=10, rings=8, cut=-0.045)
+        fig.lathe([(1.635, 0.136 * w, 0.15 * w, 0.005), (1.655, 0.136 * w, 0.15 * w, 0.005)], "helmet", rigid("Head"), seg=10, cap=False)
         for sx in (1, -1):  # chin strap
             fig.box((0.085 * sx, -0.02, 1.6), (0.012, 0.016, 0.08), "strap", rigid("Head"), bevel=0)
     if heavy:
@@ -321,9 +322,9 @@ def gear(fig, kind):
         fig.box((0, -0.19, 1.3), (0.3, 0.03, 0.28), "armour", torso, bevel=0.015)  # front plate
     if kind == "sniper":
         # Bush hat, a light chest rig and a ragged ghillie cape over the shoulders.
-        fig.lathe([(1.73, 0.11, 0.12, 0), (1.79, 0.1, 0.11, 0), (1.81, 0.07, 0.08, 0)], "cap", rigid("Head"), seg=12)
+        fig.lathe([(1.73, 0.11, 0.12, 0), (1.79, 0.1, 0.11, 0), (1.81, 0.07, 0.08, 0)], "cap", rigid("Head"), seg=10)
         fig.lathe([(1.725, 0.19, 0.2, 0), (1.735, 0.19, 0.2, 0)], "cap", rigid("Head"), seg=14)
-        fig.lathe([(1.2, 0.17, 0.125, 0), (1.3, 0.178, 0.128, 0)], "vest", torso, seg=12)
+        fig.lathe([(1.2, 0.17, 0.125, 0), (1.3, 0.178, 0.128, 0)], "vest", torso, seg=10)
         for x in (-0.06, 0.06):
             fig.box((x, -0.135, 1.25), (0.06, 0.04, 0.09), "pouch", torso, bevel=0.01)
         import random
@@ -337,9 +338,9 @@ def gear(fig, kind):
         fig.ball((0, 0.06, 1.46), (0.2, 0.15, 0.07), "ghillie", rigid("Chest"), seg=10, rings=5)
     if kind == "hunter":
         # Watch cap, a chest rig with a knife, no helmet: he travels light.
-        fig.ball((0, 0.005, 1.7), (0.096, 0.108, 0.095), "cap", rigid("Head"), seg=12, rings=8, cut=0.0)
-        fig.lathe([(1.685, 0.1, 0.112, 0), (1.72, 0.1, 0.112, 0)], "cap", rigid("Head"), seg=12, cap=False)
-        fig.lathe([(1.16, 0.168, 0.122, 0), (1.33, 0.183, 0.127, 0)], "vest", torso, seg=12)
+        fig.ball((0, 0.005, 1.7), (0.096, 0.108, 0.095), "cap", rigid("Head"), seg=10, rings=8, cut=0.0)
+        fig.lathe([(1.685, 0.1, 0.112, 0), (1.72, 0.1, 0.112, 0)], "cap", rigid("Head"), seg=10, cap=False)
+        fig.lathe([(1.16, 0.168, 0.122, 0), (1.33, 0.183, 0.127, 0)], "vest", torso, seg=10)
         for x in (-0.08, 0.0):
             fig.box((x, -0.135, 1.22), (0.07, 0.04, 0.1), "pouch", torso, bevel=0.01)
         fig.box((0.1, -0.135, 1.26), (0.035, 0.02, 0.18), "strap", torso, rot=Quaternion((0, 1, 0), 0.4), bevel=0)
