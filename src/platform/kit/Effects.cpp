@@ -222,10 +222,10 @@ void Effects::Tracer(Vec3 from, Vec3 to) {
     Spawn s;
     s.position = from + d / dist * 2.0f;
     s.velocity = d / dist * speed;
-    s.from = {1, 0.82f, 0.5f, 1}, s.to = {1, 0.7f, 0.35f, 0.7f};
-    s.size0 = s.size1 = 0.03f;
+    s.from = {1, 0.86f, 0.55f, 1}, s.to = {1, 0.75f, 0.4f, 0.85f};
+    s.size0 = s.size1 = 0.045f;
     s.life = (dist - 2) / speed;
-    s.stretch = 3.0f / speed;
+    s.stretch = 4.0f / speed;
     spawn(Pool::Glow, s);
 }
 
