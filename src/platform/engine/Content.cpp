@@ -149,6 +149,7 @@ public:
             std::string n;
             FieldTraits<std::string>::load(n, *v, ctx);
             go->name_ = n;
+            GameObject::hierarchyChanged();
         }
         if (const Value* v = e.find("tag")) {
             FieldScope s(ctx, "tag");

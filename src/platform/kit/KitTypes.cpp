@@ -1,6 +1,7 @@
 #include "platform/kit/KitTypes.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/GunSway.h"
@@ -29,7 +30,7 @@
 namespace kit {
 
 void registerKitTypes() {
-    engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
+    engine::registerTypes<Body, PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
     engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, Effects, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud>();
