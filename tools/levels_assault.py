@@ -16,7 +16,7 @@ def veteran(index):
 
 # The last five missions' riflemen and hunters: how quick they are on the trigger and how
 # close they come before they stop to fire (closer is deadlier), each set against the bot's
-# win rate over 160 runs so the ladder ends on a slope, about 86 in 100 down to 55, not a
+# win rate over 160 runs so the ladder ends on a slope, about 89 in 100 down to 56, not a
 # step. The levels differ in cover, snipers and allies, so one number would not climb.
 FINAL_FIVE = {19: {"delayShootTime": 0.15, "shootRange": 15}, 20: {"delayShootTime": 0.3},
               21: {"delayShootTime": 0.12, "shootRange": 15}, 22: {"delayShootTime": 0.15, "shootRange": 12},
