@@ -52,6 +52,16 @@ def geometry(parts):
     return tip, top
 
 
+# Automatic fire's reach: where about half the rounds still land on a soldier (a body half
+# a metre wide takes that share of a cone 0.64 m in radius), firing between hip and sights.
+HALF_HIT_RADIUS = 0.64
+
+
+def effective_range(hip, aim, rng):
+    spread = (hip + aim) / 2
+    return min(rng, int(round(HALF_HIT_RADIUS / math.tan(math.radians(spread / 2)))))
+
+
 def weapon_entry(index, entry):
     name, label, price, stats, body, parts = entry
     damage, rate, reload_s, rng, accuracy, weight = stats
@@ -63,6 +73,7 @@ def weapon_entry(index, entry):
         "weaponName": name, "kind": "Gun", "haveWeapon": index == 0,
         "bulletsPerClip": h["clip"], "bulletsLeft": h["clip"], "ammo": h["clip"] * 4, "maxAmmo": h["clip"] * 8,
         "damage": damage, "fireRate": rate, "semiAuto": h.get("semi", False), "range": rng,
+        "effectiveRange": effective_range(hip, round(hip * 0.15, 3), rng),
         "hipSpread": hip, "aimSpread": round(hip * 0.15, 3), "moveSpread": round(1.5 + weight * 0.25, 2),
         "spreadPerShot": round(0.25 + damage / 140.0, 3), "maxSpread": round(hip * 2.6, 2),
         "recoilPitch": round(0.35 + damage / 70.0, 3), "recoilYaw": round(0.15 + damage / 220.0, 3),

@@ -146,9 +146,9 @@ void MatchManager::ActiveLevel() {
 
 void MatchManager::onFrame() {
     kit::PlayerCharacter* pc = player();
-    // Once the match is lost the player is out: nothing more is counted for it.
+    // Once the match is lost the player is out; once it is decided, deaths no longer count.
     if (pc && pc->hitPoints < 1 && !lost()) {
-        ++PlayerDeathCount;
+        if (!outcomeDecided()) ++PlayerDeathCount;
         switchCameras(false);
         PlayerRespawn();
     }
@@ -216,9 +216,12 @@ void MatchManager::EnemyCount() {
     if (Enemynum >= target()) decide(Outcome::Win, "WinScoreData", kWinDelay);
 }
 
+// Whichever side reaches the target first decides: an allied death can end the match too.
 void MatchManager::PlayerBotsCount() {
     if (outcomeDecided()) return;
     ++BotNum;
+    setNumber(PlayerTeamkills, teamLosses());
+    if (teamLosses() >= target()) decide(Outcome::Loss, "LossScoreData", kLossDelay);
 }
 
 void MatchManager::reportDeath(const kit::NPCRecord& dying) {

@@ -98,6 +98,7 @@ protected:
         manager->TotalGrenade = label("Grenades", mob);
         manager->TotalHealth = label("Health", mob);
         manager->MatchOutcome = label("Headline", results);
+        manager->FinalScore = label("Score", results);
     }
     // Builds the match and waits out the loading screen.
     void begin() {
@@ -226,16 +227,47 @@ TEST_F(Match, SixAlliedDeathsThenFourPlayerDeathsLoseWithoutARespawn) {
     EXPECT_EQ(text(finish->MissionDetail), sortie::GameFinish::kLost);
 }
 
-TEST_F(Match, AlliedDeathsAloneNeverEndIt) {
-    begin();
-    botDeaths(3 * kTarget);
-    rt->stepSeconds(10);
-    EXPECT_FALSE(manager->outcomeDecided());
-    EXPECT_FALSE(results->activeSelf());
-    EXPECT_EQ(manager->BotNum, 3 * kTarget);
-    EXPECT_EQ(text(manager->PlayerTeamkills), "0");  // shown at the player's next death
-    die();
-    EXPECT_TRUE(manager->lost());
+// Whichever side reaches the target first decides, and the card never shows the loser ahead.
+TEST_F(Match, TheSideThatReachesTheTargetFirstDecidesAndTheCardAgrees) {
+    struct Case {
+        const char* name;
+        int kills, botDeathsFirst, playerDeaths, botDeathsLast;
+        bool win;
+        const char* score;
+    };
+    const Case cases[] = {
+        // An allied death that brings the enemy to the target loses at once (the player alive).
+        {"allied death reaches it", 6, 9, 0, 1, false, "<b>6 - 10</b>"},
+        {"player death reaches it", 8, 7, 3, 0, false, "<b>8 - 10</b>"},
+        {"kills reach it", 10, 9, 0, 0, true, "<b>10 - 9</b>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        botDeaths(c.botDeathsFirst);
+        kills(c.kills);
+        for (int i = 0; i < c.playerDeaths; ++i) die();
+        botDeaths(c.botDeathsLast);
+        ASSERT_TRUE(manager->outcomeDecided());
+        EXPECT_EQ(manager->won(), c.win);
+        EXPECT_EQ(text(manager->PlayerTeamkills), std::to_string(manager->teamLosses()));  // the HUD shows it at once
+        const double decidedAt = manager->outcomeTime();
+        // Whatever happens while the outcome is on its way counts for nobody, and the first stands.
+        rt->stepSeconds(1);
+        botDeaths(5);
+        kills(5);
+        die();
+        die();
+        EXPECT_EQ(manager->outcomeTime(), decidedAt);
+        rt->stepSeconds(MatchManager::kLossDelay + 0.5);
+        ASSERT_TRUE(results->activeSelf());
+        EXPECT_EQ(game->isWin, c.win);
+        EXPECT_EQ(text(manager->MatchOutcome), c.win ? "<b>VICTORY</b>" : "<b>DEFEAT</b>");
+        EXPECT_EQ(text(manager->FinalScore), c.score);
+        EXPECT_EQ(c.win, manager->Enemynum > manager->teamLosses());
+        TearDown();
+        SetUp();
+    }
 }
 
 // The mend: the anchor reaches the respawn point on the first respawn, so from the second on
