@@ -94,11 +94,13 @@ def mission_hud():
     """What the mission adds over the kit's HUD: the kills toward the objective and the
     objective line, the pause and med-kit buttons."""
     H = "MobCanvas/Mission"
-    kills = obj("Kills", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 64)), image("#00000080", PANEL_SPRITE, raycast=False)], [
+    kills = obj("Kills", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 64)), image("#00000080", PANEL_SPRITE, raycast=False),
+                          make_player.HIDE_IN_SCOPE], [
         text("Title", rect((0, 0), (1, 0), (0.5, 0), (0, 2), (0, 24)), "ENEMIES DOWN", 18, MUTED, bold=True),
         text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 24), (0, 38)), "0/0", 32, ACCENT, bold=True),
     ])
-    objective = obj("Objective", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(760, 56)), image("#000000b0", PANEL_SPRITE, raycast=False)], [
+    objective = obj("Objective", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(760, 56)), image("#000000b0", PANEL_SPRITE, raycast=False),
+                                  make_player.HIDE_IN_SCOPE], [
         text("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-40, 0)), "", 28, TEXT, bold=True)])
     return obj("Mission", [full(), {"type": "MissionHud", "fields": {
         "Kills": H + "/Kills/Count", "Objective": H + "/Objective", "ObjectiveText": H + "/Objective/Text"}}],
@@ -112,11 +114,12 @@ def mob_canvas():
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(40, 40)), picture("textures/icons/health.png")]),
         text("Count", rect((0, 0), (1, 1), (0, 0.5), (54, 0), (-60, 0)), "0", 28, TEXT, "MiddleLeft", True),
     ])
+    death, overlay = make_player.death_screen()
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
                                                             "matchWidthOrHeight": 1, "sortOrder": 0}},
-                             {"type": "TouchControls"}],
-               [{"template": "templates/player/Controls.json"}, {"template": "templates/player/Hud.json"},
-                mission_hud(), medkit, pause])
+                             {"type": "TouchControls"}, death],
+               [{"template": "templates/player/Hud.json"}, {"template": "templates/player/Controls.json"},
+                mission_hud(), medkit, pause, overlay])
 
 
 # ---------------------------------------------------------------------------

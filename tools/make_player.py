@@ -68,13 +68,15 @@ def weapon_entry(index, entry):
     h = HANDLING[name]
     tip, top = geometry(parts)
     hip = round((100 - accuracy) / 11.0, 2)
+    # A scope steadies the shot: what sits on its reticle is hit, out to the rifle's range.
+    aim = round(hip * (0.03 if h["fov"] < 40 else 0.15), 3)
     s = slug(name)
     fields = {
         "weaponName": name, "kind": "Gun", "haveWeapon": index == 0,
         "bulletsPerClip": h["clip"], "bulletsLeft": h["clip"], "ammo": h["clip"] * 4, "maxAmmo": h["clip"] * 8,
         "damage": damage, "fireRate": rate, "semiAuto": h.get("semi", False), "range": rng,
-        "effectiveRange": effective_range(hip, round(hip * 0.15, 3), rng),
-        "hipSpread": hip, "aimSpread": round(hip * 0.15, 3), "moveSpread": round(1.5 + weight * 0.25, 2),
+        "effectiveRange": effective_range(hip, aim, rng),
+        "hipSpread": hip, "aimSpread": aim, "moveSpread": round(1.5 + weight * 0.25, 2),
         "spreadPerShot": round(0.25 + damage / 140.0, 3), "maxSpread": round(hip * 2.6, 2),
         "recoilPitch": round(0.35 + damage / 70.0, 3), "recoilYaw": round(0.15 + damage / 220.0, 3),
         "zoomFov": h["fov"], "fpZoomForTp": h["fov"] < 40, "scoped": h["fov"] < 40,
@@ -249,7 +251,7 @@ def hud():
         text("Value", rect((1, 0.5), pivot=(1, 0.5), pos=(-8, 0), size=(56, 36)), "100", 24, TEXT, "MiddleRight", True),
     ])
     ammo = text("Ammo", rect((1, 1), pivot=(1, 1), pos=(-24, -250), size=(240, 50)), "", 34, TEXT, "MiddleRight", True)
-    grenades = obj("Grenades", [rect((1, 1), pivot=(1, 1), pos=(-270, -250), size=(110, 50))], [
+    grenades = obj("Grenades", [rect((1, 1), pivot=(1, 1), pos=(-270, -250), size=(110, 50)), HIDE_IN_SCOPE], [
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(40, 40)), picture("textures/icons/grenade.png")]),
         text("Count", rect((0, 0), (1, 1), (0, 0.5), (46, 0), (-46, 0)), "0", 30, TEXT, "MiddleLeft", True)])
     fields = {"crossTop": H + "/Crosshair/Top", "crossBottom": H + "/Crosshair/Bottom",
@@ -259,7 +261,10 @@ def hud():
               "dirRight": H + "/DirRight", "lowHealth": H + "/LowHealth", "healthFill": H + "/Health/Fill",
               "healthText": H + "/Health/Value", "ammoText": H + "/Ammo", "grenadeText": H + "/Grenades/Count",
               "scopeOverlay": H + "/Scope"}
+    # The scope comes first: what stays readable (health, ammo, the hit marker, the red of a
+    # hit) draws over it, and the rest steps aside while it is up.
     return obj("Hud", [full(), {"type": "PlayerHud", "fields": fields}], [
+        scope_overlay(),
         obj("DamageFlash", [full(), image("#c0392b00", raycast=False)]),
         obj("LowHealth", [full(), image("#8e1b1000", {"sprite": "textures/shadow.png"}, raycast=False)]),
         edge("DirTop", (0.3, 0), (0.7, 0), (0, 26)), edge("DirBottom", (0.3, 1), (0.7, 1), (0, 26)),
@@ -267,31 +272,47 @@ def hud():
         crosshair,
         obj("HitMarker", [rect((0.5, 0.5), size=(34, 34)), image("#ffffff00", {"sprite": "textures/icons/hit.png"},
                                                                   raycast=False)]),
-        health, ammo, grenades, scope_overlay(),
+        health, ammo, grenades,
     ])
 
 
+HIDE_IN_SCOPE = {"type": "HideInScope"}
+SCOPE_WINDOW = 720  # the canvas is 720 high at every aspect: the circle spans the screen's height
+
+
 def scope_overlay():
-    """Looking through a scope: dark all round a clear circle-ish window, fine cross hairs."""
+    """Looking through a scope: dark all round a clear circle as tall as the screen, fine
+    cross hairs; the bars either side reach the screen's edges at any width."""
     dark = "#050607f2"
-    side = lambda name, amin, amax, pivot, size: obj(name, [rect(amin, amax, pivot, (0, 0), size),
-                                                           image(dark, raycast=False)])
+    half = SCOPE_WINDOW // 2
     return obj("Scope", [full()], [
-        side("Left", (0, 0), (0, 1), (0, 0.5), (0, 0)),
-        obj("Window", [rect((0.5, 0.5), size=(640, 640))], [
+        obj("Window", [rect((0.5, 0), (0.5, 1), (0.5, 0.5), (0, 0), (SCOPE_WINDOW, 0))], [
             obj("Ring", [full(), image("#000000ff", {"sprite": "textures/icons/scope.png"}, raycast=False)]),
             obj("H", [rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 0), (0, 2)), image("#000000e0", raycast=False)]),
             obj("V", [rect((0.5, 0), (0.5, 1), (0.5, 0.5), (0, 0), (2, 0)), image("#000000e0", raycast=False)]),
         ]),
-        obj("LeftBar", [rect((0, 0), (0.5, 1), (0, 0.5), (0, 0), (-320, 0)), image(dark, raycast=False)]),
-        obj("RightBar", [rect((0.5, 0), (1, 1), (1, 0.5), (0, 0), (-320, 0)), image(dark, raycast=False)]),
+        obj("LeftBar", [rect((0, 0), (0.5, 1), (0, 0.5), (0, 0), (-half, 0)), image(dark, raycast=False)]),
+        obj("RightBar", [rect((0.5, 0), (1, 1), (1, 0.5), (0, 0), (-half, 0)), image(dark, raycast=False)]),
     ], active=False)
 
 
+def death_screen(canvas="MobCanvas"):
+    """The player's death over the play: the component for the canvas and its overlay, which
+    goes last among the canvas's children (the rest of them is hidden while it shows)."""
+    D = canvas + "/Death"
+    component = {"type": "DeathScreen", "fields": {"overlay": D, "fade": D, "caption": D + "/Caption"}}
+    overlay = obj("Death", [full(), image("#00000000", raycast=True)], [
+        text("Caption", rect((0.5, 0.5), pivot=(0.5, 0.5), pos=(0, -40), size=(900, 120)), "KILLED", 88,
+             "#f2e6e0", bold=True)], active=False)
+    return component, overlay
+
+
 def mob_canvas(extra):
+    death, overlay = death_screen()
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
-                                                            "matchWidthOrHeight": 1}}],
-               [{"template": "templates/player/Controls.json"}, {"template": "templates/player/Hud.json"}] + extra)
+                                                            "matchWidthOrHeight": 1}}, death],
+               [{"template": "templates/player/Hud.json"}, {"template": "templates/player/Controls.json"}] + extra +
+               [overlay])
 
 
 # ---------------------------------------------------------------------------

@@ -300,6 +300,15 @@ void prop(Value& root, const LevelPiece& p, const LevelData& d, const Materials&
         collider(root, {0, 5.85f, 0}, {3.6f, 0.3f, 3.6f});
         collider(root, {0, 6.5f, 1.75f}, {3.6f, 1.0f, 0.1f});
         collider(root, {1.75f, 6.5f, 0}, {0.1f, 1.0f, 3.6f});
+    } else if (k == "tent") {
+        // The two canvas slopes, not the box round them: a head that shows over the ridge is hit.
+        // A hair steeper than the canvas, so no agent ever takes the slope for a floor.
+        collider(root, {-0.78f, 1.0f, 0}, {2.2f, 0.12f, 4.2f}, {0, 0, 46});
+        collider(root, {0.78f, 1.0f, 0}, {2.2f, 0.12f, 4.2f}, {0, 0, -46});
+    } else if (k == "truck") {
+        // The lower cab and the taller cargo bed as they are drawn.
+        collider(root, {0, 1.25f, 2.7f}, {2.4f, 2.5f, 2});
+        collider(root, {0, 1.55f, -1}, {2.5f, 3.1f, 5.4f});
     } else {
         collider(root, {0, b.y / 2, 0}, b);
     }

@@ -2,8 +2,10 @@
 
 #include "platform/engine/Reflection.h"
 #include "platform/kit/CameraAnimation.h"
+#include "platform/kit/DeathScreen.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/GunSway.h"
+#include "platform/kit/HideInScope.h"
 #include "platform/kit/ImpactMarks.h"
 #include "platform/kit/IronSights.h"
 #include "platform/kit/Look.h"
@@ -31,7 +33,8 @@ void registerKitTypes() {
     engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
     engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget, PracticeYard>();
-    engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud>();
+    engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud, HideInScope,
+                          DeathScreen>();
 }
 
 }  // namespace kit

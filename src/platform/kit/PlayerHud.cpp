@@ -49,6 +49,15 @@ static void setAlpha(engine::Image* img, float a) {
     if (img) img->color.a = std::clamp(a, 0.0f, 1.0f);
 }
 
+bool PlayerHud::lookingThroughScope() {
+    PlayerCharacter* pc = PlayerCharacter::Instance.get();
+    PlayerWeapons* pw = pc && pc->weaponObj ? pc->weaponObj->getComponent<PlayerWeapons>() : nullptr;
+    WeaponBehaviour* w = pw ? pw->CurrentWeaponBehaviour.get() : nullptr;
+    if (!w || !w->lookingThroughScope() || pc->dead) return false;
+    CameraRig* rig = CameraRig::find();
+    return !(rig && rig->thirdPersonActive());
+}
+
 void PlayerHud::onFrame() {
     PlayerCharacter* pc = PlayerCharacter::Instance.get();
     if (!pc) return;
@@ -73,7 +82,7 @@ void PlayerHud::onFrame() {
         if (auto* img = a.r->getComponent<engine::Image>()) setAlpha(img, showCross ? 0.9f : 0.0f);
     }
 
-    bool scope = w && w->lookingThroughScope() && !thirdPerson;
+    bool scope = lookingThroughScope();
     if (scope != scopeShown) {
         scopeShown = scope;
         if (auto* o = scopeOverlay.get()) o->setActive(scope);

@@ -41,6 +41,9 @@ class PlayerHud : public engine::Component {
 
     void onFrame() override;
 
+    // The player looks through a scope (in first person): the overlay is up.
+    static bool lookingThroughScope();
+
 private:
     int lastHitCount_ = -1;
 };
