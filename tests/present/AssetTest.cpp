@@ -18,6 +18,7 @@
 #include "platform/engine/ui/Font.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/TextCache.h"
+#include "support/SkinnedBar.h"
 
 using namespace engine;
 
@@ -164,6 +165,76 @@ TEST_F(Assets, ModelsFromGltfAreMirroredIntoOurAxes) {
     // A copy keeps one set of parts.
     GameObject& g3 = rt.instantiate(g2);
     EXPECT_EQ(g3.children().size(), 1u);
+}
+
+TEST_F(Assets, SkinnedMeshesFollowTheirJointObjects) {
+    test_support::writeSkinnedBar(dir);
+    std::string error;
+    auto m = Model::load("bar.gltf", &error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_EQ(m->skins.size(), 1u);
+    const Model::Part& part = m->nodes[size_t(m->findNode("Bar"))].parts[0];
+    ASSERT_EQ(part.skin, 0);
+    const Mesh& mesh = *part.mesh;
+    ASSERT_EQ(mesh.skin.size(), 12u);
+    EXPECT_FLOAT_EQ(mesh.skin[4].weights[1], 0.5f);
+
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    registerEngineTypes();
+    GameObject& soldier = rt.createObject("Soldier");
+    soldier.transform().setPosition({5, 0, 3});
+    soldier.transform().setEulerAngles({0, 90, 0});
+    auto* r = soldier.addComponent<ModelRenderer>();
+    r->model = m;
+    r->bindJoints();
+    GameObject* root = soldier.find("Root");
+    ASSERT_NE(root, nullptr);
+    GameObject* top = root->find("Top");
+    ASSERT_NE(top, nullptr) << "joints keep the file's tree";
+
+    // At rest every vertex stays where the file has it, wherever the soldier stands.
+    Mat4 palette[2];
+    r->skinMatrices(0, palette);
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        Vec3 p = ModelRenderer::skinPoint(mesh.skin[v], palette, mesh.vertices[v].position);
+        EXPECT_NEAR(glm::length(p - mesh.vertices[v].position), 0, 1e-5f) << "vertex " << v;
+    }
+    // Top bent a quarter turn about z: the top ring swings about the joint, a metre up
+    // (our x is glTF's mirrored: the bar stands at x = -1), the middle ring goes half way.
+    top->transform().setLocalRotation(glm::angleAxis(glm::radians(90.f), Vec3(0, 0, 1)));
+    root->transform().setLocalPosition(root->transform().localPosition() + Vec3(0, 0.5f, 0));
+    r->skinMatrices(0, palette);
+    struct Case {
+        size_t vertex;
+        Vec3 expected;
+    } cases[] = {
+        {0, {-0.8f, 0.5f, -0.2f}},  // foot: lifted with Root only
+        {8, {-2.0f, 1.7f, -0.2f}},  // top ring: swung out about the joint
+        {10, {-2.0f, 1.3f, 0.2f}},  // the opposite corner
+        {4, {-0.9f, 1.6f, -0.2f}},  // middle: the two places averaged
+    };
+    for (const Case& c : cases) {
+        Vec3 p = ModelRenderer::skinPoint(mesh.skin[c.vertex], palette, mesh.vertices[c.vertex].position);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4f) << "vertex " << c.vertex;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4f) << "vertex " << c.vertex;
+        EXPECT_NEAR(p.z, c.expected.z, 1e-4f) << "vertex " << c.vertex;
+    }
+
+    // Joints and weights that do not fit are refused with the file named.
+    std::string gltf;
+    {
+        std::ifstream in(dir / "bar.gltf");
+        gltf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto swap = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    std::string oneJoint = swap(swap(gltf, "\"joints\":[0,1]", "\"joints\":[0]"), "\"count\":2,\"type\":\"MAT4\"",
+                                "\"count\":1,\"type\":\"MAT4\"");
+    write("onejoint.gltf", oneJoint);
+    EXPECT_FALSE(Model::load("onejoint.gltf", &error));
+    EXPECT_NE(error.find("onejoint.gltf"), std::string::npos) << error;
+    EXPECT_NE(error.find("joint its skin does not have"), std::string::npos) << error;
 }
 
 TEST_F(Assets, RichTextTagsStyleRunsAndWrapBreaksLines) {

@@ -11,6 +11,9 @@
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Light.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ModelRenderer.h"
+#include "platform/engine/Content.h"
+#include "support/SkinnedBar.h"
 #include "platform/engine/render/RenderSettings.h"
 #include "platform/engine/render/RenderWorld.h"
 #include "platform/engine/render/Renderer.h"
@@ -210,6 +213,48 @@ TEST_F(WindowedRender, ModelViewDrawsA3DModelInsideItsRect) {
     EXPECT_GT(sky.b, 0.3f);
 }
 
+// The GPU bends a skinned mesh where its joint objects stand: two bars, one bent, one straight,
+// in one instanced call; the bent one's top is out to the side and its upright place empty.
+TEST_F(WindowedRender, SkinnedMeshesAreDrawnInTheirJointsPose) {
+    std::string saved = ContentLoader::root();
+    ContentLoader::setRoot(dir.string());
+    test_support::writeSkinnedBar(dir);
+    std::string error;
+    ModelRef bar = Model::load("bar.gltf", &error);
+    ContentLoader::setRoot(saved);
+    ASSERT_TRUE(bar) << error;
+    GameObject& cam = rt.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto* c = cam.addComponent<Camera>();
+    c->clear = CameraClear::Color;
+    c->backgroundColor = {0, 0, 0, 1};
+    cam.transform().setPosition({0, 1, -6});
+    GameObject* tops[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject& o = rt.createObject(i ? "Straight" : "Bent");
+        auto* r = o.addComponent<ModelRenderer>();
+        r->model = bar;
+        r->bindJoints();
+        o.transform().setPosition({i ? 3.f : 1.f, 0, 0});  // the bar stands 1 m left of its object
+        tops[i] = o.find("Root/Top");
+        ASSERT_NE(tops[i], nullptr);
+    }
+    tops[0]->transform().setLocalRotation(glm::angleAxis(glm::radians(90.f), Vec3(0, 0, 1)));
+    rt.stepFrames(1);
+    EXPECT_EQ(window->renderer().stats().drawCalls, 1);
+    Png png = shot("skinned.png");
+    Mat4 viewProj = c->projectionMatrix(640.f / 360.f) * c->viewMatrix();
+    auto pixel = [&](Vec3 w) {
+        Vec4 p = viewProj * Vec4(w, 1);
+        return png.at(int((p.x / p.w * 0.5f + 0.5f) * 640), int((0.5f - p.y / p.w * 0.5f) * 360));
+    };
+    const Color red{1, 0, 0, 1}, black{0, 0, 0, 1};
+    EXPECT_TRUE(near(pixel({0, 0.5f, 0}), red)) << "the bent bar's foot";
+    EXPECT_TRUE(near(pixel({-0.6f, 1.0f, 0}), red)) << "its top, swung out to the left";
+    EXPECT_TRUE(near(pixel({0, 1.7f, 0}), black)) << "where its top stood";
+    EXPECT_TRUE(near(pixel({2, 1.7f, 0}), red)) << "the straight bar's top";
+}
+
 TEST_F(WindowedRender, DebugLinesShowOnlyWhileDebugDrawingIsOn) {
     GameObject& cam = rt.createObject("Main Camera");
     cam.setTag("MainCamera");
@@ -246,6 +291,32 @@ TEST_F(WindowedRenderEs, SceneAndPanelDrawOnAnEsContext) {
     Png png = shot("es.png");
     EXPECT_TRUE(near(png.at(70, 50), {0.1f, 0.8f, 0.3f, 1}));
     EXPECT_GT(png.at(320, 180).r, 0.3f);
+}
+
+TEST_F(WindowedRenderEs, SkinnedMeshesBendOnAnEsContext) {
+    std::string saved = ContentLoader::root();
+    ContentLoader::setRoot(dir.string());
+    test_support::writeSkinnedBar(dir);
+    ModelRef bar = Model::load("bar.gltf");
+    ContentLoader::setRoot(saved);
+    ASSERT_TRUE(bar);
+    GameObject& cam = rt.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto* c = cam.addComponent<Camera>();
+    c->clear = CameraClear::Color;
+    c->backgroundColor = {0, 0, 0, 1};
+    cam.transform().setPosition({0, 1, -6});
+    GameObject& o = rt.createObject("Bent");
+    auto* r = o.addComponent<ModelRenderer>();
+    r->model = bar;
+    r->bindJoints();
+    o.transform().setPosition({1, 0, 0});
+    o.find("Root/Top")->transform().setLocalRotation(glm::angleAxis(glm::radians(90.f), Vec3(0, 0, 1)));
+    rt.stepFrames(1);
+    Png png = shot("skinned_es.png");
+    Mat4 viewProj = c->projectionMatrix(640.f / 360.f) * c->viewMatrix();
+    Vec4 p = viewProj * Vec4(-0.6f, 1.0f, 0, 1);
+    EXPECT_TRUE(near(png.at(int((p.x / p.w * 0.5f + 0.5f) * 640), int((0.5f - p.y / p.w * 0.5f) * 360)), {1, 0, 0, 1}));
 }
 
 TEST(Screenshots, HeadlessRunsAnswerWithAnError) {

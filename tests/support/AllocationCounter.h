@@ -17,7 +17,13 @@ inline void counted() {
 }
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+// g++ says AddressSanitizer is on with a macro, clang with a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SORTIE_ALLOCATION_COUNTER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SORTIE_ALLOCATION_COUNTER_ASAN)
 // From the sanitizer runtime (its header ships with clang only).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
                                                          void (*onFree)(const volatile void*));

@@ -1,6 +1,15 @@
 #include "platform/engine/BlockPool.h"
 
+// g++ says AddressSanitizer is on with a macro, clang with a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SORTIE_ASAN 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define SORTIE_ASAN 1
+#endif
+#if defined(SORTIE_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -11,7 +20,7 @@ namespace engine {
 
 namespace {
 void poison(void* block, std::size_t bytes, std::size_t link, bool on) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SORTIE_ASAN)
     char* p = static_cast<char*>(block) + link;
     if (on) ASAN_POISON_MEMORY_REGION(p, bytes - link);
     else ASAN_UNPOISON_MEMORY_REGION(p, bytes - link);
@@ -26,25 +35,35 @@ BlockPool::BlockPool(std::size_t classBytes, std::size_t classes, std::size_t fi
       classes_(classes),
       firstSlab_(std::max<std::size_t>(firstSlab, 1)),
       free_(classes, nullptr),
-      made_(classes, 0) {}
+      made_(classes, 0) {
+    slabs_.reserve(4 * classes);  // a class doubles a few times at most: its slabs' list never grows mid-game
+}
 
 void* BlockPool::take(std::size_t size) {
     const std::size_t c = classOf(size);
     if (c > classes_) return ::operator new(size);
     const std::size_t bytes = c * classBytes_;
-    if (!free_[c - 1]) {
-        const std::size_t n = std::max(firstSlab_, made_[c - 1]);
-        char* slab = static_cast<char*>(::operator new(bytes * n));
-        slabs_.insert(std::upper_bound(slabs_.begin(), slabs_.end(), slab,
-                                       [](char* p, const Slab& s) { return p < s.begin; }),
-                      Slab{slab, slab + bytes * n, c});
-        for (std::size_t i = n; i-- > 0;) push(slab + i * bytes, c);
-        made_[c - 1] += n;
-    }
+    if (!free_[c - 1]) grow(c);
     Free* f = free_[c - 1];
     free_[c - 1] = f->next;
     poison(f, bytes, 0, false);
     return f;
+}
+
+void BlockPool::prepare(std::size_t upToBytes) {
+    for (std::size_t c = 1; c <= classes_ && c * classBytes_ <= upToBytes; ++c)
+        if (made_[c - 1] == 0) grow(c);
+}
+
+void BlockPool::grow(std::size_t c) {
+    const std::size_t bytes = c * classBytes_;
+    const std::size_t n = std::max(firstSlab_, made_[c - 1]);
+    char* slab = static_cast<char*>(::operator new(bytes * n));
+    slabs_.insert(std::upper_bound(slabs_.begin(), slabs_.end(), slab,
+                                   [](char* p, const Slab& s) { return p < s.begin; }),
+                  Slab{slab, slab + bytes * n, c});
+    for (std::size_t i = n; i-- > 0;) push(slab + i * bytes, c);
+    made_[c - 1] += n;
 }
 
 void BlockPool::push(void* block, std::size_t c) noexcept {

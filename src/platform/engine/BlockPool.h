@@ -19,6 +19,9 @@ public:
     BlockPool& operator=(const BlockPool&) = delete;
 
     void* take(std::size_t size);
+    // Makes the first slab of every class up to `upToBytes` now, so that the first block of
+    // a size never met before (a routine first run mid-fight) does not reach the heap.
+    void prepare(std::size_t upToBytes);
     // The size it was taken with, when the caller knows it.
     void give(void* block, std::size_t size) noexcept;
     // The size found from the slab it lies in (a block from the heap goes back there).
@@ -34,6 +37,7 @@ private:
     };
     std::size_t classOf(std::size_t size) const { return (size == 0 ? 1 : size + classBytes_ - 1) / classBytes_; }
     void push(void* block, std::size_t cls) noexcept;
+    void grow(std::size_t cls);
 
     std::size_t classBytes_, classes_, firstSlab_;
     std::vector<Free*> free_;

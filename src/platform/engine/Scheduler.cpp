@@ -57,7 +57,7 @@ uint32_t Scheduler::allocate() {
     if (freeHead_ == 0) {
         // The pool doubles at once (a routine more than ever before is when a fight grows:
         // the next many find theirs ready).
-        const size_t from = records_.size(), to = std::max<size_t>(64, 2 * from);
+        const size_t from = records_.size(), to = std::max<size_t>(256, 2 * from);
         records_.reserve(to);
         for (size_t i = from; i < to; ++i) {
             Record& r = records_.emplace_back();
@@ -323,7 +323,13 @@ void Scheduler::runInvocations() {
 
 namespace {
 BlockPool& framePool() {
-    static BlockPool* made = new BlockPool(64, 64, 4);  // outlives every routine
+    // A class starts with room for a squad's routines of one kind; the common sizes are
+    // ready before the first. Outlives every routine.
+    static BlockPool* made = [] {
+        auto* pool = new BlockPool(64, 64, 16);
+        pool->prepare(1024);
+        return pool;
+    }();
     return *made;
 }
 }  // namespace

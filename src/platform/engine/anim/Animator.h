@@ -132,7 +132,7 @@ private:
     std::vector<uint8_t> scaled_;        // per node: some clip scales it
     std::vector<Vec3> ta_, tb_, sa_, sb_;
     std::vector<Quat> ra_, rb_;
-    const std::vector<Value> noArgs_;
+    const std::vector<Value> noArgs_{};
     std::vector<Value> eventArgs_;
 };
 

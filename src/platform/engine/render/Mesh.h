@@ -15,6 +15,12 @@ struct Vertex {
     Vec2 uv{0};
 };
 
+// Which joints of its model's skin move a vertex, and how much (the weights add up to one).
+struct SkinWeights {
+    uint8_t joints[4] = {0, 0, 0, 0};
+    float weights[4] = {1, 0, 0, 0};
+};
+
 // Triangles with normals and texture coordinates, wound clockwise seen from the front
 // (left-handed). Content paths: a model file's mesh, or "primitive:cube|sphere|plane|quad|cylinder|capsule".
 class Mesh : public Asset {
@@ -32,6 +38,7 @@ public:
 
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
+    std::vector<SkinWeights> skin;  // one per vertex on a skinned mesh, else empty
     Vec3 boundsMin{0}, boundsMax{0};
 
     void computeBounds();
@@ -39,7 +46,7 @@ public:
     float boundsRadius() const { return glm::length(boundsMax - boundsMin) * 0.5f; }
     void setName(std::string name) { path_ = std::move(name); }
 
-    mutable unsigned gpuVao = 0, gpuVbo = 0, gpuEbo = 0;
+    mutable unsigned gpuVao = 0, gpuVbo = 0, gpuEbo = 0, gpuSkinVbo = 0;
     mutable uint32_t gpuGeneration = 0;
 };
 

@@ -64,7 +64,53 @@ bool readIndices(const tinygltf::Model& g, int index, std::vector<uint32_t>& out
     return true;
 }
 
+// Whole numbers per element (joint indices): unsigned bytes or shorts.
+bool readUnsigned(const tinygltf::Model& g, int index, int n, std::vector<uint32_t>& out) {
+    if (index < 0 || index >= int(g.accessors.size())) return false;
+    const auto& a = g.accessors[index];
+    if (tinygltf::GetNumComponentsInType(a.type) != n) return false;
+    size_t size = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
+                  : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                                                                              : 0;
+    if (!size || a.bufferView < 0 || a.bufferView >= int(g.bufferViews.size())) return false;
+    const auto& view = g.bufferViews[a.bufferView];
+    if (view.buffer < 0 || view.buffer >= int(g.buffers.size())) return false;
+    const auto& buf = g.buffers[view.buffer].data;
+    size_t stride = view.byteStride ? view.byteStride : size * size_t(n);
+    size_t start = view.byteOffset + a.byteOffset;
+    if (a.count > 0 && start + stride * (a.count - 1) + size * size_t(n) > buf.size()) return false;
+    out.resize(a.count * size_t(n));
+    for (size_t i = 0; i < a.count; ++i)
+        for (int c = 0; c < n; ++c) {
+            const unsigned char* p = &buf[start + i * stride + size_t(c) * size];
+            out[i * size_t(n) + size_t(c)] = size == 1 ? p[0] : uint32_t(p[0] | p[1] << 8);
+        }
+    return true;
+}
+
+// Skin weights: floats, or bytes/shorts standing for 0..1.
+bool readWeights(const tinygltf::Model& g, int index, std::vector<float>& out) {
+    if (index < 0 || index >= int(g.accessors.size())) return false;
+    const auto& a = g.accessors[index];
+    if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) return readFloats(g, index, 4, out);
+    std::vector<uint32_t> raw;
+    if (!readUnsigned(g, index, 4, raw)) return false;
+    float top = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ? 255.f : 65535.f;
+    out.resize(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) out[i] = float(raw[i]) / top;
+    return true;
+}
+
 Vec3 mirror(Vec3 v) { return {-v.x, v.y, v.z}; }
+
+// A glTF matrix (column-major doubles or floats) into our axes: X mirrored on both sides.
+Mat4 mirrorMatrix(const float* m) {
+    Mat4 r;
+    for (int i = 0; i < 16; ++i) r[i / 4][i % 4] = m[i];
+    Mat4 s(1);
+    s[0][0] = -1;
+    return s * r * s;
+}
 
 }  // namespace
 
@@ -140,6 +186,34 @@ std::shared_ptr<Model> Model::read(const std::string& path, std::string* error) 
                 mesh->indices.resize(count);
                 for (size_t v = 0; v < count; ++v) mesh->indices[v] = uint32_t(v);
             }
+            auto jit = prim.attributes.find("JOINTS_0");
+            auto wit = prim.attributes.find("WEIGHTS_0");
+            if ((jit == prim.attributes.end()) != (wit == prim.attributes.end()))
+                return fail("mesh " + std::to_string(mi) + ": joints and weights come together");
+            if (jit != prim.attributes.end()) {
+                std::vector<uint32_t> joints;
+                std::vector<float> weights;
+                if (!readUnsigned(g, jit->second, 4, joints) || joints.size() != count * 4)
+                    return fail("mesh " + std::to_string(mi) + ": bad joint data");
+                if (!readWeights(g, wit->second, weights) || weights.size() != count * 4)
+                    return fail("mesh " + std::to_string(mi) + ": bad weight data");
+                mesh->skin.resize(count);
+                for (size_t v = 0; v < count; ++v) {
+                    float sum = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        if (joints[v * 4 + k] > 255) return fail("mesh " + std::to_string(mi) + ": more than 256 joints");
+                        float w = weights[v * 4 + k];
+                        if (!(w >= 0)) w = 0;  // NaN and negative weights move nothing
+                        mesh->skin[v].joints[k] = uint8_t(joints[v * 4 + k]);
+                        mesh->skin[v].weights[k] = w;
+                        sum += w;
+                    }
+                    // Exporters round: the weights are made to add up to one again.
+                    if (sum <= 0) mesh->skin[v] = SkinWeights{};
+                    else
+                        for (float& w : mesh->skin[v].weights) w /= sum;
+                }
+            }
             if (mesh->indices.size() % 3) return fail("mesh " + std::to_string(mi) + ": index count is not a multiple of 3");
             for (uint32_t i : mesh->indices)
                 if (i >= count) return fail("mesh " + std::to_string(mi) + ": index out of range");
@@ -168,6 +242,7 @@ std::shared_ptr<Model> Model::read(const std::string& path, std::string* error) 
     else
         for (size_t i = 0; i < g.nodes.size(); ++i) roots.push_back(int(i));
     std::vector<bool> seen(g.nodes.size(), false);
+    std::vector<int> ours(g.nodes.size(), -1);  // glTF node -> ours
     bool first = true;
     std::function<bool(int, int)> add = [&](int gi, int parent) -> bool {
         if (gi < 0 || gi >= int(g.nodes.size()) || seen[gi]) return false;
@@ -199,21 +274,54 @@ std::shared_ptr<Model> Model::read(const std::string& path, std::string* error) 
         node.world = parent >= 0 ? model->nodes[parent].world * local : local;
         if (gn.mesh >= 0 && gn.mesh < int(meshes.size())) node.parts = meshes[gn.mesh];
         for (auto& part : node.parts)
+            if (!part.mesh->skin.empty() && gn.skin >= 0 && gn.skin < int(g.skins.size())) part.skin = gn.skin;
+        for (auto& part : node.parts)
             for (int corner = 0; corner < 8; ++corner) {
                 const Vec3 &lo = part.mesh->boundsMin, &hi = part.mesh->boundsMax;
                 Vec3 c((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
-                Vec3 w = Vec3(node.world * Vec4(c, 1));
+                // A skinned mesh lies where its joints put it: at rest, in the model's own space.
+                Vec3 w = part.skin >= 0 ? c : Vec3(node.world * Vec4(c, 1));
                 model->boundsMin = first ? w : glm::min(model->boundsMin, w);
                 model->boundsMax = first ? w : glm::max(model->boundsMax, w);
                 first = false;
             }
         int self = int(model->nodes.size());
+        ours[gi] = self;
         model->nodes.push_back(std::move(node));
         for (int child : gn.children) add(child, self);
         return true;
     };
     for (int r : roots) add(r, -1);
     if (model->nodes.empty()) return fail("has no nodes");
+
+    for (size_t si = 0; si < g.skins.size(); ++si) {
+        const auto& gs = g.skins[si];
+        std::string what = "skin " + std::to_string(si);
+        Skin skin;
+        if (gs.joints.empty() || gs.joints.size() > 256) return fail(what + ": needs 1 to 256 joints");
+        for (int j : gs.joints) {
+            if (j < 0 || j >= int(ours.size()) || ours[j] < 0) return fail(what + ": joint " + std::to_string(j) + " is not in the scene");
+            skin.joints.push_back(ours[j]);
+        }
+        if (gs.inverseBindMatrices >= 0) {
+            std::vector<float> m;
+            if (!readFloats(g, gs.inverseBindMatrices, 16, m) || m.size() != gs.joints.size() * 16)
+                return fail(what + ": bad inverse bind matrices");
+            for (size_t j = 0; j < gs.joints.size(); ++j) skin.inverseBind.push_back(mirrorMatrix(&m[j * 16]));
+        } else {
+            skin.inverseBind.assign(gs.joints.size(), Mat4(1));
+        }
+        model->skins.push_back(std::move(skin));
+    }
+    for (auto& node : model->nodes)
+        for (auto& part : node.parts) {
+            if (part.skin < 0) continue;
+            size_t joints = model->skins[size_t(part.skin)].joints.size();
+            for (const auto& w : part.mesh->skin)
+                for (int k = 0; k < 4; ++k)
+                    if (w.weights[k] > 0 && w.joints[k] >= joints)
+                        return fail("mesh of node '" + node.name + "' names a joint its skin does not have");
+        }
     return model;
 }
 

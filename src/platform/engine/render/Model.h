@@ -20,6 +20,13 @@ public:
     struct Part {
         MeshRef mesh;
         int material = -1;  // -1: plain white
+        int skin = -1;      // index into skins: the mesh follows those joints, not its node
+    };
+    // A skeleton's joints (model nodes) and the matrices that bring the mesh from its bind
+    // pose into each joint's space.
+    struct Skin {
+        std::vector<int> joints;
+        std::vector<Mat4> inverseBind;
     };
     struct Node {
         std::string name;
@@ -32,9 +39,11 @@ public:
     };
     std::vector<Node> nodes;
     std::vector<Material> materials;
+    std::vector<Skin> skins;
     Vec3 boundsMin{0}, boundsMax{0};  // of every part in the rest pose
 
     int findNode(std::string_view name) const;
+    bool skinned() const { return !skins.empty(); }
 };
 
 using ModelRef = std::shared_ptr<const Model>;

@@ -1,5 +1,7 @@
 #include "platform/engine/render/ModelRenderer.h"
 
+#include "platform/engine/Transform.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/render/MeshRenderer.h"
@@ -55,7 +57,58 @@ void ModelRenderer::buildParts() {
     }
 }
 
-void ModelRenderer::onEnabled() { runtime().system<RenderWorld>().add(this); }
+void ModelRenderer::bindJoints() {
+    jointsOf_ = model.get();
+    nodes_.clear();
+    if (!model || !model->skinned()) return;
+    const size_t n = model->nodes.size();
+    // Joints and the nodes above them keep the file's tree, so an animator finds the same objects.
+    std::vector<uint8_t> needed(n, 0);
+    for (const auto& skin : model->skins)
+        for (int j : skin.joints)
+            for (int k = j; k >= 0 && !needed[size_t(k)]; k = model->nodes[size_t(k)].parent) needed[size_t(k)] = 1;
+    nodes_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!needed[i]) continue;
+        const Model::Node& node = model->nodes[i];
+        GameObject* parent = node.parent < 0 ? &gameObject() : nodes_[size_t(node.parent)] ? &nodes_[size_t(node.parent)]->gameObject() : nullptr;
+        if (!parent) continue;
+        GameObject* found = nullptr;
+        for (auto& c : parent->children())
+            if (c->name() == node.name) found = c.get();
+        if (!found && gameObject().scene()) {
+            found = &runtime().createObject(node.name, parent);
+            found->setLayer(gameObject().layer());
+            found->transform().setLocalPose(node.position, node.rotation);
+            found->transform().setLocalScale(node.scale);
+        }
+        if (found) nodes_[i] = Ref<Transform>(found->transform());
+    }
+}
+
+void ModelRenderer::skinMatrices(int skin, Mat4* out) {
+    if (jointsOf_ != model.get()) bindJoints();
+    const Model::Skin& s = model->skins[size_t(skin)];
+    const Mat4& toLocal = transform().worldToLocal();
+    for (size_t j = 0; j < s.joints.size(); ++j) {
+        size_t node = size_t(s.joints[j]);
+        const Transform* t = node < nodes_.size() ? nodes_[node].get() : nullptr;
+        // A joint object taken away leaves its joint at the rest pose.
+        out[j] = (t ? toLocal * t->localToWorld() : model->nodes[node].world) * s.inverseBind[j];
+    }
+}
+
+Vec3 ModelRenderer::skinPoint(const SkinWeights& w, const Mat4* palette, Vec3 p) {
+    Vec4 sum(0);
+    for (int k = 0; k < 4; ++k)
+        if (w.weights[k] > 0) sum += w.weights[k] * (palette[w.joints[k]] * Vec4(p, 1));
+    return Vec3(sum);
+}
+
+void ModelRenderer::onEnabled() {
+    if (model && model->skinned() && jointsOf_ != model.get()) bindJoints();
+    runtime().system<RenderWorld>().add(this);
+}
 void ModelRenderer::onDisabled() { runtime().system<RenderWorld>().remove(this); }
 
 }  // namespace engine

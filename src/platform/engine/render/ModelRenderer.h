@@ -9,7 +9,9 @@ namespace engine {
 // Draws a whole glTF model at its object's transform. A non-empty `materials` list
 // replaces the file's materials by position (skins). With `parts` the model's nodes
 // become child objects (named as in the file) with mesh renderers, so animation can
-// move them; the model renderer then draws nothing itself.
+// move them; the model renderer then draws nothing itself. A skinned model keeps its
+// meshes here and follows its joints: objects below this one named after the file's joint
+// nodes (made at the rest pose when missing), which an animator moves.
 class ModelRenderer : public Component {
     ENGINE_TYPE(ModelRenderer)
     static void reflect(TypeBuilder<ModelRenderer>& t);
@@ -20,6 +22,19 @@ class ModelRenderer : public Component {
     bool parts = false;
 
     bool partsBuilt() const { return partsBuilt_; }
+
+    // Each joint of `skin` from the mesh's bind pose to where its object stands now, in this
+    // object's space; `out` holds one matrix per joint of the skin.
+    void skinMatrices(int skin, Mat4* out);
+    // Where a vertex of a skinned mesh is drawn, in this object's space.
+    static Vec3 skinPoint(const SkinWeights& w, const Mat4* palette, Vec3 p);
+    // The joint objects, found or made now (done when switched on).
+    void bindJoints();
+
+    // The renderer's note of where this frame's joints went in its bone texture.
+    uint64_t skinFrame = 0;
+    int skinIndex = -1;
+    float skinStart = -1;
     void onCreated() override;
     void onEnabled() override;
     void onDisabled() override;
@@ -29,6 +44,8 @@ class ModelRenderer : public Component {
 private:
     void buildParts();
     bool partsBuilt_ = false;
+    const Model* jointsOf_ = nullptr;   // the model the joint objects were found for
+    std::vector<Ref<Transform>> nodes_;  // per model node: its object, when it is a joint or above one
 };
 
 }  // namespace engine

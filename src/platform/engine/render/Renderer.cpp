@@ -29,6 +29,32 @@ namespace {
 
 uint32_t g_contextGeneration = 0;
 
+// Skinned copies carry where their joints start in the bone texture (three texels a joint,
+// 256 joints a row); rigid ones carry -1 and skip this.
+const char* kSkinGlsl = R"(
+layout(location = 11) in vec4 aJoints;
+layout(location = 12) in vec4 aWeights;
+uniform highp sampler2D uBones;
+void addJoint(float base, float joint, float weight, inout vec4 r0, inout vec4 r1, inout vec4 r2) {
+    int b = int(base + joint + 0.5);
+    ivec2 c = ivec2((b % 256) * 3, b / 256);
+    r0 += weight * texelFetch(uBones, c, 0);
+    r1 += weight * texelFetch(uBones, c + ivec2(1, 0), 0);
+    r2 += weight * texelFetch(uBones, c + ivec2(2, 0), 0);
+}
+void skin(float base, inout vec3 p, inout vec3 n) {
+    if (base < 0.0) return;
+    vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
+    addJoint(base, aJoints.x, aWeights.x, r0, r1, r2);
+    addJoint(base, aJoints.y, aWeights.y, r0, r1, r2);
+    addJoint(base, aJoints.z, aWeights.z, r0, r1, r2);
+    addJoint(base, aJoints.w, aWeights.w, r0, r1, r2);
+    vec4 q = vec4(p, 1.0);
+    p = vec3(dot(r0, q), dot(r1, q), dot(r2, q));
+    n = vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n));
+}
+)";
+
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -37,7 +63,7 @@ layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec3 iNormal0;
+layout(location = 7) in vec4 iNormal0;  // w: the bone texture start
 layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
@@ -49,9 +75,11 @@ out vec3 vWorld;
 out vec4 vColor;
 out vec4 vShadow;
 void main() {
-    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    vec3 p = aPos, n = aNormal;
+    skin(iNormal0.w, p, n);
+    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(p, 1.0);
     vWorld = w.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vNormal = mat3(iNormal0.xyz, iNormal1, iNormal2) * n;
     vUv = aUv;
     vColor = iColor;
     // Pushed out along the normal a little: no acne on the lit side.
@@ -130,8 +158,13 @@ layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iNormal0;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
+void main() {
+    vec3 p = aPos, n = vec3(0.0, 1.0, 0.0);
+    skin(iNormal0.w, p, n);
+    gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(p, 1.0);
+}
 )";
 
 const char* kDepthFs = R"(
@@ -215,7 +248,7 @@ void main() {
 // One drawn copy of a mesh: what the instanced draw reads per copy (128 bytes).
 struct Instance {
     float model[16];
-    float normal[12];  // three columns, each padded to four floats
+    float normal[12];  // three columns, each padded to four floats; the first's fourth: bone start
     float color[4];
 };
 
@@ -329,8 +362,17 @@ struct Renderer::Impl {
         Mat4 model;
         Color color;
         float distance;
+        float bones = -1;  // first joint in the bone texture; -1: rigid
     };
     std::vector<Item> opaque, blended, additive;
+    // This frame's joint matrices, three rows of four floats each, and the texture they go to.
+    static constexpr int kBonesPerRow = 256;
+    std::vector<float> bones;
+    size_t bonesSent = 0;     // floats of `bones` already in the texture
+    GLuint boneTex = 0;
+    int boneRows = 0;         // rows the texture has room for
+    uint64_t frameSerial = 0;
+    std::vector<Mat4> palette;
     std::vector<Instance> instances;
     GLuint instanceVbo = 0;
     RenderStats stats;
@@ -400,6 +442,15 @@ struct Renderer::Impl {
         for (GLuint a = 3; a <= 10; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
+        }
+        if (!m.skin.empty()) {
+            glGenBuffers(1, &m.gpuSkinVbo);
+            glBindBuffer(GL_ARRAY_BUFFER, m.gpuSkinVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.skin.size() * sizeof(SkinWeights)), m.skin.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(11);
+            glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(SkinWeights), (void*)offsetof(SkinWeights, joints));
+            glEnableVertexAttribArray(12);
+            glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(SkinWeights), (void*)offsetof(SkinWeights, weights));
         }
         glBindVertexArray(0);
         m.gpuGeneration = generation;
@@ -505,7 +556,9 @@ struct Renderer::Impl {
             if ((cam->cullingMask & (1 << r->gameObject().layer())) == 0) continue;
             const Mat4& base = r->transform().localToWorld();
             for (auto& node : r->model->nodes)
-                for (auto& part : node.parts) shadowItem(*part.mesh, base * node.world, planes);
+                for (auto& part : node.parts)
+                    if (part.skin >= 0) shadowItem(*part.mesh, base, planes, r, part.skin);
+                    else shadowItem(*part.mesh, base * node.world, planes);
         }
         if (shadowStorage != shadowSize) {
             // The framebuffer keeps the texture; only its storage grows.
@@ -547,11 +600,61 @@ struct Renderer::Impl {
         shadowReady = true;
     }
 
-    void shadowItem(const Mesh& m, const Mat4& model, const Vec4* planes) {
+    void shadowItem(const Mesh& m, const Mat4& model, const Vec4* planes, ModelRenderer* owner = nullptr, int skin = -1) {
         Vec3 c = Vec3(model * Vec4(m.boundsCenter(), 1));
-        if (!sphereVisible(planes, c, m.boundsRadius() * maxScale(model))) return;
+        if (!sphereVisible(planes, c, boundsRadius(m, skin) * maxScale(model))) return;
         stats.shadowCasters++;
-        opaque.push_back({&m, nullptr, false, 0, model, {1, 1, 1, 1}, 0});
+        opaque.push_back({&m, nullptr, false, 0, model, {1, 1, 1, 1}, 0, skin >= 0 ? posed(*owner, skin) : -1.f});
+    }
+
+    // A skinned mesh reaches past its rest bounds (a body lying down, an arm thrown out).
+    static float boundsRadius(const Mesh& m, int skin) {
+        return skin >= 0 ? m.boundsRadius() * 1.6f + 0.3f : m.boundsRadius();
+    }
+
+    // Where the renderer's joints for `skin` start in this frame's bone texture: worked out
+    // once a frame, whichever pass asks first.
+    float posed(ModelRenderer& r, int skin) {
+        if (r.skinFrame != frameSerial || r.skinIndex != skin) {
+            const auto& joints = r.model->skins[size_t(skin)].joints;
+            palette.resize(joints.size());
+            r.skinMatrices(skin, palette.data());
+            size_t first = bones.size() / 12;
+            // A skin never straddles two rows: its joints are read as one run.
+            size_t room = size_t(kBonesPerRow) - first % size_t(kBonesPerRow);
+            if (room < joints.size()) {
+                bones.resize(bones.size() + room * 12, 0.f);
+                first += room;
+            }
+            for (const Mat4& m : palette)
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 4; ++col) bones.push_back(m[col][row]);
+            r.skinFrame = frameSerial;
+            r.skinIndex = skin;
+            r.skinStart = float(first);
+        }
+        return r.skinStart;
+    }
+
+    // The joints gathered so far into the bone texture, grown when it has run out of rows.
+    void sendBones() {
+        if (bonesSent == bones.size()) return;
+        size_t texels = bones.size() / 4;
+        int rows = int((texels + kBonesPerRow * 3 - 1) / (kBonesPerRow * 3));
+        // Whole rows go up: pad the last one.
+        bones.resize(size_t(rows) * kBonesPerRow * 12, 0.f);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, boneTex);
+        if (rows > boneRows) {
+            boneRows = std::max(rows, boneRows * 2);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 3, boneRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+            bonesSent = 0;
+        }
+        int firstRow = int(bonesSent / (kBonesPerRow * 12));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, kBonesPerRow * 3, rows - firstRow, GL_RGBA, GL_FLOAT,
+                        &bones[size_t(firstRow) * kBonesPerRow * 12]);
+        glActiveTexture(GL_TEXTURE0);
+        bonesSent = bones.size();
     }
 
     // Sends items[first, last) (one mesh, one texture) as one instanced call.
@@ -567,16 +670,18 @@ struct Renderer::Impl {
             for (int c = 0; c < 3; ++c) {
                 in.normal[c * 4] = n[c].x, in.normal[c * 4 + 1] = n[c].y, in.normal[c * 4 + 2] = n[c].z, in.normal[c * 4 + 3] = 0;
             }
+            in.normal[3] = it.bones;
             in.color[0] = it.color.r, in.color[1] = it.color.g, in.color[2] = it.color.b, in.color[3] = it.color.a;
             instances.push_back(in);
         }
+        if (head.bones >= 0) sendBones();
         glBindVertexArray(head.mesh->gpuVao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr((instances.size() - base) * sizeof(Instance)), &instances[base], GL_STREAM_DRAW);
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(offsetof(Instance, model) + c * 16));
         for (GLuint c = 0; c < 3; ++c)
-            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(offsetof(Instance, normal) + c * 16));
+            glVertexAttribPointer(7 + c, c == 0 ? 4 : 3, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(offsetof(Instance, normal) + c * 16));
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, color));
         if (!depthOnly) {
             glUniform1f(litUnlit, head.unlit ? 1.0f : 0.0f);
@@ -664,17 +769,19 @@ struct Renderer::Impl {
             }
             return !inUi && (mask & (1 << c.gameObject().layer())) != 0;
         };
-        auto submit = [&](const Mesh& m, const Material& mat, const Mat4& world, Color tint) {
+        auto submit = [&](const Mesh& m, const Material& mat, const Mat4& world, Color tint, ModelRenderer* owner = nullptr,
+                          int skin = -1) {
             Mat4 model = rootInverse ? *rootInverse * world : world;
             if (planes) {
                 Vec3 c = Vec3(model * Vec4(m.boundsCenter(), 1));
-                if (!sphereVisible(planes, c, m.boundsRadius() * maxScale(model))) {
+                if (!sphereVisible(planes, c, boundsRadius(m, skin) * maxScale(model))) {
                     stats.culled++;
                     return;
                 }
             }
             Color c{mat.color.r * tint.r, mat.color.g * tint.g, mat.color.b * tint.b, mat.color.a * tint.a};
-            Item item{&m, mat.texture.get(), mat.unlit, mat.tiling, model, c, glm::length(Vec3(model[3]) - camPos)};
+            Item item{&m, mat.texture.get(), mat.unlit, mat.tiling, model, c, glm::length(Vec3(model[3]) - camPos),
+                      skin >= 0 ? posed(*owner, skin) : -1.f};
             if (mat.additive) {
                 additive.push_back(item);
             } else if (mat.transparent || c.a < 1) {
@@ -695,7 +802,8 @@ struct Renderer::Impl {
                     const Material* mat = &plain;
                     if (part.material >= 0 && part.material < int(r->materials.size())) mat = &r->materials[part.material];
                     else if (part.material >= 0) mat = &r->model->materials[part.material];
-                    submit(*part.mesh, *mat, base * node.world, r->tint);
+                    if (part.skin >= 0) submit(*part.mesh, *mat, base, r->tint, r, part.skin);
+                    else submit(*part.mesh, *mat, base * node.world, r->tint);
                 }
         }
         flush();
@@ -910,9 +1018,10 @@ bool Renderer::init(bool gles, std::string* error) {
     m.gles = gles;
     m.texStorage = gles || epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
-    if (!link(m.lit, head, kLitVs, kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
+    const std::string litVs = std::string(kSkinGlsl) + kLitVs, depthVs = std::string(kSkinGlsl) + kDepthVs;
+    if (!link(m.lit, head, litVs.c_str(), kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
         !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error) ||
-        !link(m.depth, head, kDepthVs, kDepthFs, error))
+        !link(m.depth, head, depthVs.c_str(), kDepthFs, error))
         return false;
     m.depthViewProj = m.depth.loc("uViewProj");
     m.litTiling = m.lit.loc("uTiling");
@@ -972,6 +1081,25 @@ bool Renderer::init(bool gles, std::string* error) {
     m.litFogColor = m.lit.loc("uFogColor");
     m.litFog = m.lit.loc("uFog");
     m.litUnlit = m.lit.loc("uUnlit");
+    // Joint matrices are read texel by texel: no filtering (float textures have none on GLES 3.0).
+    glGenTextures(1, &m.boneTex);
+    glBindTexture(GL_TEXTURE_2D, m.boneTex);
+    m.boneRows = 4;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, Impl::kBonesPerRow * 3, m.boneRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m.bones.reserve(size_t(Impl::kBonesPerRow) * 12 * 4);
+    m.palette.reserve(Impl::kBonesPerRow);
+    glUseProgram(m.lit.id);
+    glUniform1i(m.lit.loc("uBones"), 2);
+    glUseProgram(m.depth.id);
+    glUniform1i(m.depth.loc("uBones"), 2);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m.boneTex);
+    glActiveTexture(GL_TEXTURE0);
     glGenVertexArrays(1, &m.emptyVao);
     glGenBuffers(1, &m.instanceVbo);
     m.opaque.reserve(1024);
@@ -1028,6 +1156,10 @@ void Renderer::render(Runtime& rt, int W, int H) {
     m.lastW = W, m.lastH = H;
     // A frame's counts start over; what the GPU holds carries on.
     m.stats = RenderStats{.gpuTextures = m.stats.gpuTextures, .gpuMeshes = m.stats.gpuMeshes};
+    // Joints are posed afresh each frame; the texture keeps its room.
+    ++m.frameSerial;
+    m.bones.clear();
+    m.bonesSent = 0;
     RenderWorld& world = rt.system<RenderWorld>();
     glViewport(0, 0, W, H);
     // Start every frame from the same state, whatever the last pass left behind.
