@@ -265,6 +265,7 @@ def hud():
     # hit) draws over it, and the rest steps aside while it is up.
     return obj("Hud", [full(), {"type": "PlayerHud", "fields": fields}], [
         scope_overlay(),
+        ally_markers(H),
         obj("DamageFlash", [full(), image("#c0392b00", raycast=False)]),
         obj("LowHealth", [full(), image("#8e1b1000", {"sprite": "textures/shadow.png"}, raycast=False)]),
         edge("DirTop", (0.3, 0), (0.7, 0), (0, 26)), edge("DirBottom", (0.3, 1), (0.7, 1), (0, 26)),
@@ -274,6 +275,36 @@ def hud():
                                                                   raycast=False)]),
         health, ammo, grenades,
     ])
+
+
+ALLY_MARKS = 8
+ALLY_BLUE = "#62b8ffee"
+
+
+def ally_markers(H):
+    """A pool of small chevrons the HUD puts over the player's own soldiers."""
+    marks = [obj("Mark", [rect((0, 0), pivot=(0.5, 1), size=(22, 16)),
+                          image(ALLY_BLUE, {"sprite": "textures/icons/ally.png"}, raycast=False)], active=False)
+             for _ in range(ALLY_MARKS)]
+    paths = ["%s/AllyMarkers/Mark[%d]" % (H, i) for i in range(ALLY_MARKS)]
+    return obj("AllyMarkers", [full(), {"type": "AllyMarkers", "fields": {"markers": paths}}], marks)
+
+
+def ally_chevron(w=44, h=32):
+    """Pixel function of the ally mark: a white chevron pointing down with a dark rim."""
+    def inside(x, y, grow):
+        # Two bars meeting at the bottom centre.
+        u = (x + 0.5) / w - 0.5
+        v = 1 - (y + 0.5) / h  # from the bottom: the point is at the bottom centre
+        edge = abs(u) * 2 * 0.85
+        return (v - 0.06 + grow) >= edge and (v - 0.36 - grow) <= edge and v <= 0.94 + grow
+    def pixel(x, y):
+        if inside(x, y, 0):
+            return (255, 255, 255, 255)
+        if inside(x, y, 0.09):
+            return (10, 20, 40, 210)
+        return (0, 0, 0, 0)
+    return pixel
 
 
 HIDE_IN_SCOPE = {"type": "HideInScope"}
@@ -430,6 +461,7 @@ def write(path, data):
 def main():
     from make_textures import png
     png(os.path.join(ROOT, "textures", "icons", "scope.png"), 256, 256, scope_ring())
+    png(os.path.join(ROOT, "textures", "icons", "ally.png"), 44, 32, ally_chevron())
     write("templates/player/Player.json", player())
     write("templates/player/PlayerSniper.json", player(SNIPER))
     write("templates/player/PlayerMatch.json", player(ASSAULT, MATCH_GRENADE_SLOT))

@@ -7,7 +7,9 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Label.h"
 #include "platform/engine/ui/UISystem.h"
+#include "platform/kit/AllyMarkers.h"
 #include "platform/kit/DeathScreen.h"
+#include "platform/kit/NPCDamage.h"
 #include "platform/kit/HideInScope.h"
 #include "platform/kit/PlayerHud.h"
 #include "platform/kit/PracticeYard.h"
@@ -28,19 +30,19 @@ protected:
         weapons = rt->find("Player/Weapons")->getComponent<kit::PlayerWeapons>();
         hud = rt->find("MobCanvas/Hud")->getComponent<kit::PlayerHud>();
         // The yard's soldiers stand down: nothing but this test touches the player.
-        for (const char* npc : {"Level/Rifleman1", "Level/Rifleman2", "Level/Heavy", "Level/PatrolSpawner", "Level/Ally"})
+        for (const char* npc : {"Level/Rifleman1", "Level/Rifleman2", "Level/Heavy", "Level/PatrolSpawner"})
             if (auto* o = rt->find(npc)) o->setActive(false);
     }
     engine::UISystem& ui() { return rt->system<engine::UISystem>(); }
-    engine::ScreenRect screenOf(const char* path) {
-        ui().layout();
-        return rt->find(path)->getComponent<engine::Rect>()->screenRect();
-    }
     // Inactive objects too.
     engine::GameObject& at(const char* path) {
         engine::GameObject* o = engine::ObjectPath::find(*rt, path);
         EXPECT_NE(o, nullptr) << path;
         return o ? *o : *rt->find("MobCanvas");
+    }
+    engine::ScreenRect screenOf(const char* path) {
+        ui().layout();
+        return at(path).getComponent<engine::Rect>()->screenRect();
     }
     float alphaOf(const char* path) { return rt->find(path)->getComponent<engine::Rect>()->alpha; }
     // Position of a child among its parent's children: later ones draw over earlier ones.
@@ -144,6 +146,47 @@ TEST_F(YardView, AFallenPlayerSeesTheFallTheRedAndKilledWithTheHudAside) {
     EXPECT_FALSE(at("MobCanvas/Death").activeSelf());
     seconds(1);
     EXPECT_GT(camera().up().y, 0.95f);
+}
+
+// Our soldier carries a mark over its head wherever it stands in view; the enemy does not.
+TEST_F(YardView, AlliesCarryAMarkAndEnemiesDoNot) {
+    auto* marks = rt->find("MobCanvas/Hud/AllyMarkers")->getComponent<kit::AllyMarkers>();
+    engine::GameObject* ally = rt->find("Level/Ally");
+    engine::GameObject* enemy = engine::ObjectPath::find(*rt, "Level/Rifleman1");
+    ASSERT_TRUE(ally && enemy);
+    enemy->setActive(true);
+    ally->transform().setPosition({4, 0, 12});
+    enemy->transform().setPosition({-4, 0, 14});
+    auto* look = rt->find("Player/CameraPivot")->getComponent<kit::Look>();
+    look->yaw = 0;
+    look->pitch = 0;
+    frames(3);
+    ASSERT_EQ(marks->shownCount, 1);
+    // The ray through the mark on screen passes just over the ally's head.
+    auto mark = [&] {
+        const auto r = screenOf("MobCanvas/Hud/AllyMarkers/Mark[0]");
+        return engine::Vec2((r.x + r.w / 2) / ui().screenSize().x, (r.y + r.h) / ui().screenSize().y);
+    };
+    engine::Vec3 origin, dir;
+    const engine::Vec2 screen = ui().screenSize();
+    engine::Camera::main()->screenRay(mark(), screen.x / screen.y, origin, dir);
+    const engine::Vec3 head = ally->transform().position() + engine::Vec3(0, marks->height, 0);
+    const engine::Vec3 nearest = origin + dir * glm::dot(head - origin, dir);
+    EXPECT_LT(glm::length(nearest - head), 0.25f);
+    EXPECT_GT(mark().x, 0.5f);  // on the ally's side of the screen, not the enemy's
+    // Turned away, the mark goes; a fallen ally has none.
+    look->yaw = 180;
+    frames(3);
+    EXPECT_EQ(marks->shownCount, 0);
+    look->yaw = 0;
+    frames(3);
+    EXPECT_EQ(marks->shownCount, 1);
+    kit::DamageInfo shot;
+    shot.amount = 1000;
+    shot.attacker = kit::Attacker::Npc;
+    ally->getComponent<kit::NPCDamage>()->takeDamage(shot);
+    frames(3);
+    EXPECT_EQ(marks->shownCount, 0);
 }
 
 }  // namespace

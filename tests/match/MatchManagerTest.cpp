@@ -291,6 +291,31 @@ TEST_F(Match, EveryRespawnLandsAtTheRespawnPoint) {
     EXPECT_EQ(manager->PlayerDeathCount, 3);
 }
 
+// A respawn hands back what the match start gave: every magazine at 80, the start's reserve
+// and the stored grenades, however empty the player went down.
+TEST_F(Match, ARespawnRefillsTheWeaponsAsTheStartDid) {
+    GlobalValue::TotalGernades(4);
+    begin();
+    auto* weapons = manager->playerSpawn->getComponentInChildren<kit::PlayerWeapons>(true);
+    std::vector<int> reserve;
+    for (int i = 0; i < weapons->weaponCount(); ++i) reserve.push_back(weapons->weaponAt(i) ? weapons->weaponAt(i)->ammo : 0);
+    for (int i = 0; i < weapons->weaponCount(); ++i)
+        if (auto* w = weapons->weaponAt(i)) w->bulletsLeft = 0, w->ammo = 0;
+    GlobalValue::TotalGernades(2);  // two thrown meanwhile
+    die();
+    ASSERT_TRUE(camerasOn());
+    int checked = 0;
+    for (int i = 0; i < weapons->weaponCount(); ++i) {
+        kit::WeaponBehaviour* w = weapons->weaponAt(i);
+        if (!w) continue;
+        ++checked;
+        EXPECT_EQ(w->bulletsLeft, MatchManager::kLoadedRounds) << "weapon " << i;
+        if (i == MatchManager::kGrenadeSlot) EXPECT_EQ(w->ammo, 2);
+        else EXPECT_EQ(w->ammo, reserve[size_t(i)]) << "weapon " << i;
+    }
+    EXPECT_GE(checked, 7);
+}
+
 // The mend: the results read the outcome of this match from the moment they go on.
 class OutcomeProbe : public engine::Component {
     ENGINE_TYPE(OutcomeProbe)

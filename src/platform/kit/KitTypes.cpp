@@ -1,6 +1,7 @@
 #include "platform/kit/KitTypes.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/kit/AllyMarkers.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/DeathScreen.h"
 #include "platform/kit/Grenade.h"
@@ -34,7 +35,7 @@ void registerKitTypes() {
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
     engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud, HideInScope,
-                          DeathScreen>();
+                          DeathScreen, AllyMarkers>();
 }
 
 }  // namespace kit
