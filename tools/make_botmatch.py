@@ -296,6 +296,7 @@ def main():
         team("EnemyTeam", 1, "templates/match/EnemyBot.json", teams.get("EnemyTeam", []),
              points["EnemySpawn"][:2]),
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        make_player.AMMO_DROPS,
         manager, mob_canvas(), game_canvas(), loading_screen(match),
     ]}
     write("scenes/BotMatch.json", scene)

@@ -296,6 +296,7 @@ def main():
          if os.path.exists(os.path.join(SRC, "platform", "kit", "NPCRegistry.h")) else []},
         sniper_rifles(),
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        make_player.AMMO_DROPS,
         manager, mob_canvas(), game_canvas(),
     ]}
     with open(os.path.join(ROOT, "scenes", "Gameplay.json"), "w") as f:

@@ -156,7 +156,7 @@ def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
                                               "clear": "DepthOnly", "cullingMask": 1 << L_WEAPON_VIEW}}]}]}]}
     rig = {"name": "Weapons", "components": [
         {"type": "PlayerWeapons", "fields": {"weaponOrder": order, "grenadeSlot": grenade_slot,
-                                             "playerObj": "Player/FPSPlayer"}},
+                                             "playerObj": "Player/FPSPlayer", "pickupSound": SOUNDS + "pickup.wav"}},
         {"type": "GunSway"}], "children": weapons + [grenade_entry()]}
     # The match manager switches the player's cameras off and on together: the world view, the
     # first-person rig it hangs from, and the weapon view.
@@ -164,6 +164,17 @@ def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
                                                   "FpsCamer": "Player/CameraPivot",
                                                   "WeaponCamer": "Player/CameraPivot/MainCamera/WeaponCamera"}}
     return {"name": "Player", "components": [cameras], "children": [fps, body, pivot, rig]}
+
+
+def magazine():
+    """What a fallen soldier drops: a magazine lying on the ground (a little over life size,
+    so it reads on a phone), brass showing at its lips."""
+    return {"name": "Magazine", "components": [{"type": "AmmoPickup"}], "children": [
+        {"name": "Body", "position": [0, 0.04, 0], "rotation": [0, 0, 8], "scale": [0.1, 0.06, 0.27], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "primitive:cube", "material": {"color": "#2b2f2a"}}}]},
+        {"name": "Rounds", "position": [0, 0.05, 0.15], "scale": [0.07, 0.05, 0.05], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "primitive:cube", "material": {"color": "#d9a441"}}}]},
+    ]}
 
 
 def grenade():
@@ -251,6 +262,8 @@ def hud():
         text("Value", rect((1, 0.5), pivot=(1, 0.5), pos=(-8, 0), size=(56, 36)), "100", 24, TEXT, "MiddleRight", True),
     ])
     ammo = text("Ammo", rect((1, 1), pivot=(1, 1), pos=(-24, -250), size=(240, 50)), "", 34, TEXT, "MiddleRight", True)
+    pickup = text("AmmoPickup", rect((1, 1), pivot=(1, 1), pos=(-24, -296), size=(160, 40)), "", 30, "#9be870ff",
+                  "MiddleRight", True)
     grenades = obj("Grenades", [rect((1, 1), pivot=(1, 1), pos=(-270, -250), size=(110, 50)), HIDE_IN_SCOPE], [
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(40, 40)), picture("textures/icons/grenade.png")]),
         text("Count", rect((0, 0), (1, 1), (0, 0.5), (46, 0), (-46, 0)), "0", 30, TEXT, "MiddleLeft", True)])
@@ -260,7 +273,7 @@ def hud():
               "dirTop": H + "/DirTop", "dirBottom": H + "/DirBottom", "dirLeft": H + "/DirLeft",
               "dirRight": H + "/DirRight", "lowHealth": H + "/LowHealth", "healthFill": H + "/Health/Fill",
               "healthText": H + "/Health/Value", "ammoText": H + "/Ammo", "grenadeText": H + "/Grenades/Count",
-              "scopeOverlay": H + "/Scope"}
+              "scopeOverlay": H + "/Scope", "pickupText": H + "/AmmoPickup"}
     # The scope comes first: what stays readable (health, ammo, the hit marker, the red of a
     # hit) draws over it, and the rest steps aside while it is up.
     return obj("Hud", [full(), {"type": "PlayerHud", "fields": fields}], [
@@ -273,7 +286,7 @@ def hud():
         crosshair,
         obj("HitMarker", [rect((0.5, 0.5), size=(34, 34)), image("#ffffff00", {"sprite": "textures/icons/hit.png"},
                                                                   raycast=False)]),
-        health, ammo, grenades,
+        health, ammo, pickup, grenades,
     ])
 
 
@@ -308,6 +321,9 @@ def ally_chevron(w=44, h=32):
 
 
 HIDE_IN_SCOPE = {"type": "HideInScope"}
+# The magazines fallen soldiers leave behind, built with the scene.
+AMMO_DROPS = {"name": "AmmoDrops", "components": [
+    {"type": "AmmoDrops", "fields": {"magazine": "templates/player/Magazine.json"}}]}
 SCOPE_WINDOW = 720  # the canvas is 720 high at every aspect: the circle spans the screen's height
 
 
@@ -429,6 +445,7 @@ def sandbox():
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        AMMO_DROPS,
         {"name": "Referee", "components": [{"type": "PracticeYard", "fields": {"startPoint": "Start"}}]},
         {"name": "Start", "position": [0, 0.05, 0]},
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
@@ -466,6 +483,7 @@ def main():
     write("templates/player/PlayerSniper.json", player(SNIPER))
     write("templates/player/PlayerMatch.json", player(ASSAULT, MATCH_GRENADE_SLOT))
     write("templates/player/Grenade.json", grenade())
+    write("templates/player/Magazine.json", magazine())
     write("templates/player/Controls.json", controls())
     write("templates/player/Hud.json", hud())
     write("scenes/Sandbox.json", sandbox())

@@ -2,6 +2,8 @@
 
 #include "platform/engine/Reflection.h"
 #include "platform/kit/AllyMarkers.h"
+#include "platform/kit/AmmoDrops.h"
+#include "platform/kit/AmmoPickup.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/DeathScreen.h"
 #include "platform/kit/Grenade.h"
@@ -35,7 +37,7 @@ void registerKitTypes() {
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
     engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud, HideInScope,
-                          DeathScreen, AllyMarkers>();
+                          DeathScreen, AllyMarkers, AmmoPickup, AmmoDrops>();
 }
 
 }  // namespace kit

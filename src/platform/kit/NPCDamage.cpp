@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/kit/AmmoDrops.h"
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCRecord.h"
 #include "platform/kit/NPCRegistry.h"
@@ -31,6 +32,7 @@ void NPCDamage::reflect(TypeBuilder<NPCDamage>& t) {
         .field("painVol", &NPCDamage::painVol)
         .field("painSnds", &NPCDamage::painSnds)
         .field("dieSnds", &NPCDamage::dieSnds)
+        .field("dropsMagazine", &NPCDamage::dropsMagazine)
         .property("dead", &NPCDamage::dead);
 }
 
@@ -138,6 +140,9 @@ void NPCDamage::die(const DamageInfo& hit) {
     away.y = 0;
     if (glm::length(away) < 1e-4f) away = -transform().forward();
     fallAway_ = glm::normalize(away);
+    // The magazine falls on the near side of the body, toward whoever shot.
+    if (dropsMagazine)
+        if (AmmoDrops* drops = AmmoDrops::Instance.get()) drops->Drop(transform().position() - fallAway_ * 0.6f);
     startRoutine(fall_ ? std::move(fall_) : fall());
 }
 

@@ -33,6 +33,8 @@ void PlayerHud::reflect(engine::TypeBuilder<PlayerHud>& t) {
         .field("healthText", &PlayerHud::healthText)
         .field("scopeOverlay", &PlayerHud::scopeOverlay)
         .field("scopeShown", &PlayerHud::scopeShown)
+        .field("pickupText", &PlayerHud::pickupText)
+        .field("pickupTime", &PlayerHud::pickupTime)
         .field("crossGap", &PlayerHud::crossGap)
         .field("crossPerDegree", &PlayerHud::crossPerDegree)
         .field("hitMarkerTime", &PlayerHud::hitMarkerTime)
@@ -129,6 +131,20 @@ void PlayerHud::onFrame() {
         else buf[0] = 0;
         if (w && w->reloading) std::snprintf(buf, sizeof buf, "RELOADING");
         if (l->text != buf) l->text = buf;
+    }
+    // Rounds picked up: "+30" rises from the ammunition count and fades.
+    if (engine::Label* l = pickupText.get()) {
+        const float since = pw ? now - pw->lastPickupTime : pickupTime;
+        const bool shown = pw && pw->lastPickupRounds > 0 && since >= 0 && since < pickupTime;
+        if (engine::Rect* r = l->getComponent<engine::Rect>()) {
+            if (!pickupKnown_) pickupAt_ = r->position, pickupKnown_ = true;
+            r->position = pickupAt_ - engine::Vec2(0, shown ? 26 * since / pickupTime : 0);
+        }
+        if (shown) {
+            std::snprintf(buf, sizeof buf, "+%d", pw->lastPickupRounds);
+            if (l->text != buf) l->text = buf;
+        }
+        l->color.a = shown ? std::min(1.0f, 2.5f * (1 - since / pickupTime)) : 0.0f;
     }
     if (auto* l = grenadeText.get()) {
         WeaponBehaviour* g = pw ? pw->grenadeWeapon() : nullptr;
