@@ -262,7 +262,9 @@ def hud():
         text("Value", rect((1, 0.5), pivot=(1, 0.5), pos=(-8, 0), size=(56, 36)), "100", 24, TEXT, "MiddleRight", True),
     ])
     ammo = text("Ammo", rect((1, 1), pivot=(1, 1), pos=(-24, -250), size=(240, 50)), "", 34, TEXT, "MiddleRight", True)
-    pickup = text("AmmoPickup", rect((1, 1), pivot=(1, 1), pos=(-24, -296), size=(160, 40)), "", 30, "#9be870ff",
+    # Faded out until rounds come in; its text is there from the start, so its first showing
+    # mid-fight lays out nothing new.
+    pickup = text("AmmoPickup", rect((1, 1), pivot=(1, 1), pos=(-24, -296), size=(160, 40)), "+30", 30, "#9be87000",
                   "MiddleRight", True)
     grenades = obj("Grenades", [rect((1, 1), pivot=(1, 1), pos=(-270, -250), size=(110, 50)), HIDE_IN_SCOPE], [
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(40, 40)), picture("textures/icons/grenade.png")]),
