@@ -154,7 +154,7 @@ def scoreboard():
         return obj(name, [rect((0.5, 0), pivot=(pivot, 0), pos=(x, 0), size=(110, 64))], [
             text("Caption", rect((0, 0), (1, 0), (0.5, 0), (0, 4), (0, 20)), caption, 16, color, bold=True),
             text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 22), (0, 40)), "0", 34, TEXT, bold=True)])
-    return obj("Score", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 12), size=(340, 86)),
+    return obj("Score", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 12), size=(340, 86)), make_gameplay.safe(),
                          image("#00000090", PANEL_SPRITE, raycast=False), make_player.HIDE_IN_SCOPE], [
         obj("Blue", [rect((0, 0), pivot=(0, 0), pos=(8, 8), size=(6, 56)), image(BLUE, raycast=False)]),
         obj("Red", [rect((1, 0), pivot=(1, 0), pos=(-8, 8), size=(6, 56)), image(RED, raycast=False)]),
@@ -171,17 +171,12 @@ def scoreboard():
 
 
 def mob_canvas():
-    pause = button("Pause", rect((1, 0), pivot=(1, 0), pos=(-24, 18), size=(72, 64)), "II", GREY, [mm_action("Pause")], 30)
-    medkit = obj("HealthPack", [rect((1, 0), pivot=(1, 0), pos=(-112, 18), size=(112, 64)), image(GREEN, BUTTON_SPRITE),
-                                {"type": "Button", "fields": {"onClick": [mm_action("HealthIncrease")]}}], [
-        obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(40, 40)), picture("textures/icons/health.png")]),
-        text("Count", rect((0, 0), (1, 1), (0, 0.5), (54, 0), (-60, 0)), "0", 28, TEXT, "MiddleLeft", True),
-    ])
+    medkit, pause = make_gameplay.corner_buttons(mm_action)
     death, overlay = make_player.death_screen()
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
                                                             "matchWidthOrHeight": 1, "sortOrder": 0}},
                              {"type": "TouchControls"}, death],
-               [{"template": "templates/player/Hud.json"}, {"template": "templates/player/Controls.json"},
+               [{"template": make_gameplay.MISSION_HUD}, {"template": "templates/player/Controls.json"},
                 scoreboard(), medkit, pause, overlay])
 
 
@@ -223,12 +218,12 @@ def to_match(node):
 def results_screen():
     r = to_match(make_gameplay.results_screen())
     card = r["children"][0]
-    card["components"][0] = rect((0.5, 0.5), size=(760, 640))
+    card["components"][0] = rect((0.5, 0.5), size=(600, 600))
     # The match's own headline and final score over the panel's outcome line; the rest moves down.
-    moved = {"Rewards": 186, "Profile": 296, "Balance": 420}
+    moved = {"Rewards": 186, "Profile": 292, "Balance": 412}
     for child in card["children"]:
         if child["name"] == "Outcome":
-            child["components"][0] = rect((0.5, 0), pivot=(0.5, 0), pos=(0, 84), size=(700, 36))
+            child["components"][0] = rect((0.5, 0), pivot=(0.5, 0), pos=(0, 84), size=(560, 36))
             child["components"][1]["fields"].update({"fontSize": 26, "color": MUTED})
         elif child["name"] in moved:
             child["components"][0]["fields"]["position"] = [0, moved[child["name"]]]
@@ -236,7 +231,7 @@ def results_screen():
             child["components"][2]["fields"]["onClick"] = [mm_action("Restart")]
             child["children"][0]["components"][1]["fields"]["text"] = "<b>Play Again</b>"
     card["children"][:0] = [
-        text("Headline", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(700, 70)), "", 56, ACCENT, bold=True),
+        text("Headline", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(560, 70)), "", 56, ACCENT, bold=True),
         text("FinalScore", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 122), size=(400, 56)), "", 44, TEXT, bold=True)]
     return r
 
@@ -287,6 +282,7 @@ def main():
                        {"type": "Setting", "fields": setting_fields}])
     scene = {"name": "BotMatch", "objects": [
         {"template": "templates/GameManager.json"}, {"template": "templates/AdsManager.json"},
+        {"template": "templates/SaveNotice.json"},
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         {"template": "levels/arena.json", "active": True},
@@ -295,7 +291,7 @@ def main():
              points["AllySpawn"][:2], PLAYER_LANES),
         team("EnemyTeam", 1, "templates/match/EnemyBot.json", teams.get("EnemyTeam", []),
              points["EnemySpawn"][:2]),
-        {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        *make_gameplay.make_player.fight_effects(),
         make_player.AMMO_DROPS,
         manager, mob_canvas(), game_canvas(), loading_screen(match),
     ]}

@@ -87,6 +87,12 @@ def sniper_rifles():
     return obj("SniperRifles", [], rifles, active=False)
 
 
+# Panels and HUD parts that banners may cover keep clear of the banners that are up:
+# the engine lays them out in the part of the screen no banner is over (shrunk if need be).
+def safe(margin=12):
+    return {"type": "SafeArea", "fields": {"margin": margin}}
+
+
 # ---------------------------------------------------------------------------
 # The HUD over the touch controls.
 
@@ -94,12 +100,12 @@ def mission_hud():
     """What the mission adds over the kit's HUD: the kills toward the objective and the
     objective line, the pause and med-kit buttons."""
     H = "MobCanvas/Mission"
-    kills = obj("Kills", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 64)), image("#00000080", PANEL_SPRITE, raycast=False),
+    kills = obj("Kills", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 64)), safe(), image("#00000080", PANEL_SPRITE, raycast=False),
                           make_player.HIDE_IN_SCOPE], [
         text("Title", rect((0, 0), (1, 0), (0.5, 0), (0, 2), (0, 24)), "ENEMIES DOWN", 18, MUTED, bold=True),
         text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 24), (0, 38)), "0/0", 32, ACCENT, bold=True),
     ])
-    objective = obj("Objective", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(760, 56)), image("#000000b0", PANEL_SPRITE, raycast=False),
+    objective = obj("Objective", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(760, 56)), safe(), image("#000000b0", PANEL_SPRITE, raycast=False),
                                   make_player.HIDE_IN_SCOPE], [
         text("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-40, 0)), "", 28, TEXT, bold=True)])
     return obj("Mission", [full(), {"type": "MissionHud", "fields": {
@@ -107,18 +113,47 @@ def mission_hud():
         [kills, objective])
 
 
-def mob_canvas():
-    pause = button("Pause", rect((1, 0), pivot=(1, 0), pos=(-24, 18), size=(72, 64)), "II", GREY, [lm_action("Pause")], 30)
-    medkit = obj("HealthPack", [rect((1, 0), pivot=(1, 0), pos=(-112, 18), size=(112, 64)), image(GREEN, BUTTON_SPRITE),
-                                {"type": "Button", "fields": {"onClick": [lm_action("HealthIncrease")]}}], [
+MISSION_HUD = "templates/mission/Hud.json"
+
+
+def write_mission_hud():
+    """The kit's HUD as missions and matches use it: their manager alone writes the grenade
+    count (the stored one), so the kit's own writer of that label (the grenade weapon's
+    count) is left unwired here."""
+    with open(os.path.join(ROOT, "templates", "player", "Hud.json")) as f:
+        hud = json.load(f)
+    fields = next(c for c in hud["components"] if c["type"] == "PlayerHud")["fields"]
+    fields.pop("grenadeText", None)
+    # The health bar keeps to its corner beside a banner at the top (the match's).
+    for child in hud["children"]:
+        if child["name"] == "Health":
+            child["components"].insert(1, safe())
+    path = os.path.join(ROOT, MISSION_HUD)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(hud, f, indent=1)
+        f.write("\n")
+
+
+def corner_buttons(act):
+    """The pause and med-kit buttons in the top right corner, clear of a banner there."""
+    pause = button("Pause", rect((1, 0), pivot=(1, 0), pos=(-24, 18), size=(72, 64)), "II", GREY, [act("Pause")], 30)
+    pause["components"].insert(1, safe())
+    medkit = obj("HealthPack", [rect((1, 0), pivot=(1, 0), pos=(-112, 18), size=(112, 64)), safe(), image(GREEN, BUTTON_SPRITE),
+                                {"type": "Button", "fields": {"onClick": [act("HealthIncrease")]}}], [
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(40, 40)), picture("textures/icons/health.png")]),
         text("Count", rect((0, 0), (1, 1), (0, 0.5), (54, 0), (-60, 0)), "0", 28, TEXT, "MiddleLeft", True),
     ])
+    return medkit, pause
+
+
+def mob_canvas():
+    medkit, pause = corner_buttons(lm_action)
     death, overlay = make_player.death_screen()
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
                                                             "matchWidthOrHeight": 1, "sortOrder": 0}},
                              {"type": "TouchControls"}, death],
-               [{"template": "templates/player/Hud.json"}, {"template": "templates/player/Controls.json"},
+               [{"template": MISSION_HUD}, {"template": "templates/player/Controls.json"},
                 mission_hud(), medkit, pause, overlay])
 
 
@@ -127,7 +162,7 @@ def mob_canvas():
 
 def card(name, size, children, components=(), active=False):
     return obj(name, [full(), image(DIM)] + list(components), [
-        obj("Card", [rect((0.5, 0.5), size=size), image(PANEL, PANEL_SPRITE)], children)], active)
+        obj("Card", [rect((0.5, 0.5), size=size), safe(), image(PANEL, PANEL_SPRITE)], children)], active)
 
 
 def pause_screen():
@@ -148,9 +183,9 @@ def settings_screen():
     P = "GameCanvas/Settings/Card"
 
     def slider_row(name, title, y, method, top=1.0, bottom=0.0):
-        return obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(0, y), size=(760, 80)), image(CARD, PANEL_SPRITE)], [
-            text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(240, 60)), title, 28, TEXT, "MiddleLeft", True),
-            obj("Slider", [rect((0, 0.5), pivot=(0, 0.5), pos=(270, 0), size=(380, 20)), image("#0b0f15", PANEL_SPRITE),
+        return obj(name, [rect((0.5, 0), pivot=(0.5, 0), pos=(0, y), size=(560, 80)), image(CARD, PANEL_SPRITE)], [
+            text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(170, 60)), title, 28, TEXT, "MiddleLeft", True),
+            obj("Slider", [rect((0, 0.5), pivot=(0, 0.5), pos=(204, 0), size=(250, 20)), image("#0b0f15", PANEL_SPRITE),
                            {"type": "Slider", "fields": {"minValue": bottom, "maxValue": top,
                                                          "fillRect": "%s/%s/Slider/Fill" % (P, name),
                                                          "handleRect": "%s/%s/Slider/Handle" % (P, name),
@@ -159,14 +194,14 @@ def settings_screen():
                 obj("Handle", [rect((0, 0.5), size=(44, 44)), image(TEXT, {"sprite": "textures/knob.png"}, raycast=False)]),
             ]),
         ])
-    return card("Settings", (860, 560), [
-        text("Title", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 22), size=(600, 60)), "Settings", 42, TEXT, bold=True),
+    return card("Settings", (600, 560), [
+        text("Title", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 22), size=(540, 60)), "Settings", 42, TEXT, bold=True),
         slider_row("Music", "Music", 96, "ChangeBGVolume"),
         slider_row("Effects", "Effects", 186, "ChangeSound"),
         slider_row("Sensitivity", "Look speed", 276, "ChangeSensitivity", 2.0, 0.1),
-        text("SensitivityValue", rect((0.5, 0), pivot=(0.5, 0), pos=(340, 286), size=(70, 60)), "0", 28, ACCENT, bold=True),
-        obj("Autofire", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 366), size=(760, 80)), image(CARD, PANEL_SPRITE)], [
-            text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(400, 60)), "Automatic fire", 28, TEXT, "MiddleLeft", True),
+        text("SensitivityValue", rect((0.5, 0), pivot=(0.5, 0), pos=(240, 286), size=(70, 60)), "0", 28, ACCENT, bold=True),
+        obj("Autofire", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 366), size=(560, 80)), image(CARD, PANEL_SPRITE)], [
+            text("Name", rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(400, 60)), "Automatic fire", 28, TEXT, "MiddleLeft", True),
             obj("Toggle", [rect((1, 0.5), pivot=(1, 0.5), pos=(-24, 0), size=(60, 60)), image("#0b0f15", PANEL_SPRITE),
                            {"type": "Toggle", "fields": {"graphic": P + "/Autofire/Toggle/Check",
                                                          "onValueChanged": [action(LM, "Setting", "AutoFireBtn")]}}], [
@@ -195,35 +230,35 @@ def results_screen():
               "NextBTn": R + "/Next", "Back": R + "/Back"}
 
     def reward(name, title, icon, x):
-        return obj(name, [rect((0, 0), pivot=(0, 0), pos=(x, 0), size=(300, 96)), image(CARD, PANEL_SPRITE)], [
+        return obj(name, [rect((0, 0), pivot=(0, 0), pos=(x, 0), size=(272, 96)), image(CARD, PANEL_SPRITE)], [
             text("Title", rect((0, 0), (1, 0), (0.5, 0), (0, 8), (-20, 30)), title, 22, MUTED, bold=True),
-            obj("Icon", [rect((0, 0), pivot=(0, 0), pos=(70, 44), size=(40, 40)), picture(icon)]),
-            text("Value", rect((0, 0), pivot=(0, 0), pos=(118, 40), size=(160, 48)), "0", 38, ACCENT, "MiddleLeft", True),
+            obj("Icon", [rect((0, 0), pivot=(0, 0), pos=(60, 44), size=(40, 40)), picture(icon)]),
+            text("Value", rect((0, 0), pivot=(0, 0), pos=(108, 40), size=(150, 48)), "0", 38, ACCENT, "MiddleLeft", True),
         ])
-    return card("Results", (760, 600), [
-        text("Outcome", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(700, 70)), "", 52, TEXT, bold=True),
-        obj("Rewards", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 120), size=(620, 96))], [
+    return card("Results", (600, 600), [
+        text("Outcome", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 26), size=(560, 70)), "", 52, TEXT, bold=True),
+        obj("Rewards", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 120), size=(560, 96))], [
             reward("Xp", "XP EARNED", "textures/icons/star.png", 0),
-            reward("Coins", "REWARD", "textures/icons/diamond.png", 320),
+            reward("Coins", "REWARD", "textures/icons/diamond.png", 288),
         ]),
-        obj("Profile", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 240), size=(620, 110)), image(CARD, PANEL_SPRITE)], [
+        obj("Profile", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 240), size=(560, 110)), image(CARD, PANEL_SPRITE)], [
             obj("Badge", [rect((0, 0.5), pivot=(0, 0.5), pos=(16, 0), size=(76, 76)), image(ACCENT, PANEL_SPRITE, raycast=False)], [
                 text("Level", full(), "1", 36, "#1a1200", bold=True)]),
-            text("Name", rect((0, 0), pivot=(0, 0), pos=(110, 12), size=(480, 40)), "", 30, TEXT, "MiddleLeft", True),
-            obj("Bar", [rect((0, 0), pivot=(0, 0), pos=(110, 64), size=(330, 16)), image("#0b0f15", PANEL_SPRITE),
+            text("Name", rect((0, 0), pivot=(0, 0), pos=(110, 12), size=(430, 40)), "", 30, TEXT, "MiddleLeft", True),
+            obj("Bar", [rect((0, 0), pivot=(0, 0), pos=(110, 64), size=(270, 16)), image("#0b0f15", PANEL_SPRITE),
                         {"type": "Slider", "fields": {"minValue": 0, "maxValue": 500, "interactable": False,
                                                       "fillRect": R + "/Profile/Bar/Fill"}}],
                 [obj("Fill", [rect((0, 0), (1, 1), (0, 0.5), (0, 0), (0, 0)), image(GREEN, PANEL_SPRITE, raycast=False)])]),
-            text("Score", rect((0, 0), pivot=(0, 0), pos=(450, 56), size=(70, 32)), "0", 24, TEXT, "MiddleRight"),
-            text("Slash", rect((0, 0), pivot=(0, 0), pos=(520, 56), size=(16, 32)), "/", 24, MUTED),
-            text("Needed", rect((0, 0), pivot=(0, 0), pos=(536, 56), size=(70, 32)), "0", 24, MUTED, "MiddleLeft"),
+            text("Score", rect((0, 0), pivot=(0, 0), pos=(388, 56), size=(70, 32)), "0", 24, TEXT, "MiddleRight"),
+            text("Slash", rect((0, 0), pivot=(0, 0), pos=(458, 56), size=(16, 32)), "/", 24, MUTED),
+            text("Needed", rect((0, 0), pivot=(0, 0), pos=(474, 56), size=(70, 32)), "0", 24, MUTED, "MiddleLeft"),
         ]),
         obj("Balance", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 368), size=(300, 56)), image(CARD, PANEL_SPRITE)], [
             obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(38, 38)), picture("textures/icons/diamond.png")]),
             text("Amount", rect((0, 0), (1, 1), (0, 0.5), (62, 0), (-76, 0)), "0", 30, ACCENT, "MiddleLeft", True),
         ]),
-        button("Back", rect((0.5, 1), pivot=(1, 1), pos=(-14, -28), size=(280, 80)), "Main Menu", GREY, [], 32),
-        button("Next", rect((0.5, 1), pivot=(0, 1), pos=(14, -28), size=(280, 80)), "Next", ACCENT, [], 34, "#1a1200"),
+        button("Back", rect((0.5, 1), pivot=(1, 1), pos=(-12, -28), size=(260, 80)), "Main Menu", GREY, [], 32),
+        button("Next", rect((0.5, 1), pivot=(0, 1), pos=(12, -28), size=(260, 80)), "Next", ACCENT, [], 34, "#1a1200"),
     ], [{"type": "GameFinish", "fields": fields}])
 
 
@@ -267,6 +302,7 @@ def icons():
 
 def main():
     icons()
+    write_mission_hud()
     assault, sniper = levels()
     manager_fields = {
         "GameFinishpanel": "GameCanvas/Results",
@@ -288,6 +324,7 @@ def main():
                        {"type": "Setting", "fields": setting_fields}])
     scene = {"name": "Gameplay", "objects": [
         {"template": "templates/GameManager.json"}, {"template": "templates/AdsManager.json"},
+        {"template": "templates/SaveNotice.json"},
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         assault, sniper,
@@ -295,7 +332,7 @@ def main():
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]
          if os.path.exists(os.path.join(SRC, "platform", "kit", "NPCRegistry.h")) else []},
         sniper_rifles(),
-        {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        *make_player.fight_effects(),
         make_player.AMMO_DROPS,
         manager, mob_canvas(), game_canvas(),
     ]}

@@ -137,12 +137,15 @@ def balance():
     ]
 
 
+# The weapon stats and the top of each one's bar.
+STATS = [("Damage", "damage", 100), ("Accuracy", "accuracy", 100), ("Fire rate", "firerate", 12),
+         ("Range", "range", 600), ("Weight", "weigth", 15), ("Reload", "reload", 5)]
+
+
 def stat_rows(prefix, x, y, width):
     """Six stat rows of a name, a slider and a value; returns the objects and their paths by field."""
-    stats = [("Damage", "damage", 100), ("Accuracy", "accuracy", 100), ("Fire rate", "firerate", 12),
-             ("Range", "range", 600), ("Weight", "weigth", 15), ("Reload", "reload", 5)]
     rows, refs = [], {}
-    for i, (title, key, top) in enumerate(stats):
+    for i, (title, key, top) in enumerate(STATS):
         name = "Stat%d" % i
         slider_key = {"weigth": "weightlider"}.get(key, key + "slider")
         text_key = key + "text"
@@ -184,20 +187,35 @@ def mission_button():
 
 def store_weapon_row():
     R = "StoreWeaponRow"
+    # The card shows how the weapon compares as bars; its catalogue number is kept, unseen.
+    bars, bar_refs = [], {}
+    for i, (title, key, top) in enumerate(STATS[:4]):
+        name = "Bar%d" % i
+        bar_refs[key + "Bar"] = "%s/Stats/%s/Bar" % (R, name)
+        bars.append(obj(name, [rect((0, 0), (1, 0), (0.5, 0), (0, i * 18), (0, 16))], [
+            text("Name", rect((0, 0.5), pivot=(0, 0.5), size=(96, 16)), title, 15, MUTED, "MiddleLeft", wrap=False),
+            obj("Bar", [rect((0, 0.5), (1, 0.5), (0, 0.5), (100, 0), (-100, 8)), image("#0b0f15", PANEL_SPRITE, raycast=False),
+                        {"type": "Slider", "fields": {"minValue": 0, "maxValue": top, "interactable": False,
+                                                      "fillRect": "%s/Stats/%s/Bar/Fill" % (R, name)}}],
+                [obj("Fill", [rect((0, 0), (1, 1), (0, 0.5), (0, 0), (0, 0)), image(ACCENT, PANEL_SPRITE, raycast=False)])]),
+        ]))
+    fields = {"Weaponname": R + "/Name", "Weaponid": R + "/Number", "MainButton": R + "/Details",
+              "WeaponsSpawnLocation": R + "/Details/View/Model", "BuyBtn": R + "/Buy",
+              "Equipedbtn": R + "/Equip", "WeaponType": R + "/Class"}
+    fields.update(bar_refs)
     return obj(R, [rect((0, 0), pivot=(0, 0), size=(300, 430)), image(CARD, PANEL_SPRITE),
-                   {"type": "StoreweaponsBtnprefebs", "fields": {
-                       "Weaponname": R + "/Name", "Weaponid": R + "/Number", "MainButton": R + "/Details",
-                       "WeaponsSpawnLocation": R + "/Details/View/Model", "BuyBtn": R + "/Buy",
-                       "Equipedbtn": R + "/Equip", "WeaponType": R + "/Class"}}], [
-        obj("Details", [rect((0, 0), (1, 0), (0.5, 0), (0, 12), (-24, 220)), image(CARD_HI, PANEL_SPRITE),
+                   {"type": "StoreweaponsBtnprefebs", "fields": fields}], [
+        obj("Details", [rect((0, 0), (1, 0), (0.5, 0), (0, 12), (-24, 170)), image(CARD_HI, PANEL_SPRITE),
                         {"type": "Button", "fields": {}}], [
             obj("View", [full(), {"type": "ModelView", "fields": {"rotation": [8, 20, 0], "spinSpeed": 0, "zoom": 1.1}}],
                 [obj("Model", [])]),
             text("Hint", rect((1, 1), pivot=(1, 1), pos=(-10, -6), size=(110, 28)), "Details", 20, MUTED, "LowerRight"),
         ]),
-        text("Number", rect((0, 0), pivot=(0, 0), pos=(20, 18), size=(60, 28)), "0", 20, MUTED, "UpperLeft"),
-        text("Name", rect((0, 0), (1, 0), (0.5, 0), (0, 244), (-32, 44)), "Weapon", 30, TEXT, bold=True, wrap=False),
-        text("Class", rect((0, 0), (1, 0), (0.5, 0), (0, 288), (-32, 32)), "Class", 22, MUTED),
+        obj("Number", [rect((0, 0), pivot=(0, 0), pos=(20, 18), size=(60, 28)), label("0", 20, MUTED, "UpperLeft")],
+            active=False),
+        text("Name", rect((0, 0), (1, 0), (0.5, 0), (0, 188), (-32, 40)), "Weapon", 30, TEXT, bold=True, wrap=False),
+        text("Class", rect((0, 0), (1, 0), (0.5, 0), (0, 226), (-32, 28)), "Class", 22, MUTED),
+        obj("Stats", [rect((0, 0), (1, 0), (0.5, 0), (0, 262), (-40, 70))], bars),
         button("Buy", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(250, 72)), "0", GREEN, size=30,
                extra=[obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(18, 0), size=(38, 38)), picture("textures/icons/diamond.png")])]),
         button("Equip", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(250, 72)), "Equip", BLUE, size=30),
@@ -492,7 +510,7 @@ def store_panel(diamonds):
     detail_bg = obj("StoreDetailBG", [full(), image(DIM)], active=False)
     confirm = overlay("StoreConfirm", (620, 300), [
         text("Title", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(560, 60)), "Confirm purchase", 38, TEXT, bold=True),
-        text("Body", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 96), size=(560, 60)), "Spend your diamonds on this item?", 26, MUTED),
+        text("Body", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(560, 90)), "Spend your diamonds on this item?", 28, TEXT),
         button("Yes", rect((0.5, 1), pivot=(1, 1), pos=(-14, -30), size=(240, 76)), "Buy", GREEN, [], 32),
         button("No", rect((0.5, 1), pivot=(0, 1), pos=(14, -30), size=(240, 76)), "Cancel", GREY,
                [action(MENU, "StoreScript", "CloseConform")], 32),
@@ -595,6 +613,7 @@ def main():
         "WeaponTypeTExt": SD + "/Card/Class", "BUyByCoinBtn": SD + "/Card/Buy", "ownedBtn": SD + "/Card/Owned",
         "WeaponSpawnloc": SD + "/Card/View/Model", "scaleChange": [0.7, 0.7, 0.7],
         "Conformpanel": DIALOGS + "/StoreConfirm", "yesBuy": DIALOGS + "/StoreConfirm/Card/Yes",
+        "ConformText": DIALOGS + "/StoreConfirm/Card/Body",
         "StoreObjectBtn": "templates/menu/StoreItemRow.json", "ObjectButtonsScrollviewLocation": S + "/Items/Rows",
         "Grenade": [item("Frag Pair", "Gernade", G, 60, 3), item("Frag Belt", "Gernade", G, 140, 8),
                     item("Demolition Crate", "Gernade", G, 300, 20)],
@@ -651,6 +670,7 @@ def main():
     light = {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]}
     scene = {"name": "MainMenu", "objects": [
         {"template": "templates/GameManager.json"}, {"template": "templates/AdsManager.json"},
+        {"template": "templates/SaveNotice.json"},
         camera, light, menu, canvas, dialogs]}
 
     os.makedirs(os.path.join(ROOT, "templates", "menu"), exist_ok=True)

@@ -15,6 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from make_menu import ACCENT, GREEN, GREY, RED, TEXT, full, image, obj, picture, rect, text  # noqa: E402
 from make_weapons import ASSAULT, SNIPER, slug  # noqa: E402
+from weapon_shapes import dims, muzzle_tip, sight_height  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
@@ -24,6 +25,8 @@ FIRST_PERSON_CULLING = ~((1 << L_WEAPON_VIEW) | (1 << L_BODY)) & 0xFFFFFFFF
 GRENADE_SLOT = 16        # missions
 MATCH_GRENADE_SLOT = 32  # the bot match
 SOUNDS = "sounds/weapons/"
+FLASH = {"color": "#ffd9a0", "texture": "textures/effects/star.png", "additive": True, "unlit": True,
+         "castShadows": False}
 VIEW_SCALE = 0.72  # view models a little under life size read better on a phone's screen
 
 # Per weapon: magazine, zoom, the shot's sound, and what the catalogue's stats leave open.
@@ -45,13 +48,6 @@ def signed(mask):
     return mask - (1 << 32) if mask >= 1 << 31 else mask
 
 
-def geometry(parts):
-    """Barrel tip (along +X) and sight height of a box-built weapon."""
-    tip = max(c[0] + s[0] / 2 for s, c, _ in parts)
-    top = max(c[1] + s[1] / 2 for s, c, _ in parts if abs(c[0]) < 0.25)
-    return tip, top
-
-
 # Automatic fire's reach: where about half the rounds still land on a soldier (a body half
 # a metre wide takes that share of a cone 0.64 m in radius), firing between hip and sights.
 HALF_HIT_RADIUS = 0.64
@@ -63,10 +59,10 @@ def effective_range(hip, aim, rng):
 
 
 def weapon_entry(index, entry):
-    name, label, price, stats, body, parts = entry
+    name, label, price, stats, body = entry
     damage, rate, reload_s, rng, accuracy, weight = stats
     h = HANDLING[name]
-    tip, top = geometry(parts)
+    tip, top, bore = muzzle_tip(name), sight_height(name), dims(name)["bz"]
     hip = round((100 - accuracy) / 11.0, 2)
     # A scope steadies the shot: what sits on its reticle is hit, out to the rifle's range.
     aim = round(hip * (0.03 if h["fov"] < 40 else 0.15), 3)
@@ -80,9 +76,10 @@ def weapon_entry(index, entry):
         "spreadPerShot": round(0.25 + damage / 140.0, 3), "maxSpread": round(hip * 2.6, 2),
         "recoilPitch": round(0.35 + damage / 70.0, 3), "recoilYaw": round(0.15 + damage / 220.0, 3),
         "zoomFov": h["fov"], "fpZoomForTp": h["fov"] < 40, "scoped": h["fov"] < 40,
-        "hipPosition": [0.13, -0.145, 0.3], "aimPosition": [0.0, -round((top + 0.012) * VIEW_SCALE, 3), 0.24],
+        "hipPosition": [0.13, -0.145, 0.3], "aimPosition": [0.0, -round(top * VIEW_SCALE, 4), 0.24],
         "sprintPosition": [0.1, -0.2, 0.24],
-        "reloadTime": reload_s, "readyTime": round(0.3 + weight * 0.04, 2), "meleeDamage": 45,
+        "reloadTime": reload_s, "boltAction": bool(dims(name).get("bolt")),
+        "magazineDrop": 0.3 if dims(name)["magk"] == "drum" else 0.22, "readyTime": round(0.3 + weight * 0.04, 2), "meleeDamage": 45,
         "viewModel": "Player/Weapons/%s/View" % s, "muzzleFlash": "Player/Weapons/%s/View/Muzzle" % s,
         "fireSound": SOUNDS + h["sound"] + ".wav", "reloadSound": SOUNDS + "reload.wav",
         "emptySound": SOUNDS + "empty.wav", "readySound": SOUNDS + "ready.wav",
@@ -94,16 +91,37 @@ def weapon_entry(index, entry):
         "children": [{"name": "View", "layer": L_WEAPON_VIEW, "position": [0.13, -0.145, 0.3],
                       "scale": [VIEW_SCALE] * 3, "children": [
             # The catalogue's models point their barrels along +X; the view looks along +Z.
-            {"name": "Model", "layer": L_WEAPON_VIEW, "rotation": [0, -90, 0],
+            # Parts, so the reload can move the magazine and the hands and the shot the bolt.
+            {"name": "Model", "layer": L_WEAPON_VIEW, "rotation": [0, 90, 0],
              "components": [{"type": "ModelRenderer", "fields": {"model": "models/weapons/%s.gltf" % s,
-                                                                  "tint": [1.6, 1.6, 1.6, 1]}}]},
-            {"name": "Muzzle", "layer": L_WEAPON_VIEW, "active": False, "position": [0, 0.02, round(tip + 0.05, 3)],
-             "scale": [0.06, 0.06, 0.12], "components": [{"type": "MeshRenderer", "fields": {
-                 "mesh": "primitive:sphere", "material": {"color": "#ffd36a", "unlit": True}}}],
-             "children": [{"name": "Core", "layer": L_WEAPON_VIEW, "scale": [0.55, 0.55, 0.55],
-                           "components": [{"type": "MeshRenderer", "fields": {
-                               "mesh": "primitive:sphere", "material": {"color": "#fff6d8", "unlit": True}}}]}]},
+                                                                  "tint": [1.3, 1.3, 1.3, 1], "parts": True}}]},
+            {"name": "Arms", "layer": L_WEAPON_VIEW, "rotation": [0, 90, 0],
+             "components": [{"type": "ModelRenderer", "fields": {"model": "models/arms/%s.gltf" % s,
+                                                                  "tint": [1.3, 1.3, 1.3, 1], "parts": True}}]},
+            # The flash: a star facing the eye and two flames along the barrel, lit for a blink.
+            {"name": "Muzzle", "layer": L_WEAPON_VIEW, "active": False, "position": [0, round(bore, 4), round(tip + 0.015, 3)],
+             "scale": [0.15, 0.15, 0.15], "children": [
+                 {"name": "Front", "layer": L_WEAPON_VIEW, "components": [{"type": "MeshRenderer", "fields": {
+                     "mesh": "primitive:quad", "material": FLASH}}]},
+                 {"name": "Left", "layer": L_WEAPON_VIEW, "position": [0, 0, 1.1], "rotation": [0, 90, 0],
+                  "scale": [2.4, 1, 1], "components": [{"type": "MeshRenderer", "fields": {
+                      "mesh": "primitive:quad", "material": FLASH}}]},
+                 {"name": "Right", "layer": L_WEAPON_VIEW, "position": [0, 0, 1.1], "rotation": [0, -90, 0],
+                  "scale": [2.4, 1, 1], "components": [{"type": "MeshRenderer", "fields": {
+                      "mesh": "primitive:quad", "material": FLASH}}]}]},
         ]}]}
+
+
+def fight_effects():
+    """What every scene with a fight holds: bullet holes, and the pools of sparks, dust,
+    tracers, casings and blasts."""
+    return [
+        {"name": "ImpactMarks", "components": [{"type": "ImpactMarks", "fields": {
+            "markTexture": "textures/effects/hole.png", "markColor": [1, 1, 1, 0.95], "markSize": 0.1}}]},
+        {"name": "Effects", "components": [{"type": "Effects", "fields": {
+            "glowTexture": "textures/effects/glow.png", "smokeTexture": "textures/effects/puff.png",
+            "viewLayer": L_WEAPON_VIEW}}]},
+    ]
 
 
 def grenade_entry():
@@ -153,7 +171,11 @@ def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
                                                  "clipMask": (1 << 0) | (1 << L_GROUND)}}],
             "children": [{"name": "WeaponCamera", "components": [
                 {"type": "Camera", "fields": {"fieldOfView": 56, "nearClip": 0.01, "farClip": 5, "depth": 1,
-                                              "clear": "DepthOnly", "cullingMask": 1 << L_WEAPON_VIEW}}]}]}]}
+                                              "clear": "DepthOnly", "cullingMask": 1 << L_WEAPON_VIEW}}]},
+                         # The shot's flash lights the hands and what is round the player for a blink.
+                         {"name": "MuzzleLight", "position": [0.12, -0.1, 0.9], "components": [
+                             {"type": "Light", "fields": {"type": "Point", "intensity": 0, "range": 7,
+                                                          "color": [1, 0.72, 0.38, 1]}}]}]}]}
     rig = {"name": "Weapons", "components": [
         {"type": "PlayerWeapons", "fields": {"weaponOrder": order, "grenadeSlot": grenade_slot,
                                              "playerObj": "Player/FPSPlayer", "pickupSound": SOUNDS + "pickup.wav"}},
@@ -446,7 +468,7 @@ def sandbox():
     scene = {"name": "Sandbox", "objects": [
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
-        {"name": "ImpactMarks", "components": [{"type": "ImpactMarks"}]},
+        *fight_effects(),
         AMMO_DROPS,
         {"name": "Referee", "components": [{"type": "PracticeYard", "fields": {"startPoint": "Start"}}]},
         {"name": "Start", "position": [0, 0.05, 0]},

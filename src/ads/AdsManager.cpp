@@ -229,10 +229,10 @@ void AdsManager::ShowRewardedAD(int index) {
 }
 
 void AdsManager::PayReward() {
-    if (ishealth) GlobalValue::TotalHealth(GlobalValue::plus(GlobalValue::TotalHealth(), kHealthReward));
-    else if (isGrenade) GlobalValue::TotalGernades(GlobalValue::plus(GlobalValue::TotalGernades(), kGrenadeReward));
-    else if (isDaimond) GlobalValue::TotalDaimonds(GlobalValue::plus(GlobalValue::TotalDaimonds(), kDiamondReward));
-    else if (isCoins) GlobalValue::TotalCoins(GlobalValue::plus(GlobalValue::TotalCoins(), kCoinReward));
+    if (ishealth) GlobalValue::add(GlobalValue::Healths, kHealthReward);
+    else if (isGrenade) GlobalValue::add(GlobalValue::Gernades, kGrenadeReward);
+    else if (isDaimond) GlobalValue::add(GlobalValue::Daimonds, kDiamondReward);
+    else if (isCoins) GlobalValue::add(GlobalValue::Coins, kCoinReward);
     // A reward is paid once: an interstitial that plays to its end later must not pay it again.
     ishealth = isGrenade = isDaimond = isCoins = false;
 }

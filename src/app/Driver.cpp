@@ -235,7 +235,10 @@ Driver::Driver(engine::Runtime& rt) : runtime_(rt) {
             p.setInt(key, int(v->asNumber()));
         } else if (type == "float") {
             if (!v->isNumber() || !std::isfinite(v->asNumber())) throw DriverError("\"value\" must be a finite number");
-            p.setFloat(key, float(v->asNumber()));
+            // A double past a float's range narrows to infinity: check what would be stored.
+            const float f = static_cast<float>(v->asNumber());
+            if (!std::isfinite(f)) throw DriverError("\"value\" is out of a 32-bit float's range");
+            p.setFloat(key, f);
         } else if (type == "string") {
             if (!v->isString()) throw DriverError("\"value\" must be a string");
             p.setString(key, v->asString());

@@ -4,6 +4,7 @@
 #include "ai/AiTypes.h"
 #include "camera/CameraTypes.h"
 #include "core/GamesManeger.h"
+#include "core/SaveNotice.h"
 #include "core/SplashScript.h"
 #include "level/LevelTypes.h"
 #include "menu/MainMenuUI.h"
@@ -31,7 +32,7 @@ void registerAllTypes() {
     engine::registerEngineTypes();
     engine::registerSimulationTypes();
     engine::registerTypes<adnet::OfflineAdScreen, adnet::OfflineAdView>();
-    engine::registerTypes<GamesManeger, SplashScript, AdsManager>();
+    engine::registerTypes<GamesManeger, SplashScript, AdsManager, SaveNotice>();
     engine::registerTypes<SoundManager, MainMenuUI, MissionBtnPrefeb, Setting>();
     engine::registerTypes<LoadOut, StoreScript, StoreweaponsBtnprefebs, StoreGeneralBtnScript,
                           weaponbtnlistprefebScript>();

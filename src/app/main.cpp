@@ -113,12 +113,20 @@ int main(int argc, char** argv) {
         sortie::GlobalValue::TotalHealth(3);
         sortie::GlobalValue::totalscore(500);
         // It still keeps baked navmeshes, in the usual data folder.
-        engine::NavigationWorld::setCacheForMemoryStores(
-            engine::NavigationWorld::cacheFolderIn(engine::Prefs::defaultDataDir(sortie::kDataFolderName)));
+        const std::string usual = engine::Prefs::defaultDataDir(sortie::kDataFolderName);
+        if (!usual.empty()) engine::NavigationWorld::setCacheForMemoryStores(engine::NavigationWorld::cacheFolderIn(usual));
     } else {
     if (dataDir.empty()) dataDir = engine::Prefs::defaultDataDir(sortie::kDataFolderName);
+    if (dataDir.empty()) {
+        std::cerr << "sortie: no home folder to keep progress in; name one with --data-dir\n";
+        return 1;
+    }
     if (!prefs.open(dataDir, &error)) {
-        std::cerr << "sortie: " << error << "\nProgress cannot be saved, so the game will not start.\n";
+        if (prefs.heldElsewhere())
+            std::cerr << "sortie: Sortie is already running on the data folder " << dataDir
+                      << "; only one game at a time can use it, so this one will not start.\n";
+        else
+            std::cerr << "sortie: " << error << "\nProgress cannot be saved, so the game will not start.\n";
         return 1;
     }
     engine::Prefs::setActive(&prefs);
@@ -140,8 +148,11 @@ int main(int argc, char** argv) {
             // `--scene BotMatch` has the bot play the match instead of a mission.
             const bool match = !sceneName.empty() && runtime.sceneIndex(sceneName) == runtime.sceneIndex("BotMatch");
             sortie::AutoplayResult r = match ? sortie::playMatch(runtime, a) : sortie::playMission(runtime, a);
+            // What the run won is stored as a player's quit would store it, timers or not.
+            runtime.leaving();
             std::cout << r.json() << std::endl;
             if (profile) std::cerr << sortie::profileSummary(runtime.profiler());
+            prefs.close();
             engine::Prefs::setActive(nullptr);
             return r.outcome == "error" ? 1 : 0;
         }
@@ -209,8 +220,8 @@ int main(int argc, char** argv) {
             // as it is made; anything a failed write left waiting goes now). The rest of the way
             // out is the system's: a sound driver draining its device, input and windowing
             // threads being joined. None of it may keep a closed game alive for seconds.
+            runtime.leaving();
             window->close();
-            prefs.retryUnsaved();
             prefs.close();
             Log::info("Quit");
             std::cout.flush();

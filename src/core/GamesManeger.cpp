@@ -1,6 +1,8 @@
 #include "core/GamesManeger.h"
 
 #include "ads/AdsManager.h"
+#include "core/GlobalValue.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Runtime.h"
 
 namespace sortie {
@@ -42,6 +44,15 @@ void GamesManeger::reflect(engine::TypeBuilder<GamesManeger>& t) {
 
 // A copy placed in a reloaded scene removes itself: the first keeps its state.
 void GamesManeger::onCreated() { keepSingleInstance(Instance); }
+
+void GamesManeger::readUnlockMarks() {
+    const engine::Prefs& prefs = engine::Prefs::active();
+    for (auto* ladder : {&gamesMission, &SniperMission}) {
+        const std::string& prefix = ladder == &gamesMission ? GlobalValue::AssultsMissionsunlock : GlobalValue::SniperMissionsunlock;
+        for (auto& m : *ladder)
+            if (prefs.getInt(GlobalValue::compositeKey(prefix, m.missionnum)) == 1) m.isLock = false;
+    }
+}
 
 void GamesManeger::LoadLevel() {
     if (AdsManager::Instence) AdsManager::Instence->HideBannerRactangular();

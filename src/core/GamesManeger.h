@@ -52,6 +52,9 @@ class GamesManeger : public engine::Component {
 
     void onCreated() override;
     void LoadLevel();
+    // Opens every mission whose unlock key holds 1, in both ladders: the stored marks are
+    // the truth, whichever scene asks.
+    void readUnlockMarks();
 
     static constexpr int kGameplayScene = 2;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "platform/engine/Prefs.h"
 
@@ -43,6 +44,18 @@ int GlobalValue::plus(int stored, long long delta) {
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
+int GlobalValue::add(const std::string& key, long long delta) { return Prefs::active().addInt(key, delta); }
+
+bool GlobalValue::holdsProgress() {
+    const Prefs& p = Prefs::active();
+    for (const std::string* key : {&Daimonds, &Coins, &PlayerLevel, &PlayerScore, &TotalScore, &Gernades, &Healths,
+                                   &tempAssultsMissions, &tempSniperMissions, &PlayerName})
+        if (p.isNonZero(*key)) return true;
+    for (const std::string* prefix : {&AssultsMissionsunlock, &SniperMissionsunlock, &unlockAssaultweapon, &unlockSniperweapon})
+        if (p.hasKeyStartingWith(*prefix)) return true;
+    return false;
+}
+
 std::string GlobalValue::compositeKey(const std::string& prefix, int number) { return prefix + std::to_string(number); }
 
 #define INT_PROPERTY(Name, Key)                                              \
@@ -66,7 +79,8 @@ INT_PROPERTY(TempSnipermission, tempSniperMissions)
 INT_PROPERTY(playerscore, PlayerScore)
 INT_PROPERTY(totalscore, TotalScore)
 INT_PROPERTY(playerlevel, PlayerLevel)
-FLAG_PROPERTY(Onetime, FirstRun)
+int GlobalValue::Onetime() { return Prefs::active().isNonZero(FirstRun) ? 1 : 0; }
+void GlobalValue::Onetime(int) { Prefs::active().setInt(FirstRun, 1); }
 FLAG_PROPERTY(Privacy, privacy)
 FLAG_PROPERTY(RateUS, rateus)
 INT_PROPERTY(Autofire, autofire)
@@ -74,6 +88,11 @@ INT_PROPERTY(Totalkills, Perkil)
 FLOAT_PROPERTY(SoundVolume, volume)
 FLOAT_PROPERTY(BgVolume, BackGroundVolume)
 FLOAT_PROPERTY(Sensitivityvalue, Sensitivity)
+
+float GlobalValue::LookSpeed() {
+    const float v = Sensitivityvalue();
+    return std::isfinite(v) && v > 0 ? v : kLookSpeedUnset;
+}
 INT_PROPERTY(AssaultPlayerWeapon, assaultweapon)
 INT_PROPERTY(SniperPlayerWeapon, sniperweapon)
 INT_PROPERTY(TempAssaultWeapon, tempweapon)

@@ -42,6 +42,12 @@ public:
     // A stored number moved by `delta`, held inside int's range: a value already at the
     // edge (a damaged or tampered store) stays there instead of wrapping around.
     static int plus(int stored, long long delta);
+    // Adds to a stored count (a reward, a price taken off, a stock used), reading the stored
+    // value inside the same commit; returns the new value.
+    static int add(const std::string& key, long long delta);
+    // The store already holds a career: currencies, stocks, experience, missions reached,
+    // unlocks or a name. A first run never seeds over it.
+    static bool holdsProgress();
 
     // Properties: the one-argument form writes, the bare form reads.
     static int TotalDaimonds();
@@ -68,6 +74,7 @@ public:
     static void playerlevel(int v);
     static std::string playername();
     static void playername(const std::string& v);
+    // 1 once the first run is done: any non-zero value under the key counts, whatever its kind.
     static int Onetime();
     static void Onetime(int ignored);  // always stores 1
     static int Privacy();
@@ -84,6 +91,10 @@ public:
     static void BgVolume(float v);
     static float Sensitivityvalue();
     static void Sensitivityvalue(float v);
+    // The look speed play uses: the stored one, or 1 while none is stored (an absent or
+    // zero value would read as the slowest look, which no player chose).
+    static constexpr float kLookSpeedUnset = 1.0f;
+    static float LookSpeed();
     static int AssaultPlayerWeapon();
     static void AssaultPlayerWeapon(int v);
     static int SniperPlayerWeapon();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,12 @@
 namespace sortie {
 
 namespace {
+
+// Whole numbers a line gives (a faction, a waypoint number) fit the game's int fields.
+constexpr int64_t kMaxWhole = 2147483647;
+// Past this a level's ground is more than anyone crosses on foot, and far corners lose
+// the centimetre in a float.
+constexpr float kMaxLevelSize = 2000;
 
 struct Token {
     std::string text;
@@ -54,6 +61,19 @@ public:
         if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
             fail(what, "'" + s + "' is not a number");
         return v;
+    }
+
+    // A whole number in [lo, hi]; a float beyond an integer's range must never be cast.
+    int64_t toWhole(float v, const std::string& what, int64_t lo, int64_t hi) const {
+        if (std::floor(v) != v) fail(what, "must be a whole number");
+        if (!(double(v) >= double(lo) && double(v) <= double(hi)))
+            fail(what, "'" + fmtNumber(v) + "' is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+        return int64_t(v);
+    }
+    static std::string fmtNumber(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return buf;
     }
 
     // A named option, taken (so leftovers can be reported or passed on).
@@ -113,6 +133,7 @@ public:
                 auto [end, ec] = std::from_chars(o.value.data(), o.value.data() + o.value.size(), d);
                 bool number = ec == std::errc() && end == o.value.data() + o.value.size();
                 if (number && !std::isfinite(d)) fail(o.key, "'" + o.value + "' is not a finite number");
+                // Whole numbers beyond 1e9 stay floats: the field they reach checks its range.
                 if (number) v = (std::floor(d) == d && std::abs(d) < 1e9 && o.value.find('.') == std::string::npos)
                                     ? engine::Value(int64_t(d))
                                     : engine::Value(d);
@@ -347,13 +368,10 @@ LevelData LevelParser::parse(std::string_view text, const std::string& file) {
         }
         float n = 0;
         if (l.takeNumber("from", n)) {
-            if (n < 1 || std::floor(n) != n) l.fail("from", "a waypoint number counts from 1");
-            fields.push_back({"firstWaypoint", int64_t(n)});
+            if (n < 1) l.fail("from", "a waypoint number counts from 1");
+            fields.push_back({"firstWaypoint", l.toWhole(n, "from", 1, kMaxWhole)});
         }
-        if (l.takeNumber("faction", n)) {
-            if (std::floor(n) != n) l.fail("faction", "must be a whole number");
-            fields.push_back({"factionNum", int64_t(n)});
-        }
+        if (l.takeNumber("faction", n)) fields.push_back({"factionNum", l.toWhole(n, "faction", -kMaxWhole, kMaxWhole)});
         for (size_t i = firstFlag; i < l.wordCount(); ++i) {
             const std::string& w = l.word(i, "flag");
             if (w == "watch" && !spawner) fields.push_back({"standWatch", true});
@@ -391,7 +409,10 @@ LevelData LevelParser::parse(std::string_view text, const std::string& file) {
             g.line = number;
             g.kind = "ground";
             g.size = {l.number(0, "w"), 1, l.number(1, "d")};
-            if (g.size.x <= 0 || g.size.z <= 0) l.fail("w", "must be above 0");
+            if (g.size.x <= 0 || g.size.z <= 0) l.fail(g.size.x <= 0 ? "w" : "d", "must be above 0");
+            if (g.size.x > kMaxLevelSize || g.size.z > kMaxLevelSize)
+                l.fail(g.size.x > kMaxLevelSize ? "w" : "d",
+                       "at most " + std::to_string(int(kMaxLevelSize)) + " m (a level is fought on foot)");
             l.wordsAtMost(2);
             l.take("mat", g.material);
             l.noOptionsLeft();
@@ -499,11 +520,13 @@ LevelData LevelParser::parse(std::string_view text, const std::string& file) {
 LevelData LevelParser::read(const std::string& contentPath) {
     if (contentPath.empty() || contentPath.front() == '/' || contentPath.find("..") != std::string::npos)
         throw LevelError(contentPath + ": not a path inside the content folder");
-    std::ifstream in(engine::ContentLoader::fullPath(contentPath), std::ios::binary);
-    if (!in) throw LevelError(contentPath + ": cannot read (" + std::strerror(errno) + ")");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), contentPath);
+    std::string text;
+    try {
+        text = engine::ContentLoader::readText(contentPath);
+    } catch (const engine::ContentError& e) {
+        throw LevelError(e.what());
+    }
+    return parse(text, contentPath);
 }
 
 }  // namespace sortie

@@ -14,6 +14,8 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/UrlOpener.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Rect.h"
+#include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "store/LoadOut.h"
 #include "store/Purchase.h"
@@ -102,6 +104,11 @@ void MainMenuUI::onFirstFrame() {
     if (!levelsManager) engine::Log::warning("Main menu: no game manager found; the mission list stays empty");
     if (SoundManager::Instence) SoundManager::Instence->Background(Audio::Sound1);
     if (GlobalValue::Onetime() == 1) {
+        ProfileData();
+    } else if (GlobalValue::holdsProgress()) {
+        // The flag is gone or unreadable but the career is there: mend the flag, keep the career.
+        engine::Log::warning("Main menu: the first-run flag was missing from a store that holds progress; the progress is kept");
+        GlobalValue::Onetime(1);
         ProfileData();
     } else {
         show(EnterPlayerNAme, true);
@@ -355,14 +362,13 @@ void MainMenuUI::MissionBtn() {
     auto& table = levelsManager->gamesMission;
     if (table.empty()) return;
     const int highest = storedIndex(GlobalValue::TempAssaultmission(), table.size(), "TempAssaultmission");
-    auto& prefs = engine::Prefs::active();
+    levelsManager->readUnlockMarks();
     engine::Ref<MainMenuUI> self(this);
+    // The list opens on the highest unlocked mission: stored once, not once a row.
+    GlobalValue::Assaultmission(highest);
     for (int x = 0; x < int(table.size()); ++x) {
         auto& m = table[size_t(x)];
-        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::AssultsMissionsunlock, m.missionnum)) == 1)
-            m.isLock = false;
         engine::GameObject& b = runtime().instantiate(*MissionButtons, AssultMissionButtonsLocation.get());
-        GlobalValue::Assaultmission(highest);
         if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
             setText(parts->MisionName, m.MissionName);
             show(parts->Selected, GlobalValue::Assaultmission() == m.missionnum);
@@ -377,6 +383,10 @@ void MainMenuUI::MissionBtn() {
     if (AssaultmissionScrollview)
         if (auto* bar = AssaultmissionScrollview->getComponentInChildren<engine::Scrollbar>(true))
             bar->setValue(float(double(highest) * 100.0 / double(table.size()) * 0.01));
+    // That share leaves the last rows cut at the bottom: the list also scrolls the chosen one into full view.
+    if (AssaultmissionScrollview && size_t(highest) < Spawnbtn.size() && Spawnbtn[size_t(highest)])
+        if (auto* list = AssaultmissionScrollview->getComponent<engine::ScrollView>())
+            if (auto* row = Spawnbtn[size_t(highest)]->getComponent<engine::Rect>()) list->reveal(*row);
 }
 
 void MainMenuUI::DestroySpawnBtn() {
@@ -390,7 +400,8 @@ void MainMenuUI::AssultsMissionSelect(int index) {
     if (!levelsManager || !inRange(index, levelsManager->gamesMission.size(), "Mission")) return;
     const auto& m = levelsManager->gamesMission[size_t(index)];
     if (!m.isLock) {
-        GlobalValue::Assaultmission(m.missionnum);
+        // The list's opening already stored it: a write a row would be a commit a row.
+        if (GlobalValue::Assaultmission() != m.missionnum) GlobalValue::Assaultmission(m.missionnum);
         for (auto& b : Spawnbtn)
             if (auto* parts = b ? b->getComponent<MissionBtnPrefeb>() : nullptr) show(parts->Selected, false);
         if (size_t(index) < Spawnbtn.size() && Spawnbtn[size_t(index)])
@@ -412,12 +423,10 @@ void MainMenuUI::SniperMissionBtn() {
     auto& table = levelsManager->SniperMission;
     if (table.empty()) return;
     const int highest = storedIndex(GlobalValue::TempSnipermission(), table.size(), "TempSnipermission");
-    auto& prefs = engine::Prefs::active();
+    levelsManager->readUnlockMarks();
     engine::Ref<MainMenuUI> self(this);
     for (int x = 0; x < int(table.size()); ++x) {
         auto& m = table[size_t(x)];
-        if (prefs.getInt(GlobalValue::compositeKey(GlobalValue::SniperMissionsunlock, m.missionnum)) == 1)
-            m.isLock = false;
         engine::GameObject& b = runtime().instantiate(*MissionButtons, SniperMissionButtonsLocation.get());
         if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
             setText(parts->MisionName, m.MissionName);

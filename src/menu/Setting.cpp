@@ -42,7 +42,8 @@ void Setting::onCreated() { Instence = this; }
 void Setting::onFirstFrame() {
     if (MusicSlider) MusicSlider->setValueWithoutNotify(GlobalValue::BgVolume());
     if (SoundsSlider) SoundsSlider->setValueWithoutNotify(GlobalValue::SoundVolume());
-    if (ControlSlider) ControlSlider->setValueWithoutNotify(GlobalValue::Sensitivityvalue());
+    // Shown as the look plays: a player who never moved it sees the speed they have.
+    if (ControlSlider) ControlSlider->setValueWithoutNotify(GlobalValue::LookSpeed());
     if (SencitivityText && ControlSlider) SencitivityText->text = wholeHundredths(ControlSlider->value());
     isAutoFire = GlobalValue::Autofire() == 1;
     if (AutofireToggle) AutofireToggle->setIsOnWithoutNotify(isAutoFire);

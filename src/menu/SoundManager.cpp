@@ -34,9 +34,11 @@ void SoundManager::onCreated() { Instence = this; }
 
 void SoundManager::onFirstFrame() {
     if (GlobalValue::Onetime() != 1) {
-        engine::Prefs::Transaction tx(engine::Prefs::active());
-        GlobalValue::BgVolume(1.0f);
-        GlobalValue::SoundVolume(1.0f);
+        // Only where nothing is stored: a volume the player chose is never reset.
+        engine::Prefs& prefs = engine::Prefs::active();
+        engine::Prefs::Transaction tx(prefs);
+        if (!prefs.hasKey(GlobalValue::BackGroundVolume)) GlobalValue::BgVolume(1.0f);
+        if (!prefs.hasKey(GlobalValue::volume)) GlobalValue::SoundVolume(1.0f);
         tx.commit();  // if it fails, the next launch is still a first run and tries again
     }
 }

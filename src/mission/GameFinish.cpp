@@ -65,16 +65,15 @@ GameFinish::Reward GameFinish::missionReward(bool won) {
 
 void GameFinish::payReward(const Reward& r) {
     auto reward = [&] {
-        GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), r.xp));
-        if (r.paid) {
-            if (r.assault) GlobalValue::TotalDaimonds(GlobalValue::plus(GlobalValue::TotalDaimonds(), r.coins));
-            else GlobalValue::TotalCoins(GlobalValue::plus(GlobalValue::TotalCoins(), r.coins));
-        }
+        // Each sum reads the stored value inside the commit that writes it.
+        const int score = GlobalValue::add(GlobalValue::PlayerScore, r.xp);
+        if (r.paid) GlobalValue::add(r.assault ? GlobalValue::Daimonds : GlobalValue::Coins, r.coins);
         // One level at most per results screen; reaching the threshold exactly is not enough.
-        if (GlobalValue::playerscore() > GlobalValue::totalscore()) {
-            GlobalValue::playerlevel(GlobalValue::plus(GlobalValue::playerlevel(), 1));
-            GlobalValue::playerscore(GlobalValue::plus(GlobalValue::playerscore(), -static_cast<long long>(GlobalValue::totalscore())));
-            GlobalValue::totalscore(GlobalValue::plus(GlobalValue::totalscore(), kLevelStep));
+        const int needed = engine::Prefs::active().storedInt(GlobalValue::TotalScore);
+        if (score > needed) {
+            GlobalValue::add(GlobalValue::PlayerLevel, 1);
+            GlobalValue::add(GlobalValue::PlayerScore, -static_cast<long long>(needed));
+            GlobalValue::add(GlobalValue::TotalScore, kLevelStep);
         }
     };
     // The XP, the pay and a level-up land together: a game killed in between must not
@@ -91,7 +90,10 @@ void GameFinish::payReward(const Reward& r) {
 void GameFinish::onFirstFrame() {
     setText(TotalDaimonds, std::to_string(GlobalValue::TotalDaimonds()));
     GamesManeger* g = GamesManeger::Instance.get();
-    const Reward reward = missionReward(g && g->isWin);
+    // The manager took the won mission's pay when the win was decided: an unlock that ran
+    // before these results (a trip to the background) has moved the stored mission on.
+    LevelManager* lm = LevelManager::Instence.get();
+    const Reward reward = g && g->isWin && lm && lm->won() ? lm->winReward() : missionReward(g && g->isWin);
     if (g && !g->isWin) {
         setText(MissionDetail, kLost);
         setText(Xp, "0");

@@ -1,5 +1,6 @@
 #include "mission/LevelManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/AdsManager.h"
@@ -142,6 +143,9 @@ int LevelManager::enemiesNeeded() const {
 void LevelManager::ActivateLevel() {
     // Assault missions play `Levels`; the sniper ladder has levels of its own.
     const bool sniper = inSniperMission();
+    // The lock marks as stored, as the picker reads them: a replay from here must not
+    // unlock again what is open already.
+    if (auto* g = game()) g->readUnlockMarks();
     mission_ = storedMission(ladder());
     auto& levels = sniper ? SniperLevels : Levels;
     auto& starts = sniper ? SniperPostion : PlayerPostion;
@@ -237,7 +241,9 @@ void LevelManager::EnemyCount() {
     if (Enemynum >= enemiesNeeded()) {
         outcome_ = Outcome::Win;
         outcomeTime_ = time().time;
-        unlockPending_ = true;  // from here the win is the player's, even if the scene goes
+        // From here the win is the player's, even if the scene or the game goes.
+        winReward_ = GameFinish::missionReward(true);
+        engine::Log::info("Mission won: the results follow in " + std::to_string(int(kWinDelay)) + " s");
         invoke("WinScoreData", kWinDelay);
     }
 }
@@ -271,8 +277,8 @@ void LevelManager::WinScoreData() {
     show(MobCanvas, false);
     show(GameFinishpanel, true);
     endPlayerInput();
-    unlockPending_ = true;
-    invoke("UnlockMIssion", kUnlockDelay);
+    engine::Log::info("Mission won: results shown; the next mission opens in " + std::to_string(int(kUnlockDelay)) + " s");
+    if (!unlockDone_) invoke("UnlockMIssion", kUnlockDelay);
     if (auto* a = ads()) {
         showBannersAtResults();
         a->ShowfullScreenADMob();
@@ -281,8 +287,9 @@ void LevelManager::WinScoreData() {
 }
 
 void LevelManager::UnlockMIssion() {
-    if (!unlockPending_) return;
-    unlockPending_ = false;
+    // Once per won mission, whoever asks first: the timer, a quit or a trip to the background.
+    if (!won() || unlockDone_) return;
+    unlockDone_ = true;
     Ladder l = ladder();
     if (!l.table || l.table->empty()) return;
     auto& table = *l.table;
@@ -293,7 +300,8 @@ void LevelManager::UnlockMIssion() {
     auto advance = [&] {
         l.setCurrent(c + 1);
         if (!unlock) return;
-        l.setFurthest(GlobalValue::plus(l.furthest(), 1));
+        // Never past the mission just opened, however the flags were set.
+        l.setFurthest(std::max(l.furthest(), c + 1));
         engine::Prefs::active().setInt(GlobalValue::compositeKey(*l.unlockPrefix, next.missionnum), 1);
     };
     {
@@ -376,13 +384,19 @@ bool LevelManager::claimWinReward() {
     return true;
 }
 
-// Leaving the scene after a win, before or after its results, must not lose the reward nor
-// the step up the ladder; the reward first, as it is for the mission just played.
+// A decided win is paid and unlocked whatever ends the mission first: its timers, the
+// scene going, or the game quitting or going to the background (where a phone may kill it).
+// Each once: what a timer runs later finds it done.
+void LevelManager::settleWin() {
+    if (!GamesManeger::Instance || !won()) return;
+    if (claimWinReward()) GameFinish::payReward(winReward_);
+    UnlockMIssion();
+}
+
+void LevelManager::onLeaving() { settleWin(); }
+
 void LevelManager::onDestroyed() {
-    if (GamesManeger::Instance) {
-        if (won() && claimWinReward()) GameFinish::payReward(GameFinish::missionReward(true));
-        if (unlockPending_) UnlockMIssion();
-    }
+    settleWin();
     if (Instence.get() == this) Instence.reset();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/ui/Label.h"
+#include "mission/GameFinish.h"
 
 namespace sortie {
 
@@ -39,6 +40,7 @@ class LevelManager : public engine::Component {
     void onFirstFrame() override;
     void onFrame() override;
     void onDestroyed() override;
+    void onLeaving() override;
 
     // One NPC died (the kill report calls this for every death in a mission).
     void EnemyCount();
@@ -80,6 +82,9 @@ class LevelManager : public engine::Component {
     double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
     // A win's reward is paid once: true the first time it is asked for.
     bool claimWinReward();
+    // What the won mission pays, taken when the win was decided (before any unlock moves
+    // the stored mission on).
+    const GameFinish::Reward& winReward() const { return winReward_; }
 
 private:
     enum class Outcome { None, Win, Loss };
@@ -89,12 +94,14 @@ private:
     void endPlayerInput();
     void checkDefeat();
     void refreshLabels();
+    void settleWin();
 
     int mission_ = 0;
     Outcome outcome_ = Outcome::None;
     bool resultsShown_ = false;
-    bool unlockPending_ = false;
+    bool unlockDone_ = false;  // the won mission's unlock step has run
     bool winRewardPaid_ = false;
+    GameFinish::Reward winReward_;
     double outcomeTime_ = 0;
     engine::Ref<engine::GameObject> level_;
     int shownHealth_ = -1, shownGrenades_ = -1;

@@ -53,10 +53,10 @@ bool PlayerHooks::sniperMission() {
 }
 
 void PlayerHooks::useHealthPack(kit::PlayerCharacter& player) {
-    const int packs = GlobalValue::TotalHealth();
+    const int packs = engine::Prefs::active().storedInt(GlobalValue::Healths);
     if (packs >= 1 && player.hitPoints < player.maxRegenHealth) {
         player.HealPlayer(player.healthRegenRate + 10);
-        GlobalValue::TotalHealth(packs - 1);
+        GlobalValue::add(GlobalValue::Healths, -1);
     }
 }
 
@@ -98,7 +98,8 @@ void PlayerHooks::weaponsSetupEnd(kit::PlayerWeapons& weapons) {
 
 void PlayerHooks::grenadeThrowStarted(kit::PlayerWeapons&) {
     // Never below 0, whatever the store held.
-    GlobalValue::TotalGernades(std::max(0, GlobalValue::plus(GlobalValue::TotalGernades(), -1)));
+    if (engine::Prefs::active().storedInt(GlobalValue::Gernades) > 0) GlobalValue::add(GlobalValue::Gernades, -1);
+    else GlobalValue::TotalGernades(0);
 }
 
 void PlayerHooks::weaponsLateFrame(kit::PlayerWeapons& weapons) {
@@ -136,9 +137,6 @@ void PlayerHooks::automaticFire(kit::WeaponBehaviour& weapon) {
     input->fireHold = true;
 }
 
-float PlayerHooks::lookSensitivity() {
-    if (!engine::Prefs::active().hasKey(GlobalValue::Sensitivity)) return -1;
-    return GlobalValue::Sensitivityvalue();
-}
+float PlayerHooks::lookSensitivity() { return GlobalValue::LookSpeed(); }
 
 }  // namespace sortie

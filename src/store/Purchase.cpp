@@ -19,12 +19,12 @@ bool Purchase::owned(const LoadOut::WeaponType& w, bool sniper) {
 // weapon or take diamonds for nothing: the unlock and the debit are one commit.
 Purchase::Result Purchase::weapon(LoadOut::WeaponType& w, bool sniper) {
     if (owned(w, sniper)) return Result::AlreadyOwned;
-    const int balance = GlobalValue::TotalDaimonds();
-    if (balance < w.Price) return Result::TooFewDiamonds;
     engine::Prefs& prefs = engine::Prefs::active();
     engine::Prefs::Transaction tx(prefs);
+    // The balance is read under the commit's lock, so the price comes off what is stored.
+    if (prefs.storedInt(GlobalValue::Daimonds) < w.Price) return Result::TooFewDiamonds;
     prefs.setInt(unlockKey(w, sniper), 1);
-    GlobalValue::TotalDaimonds(balance - w.Price);
+    GlobalValue::add(GlobalValue::Daimonds, -static_cast<long long>(w.Price));
     if (!tx.commit()) {
         engine::Log::warning("Store: the purchase of " + w.WeaponName + " could not be saved; nothing was charged");
         return Result::NotSaved;
@@ -34,12 +34,11 @@ Purchase::Result Purchase::weapon(LoadOut::WeaponType& w, bool sniper) {
 }
 
 Purchase::Result Purchase::pack(const StoreScript::GeneralStoreitem& item, bool grenades) {
-    const int balance = GlobalValue::TotalDaimonds();
-    if (balance < item.Price) return Result::TooFewDiamonds;
-    engine::Prefs::Transaction tx(engine::Prefs::active());
-    if (grenades) GlobalValue::TotalGernades(GlobalValue::plus(GlobalValue::TotalGernades(), item.NoOfItem));
-    else GlobalValue::TotalHealth(GlobalValue::plus(GlobalValue::TotalHealth(), item.NoOfItem));
-    GlobalValue::TotalDaimonds(balance - item.Price);
+    engine::Prefs& prefs = engine::Prefs::active();
+    engine::Prefs::Transaction tx(prefs);
+    if (prefs.storedInt(GlobalValue::Daimonds) < item.Price) return Result::TooFewDiamonds;
+    GlobalValue::add(grenades ? GlobalValue::Gernades : GlobalValue::Healths, item.NoOfItem);
+    GlobalValue::add(GlobalValue::Daimonds, -static_cast<long long>(item.Price));
     if (!tx.commit()) {
         engine::Log::warning("Store: the purchase of " + item.WeaponName + " could not be saved; nothing was charged");
         return Result::NotSaved;

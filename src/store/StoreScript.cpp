@@ -72,6 +72,7 @@ void StoreScript::reflect(engine::TypeBuilder<StoreScript>& t) {
         .field("scaleChange", &StoreScript::scaleChange)
         .field("Conformpanel", &StoreScript::Conformpanel)
         .field("yesBuy", &StoreScript::yesBuy)
+        .field("ConformText", &StoreScript::ConformText)
         .field("isAssault", &StoreScript::isAssault)
         .field("isSniper", &StoreScript::isSniper)
         .field("isSubStore", &StoreScript::isSubStore)
@@ -169,6 +170,9 @@ void StoreScript::weaponPage(bool sniper) {
         setText(row->Weaponname, w.WeaponName);
         setText(row->Weaponid, std::to_string(w.WeaponID));
         setText(row->WeaponType, w.Weapontype);
+        for (auto [bar, value] : {std::pair{&row->damageBar, w.Damage}, std::pair{&row->accuracyBar, w.Accuracy},
+                                  std::pair{&row->firerateBar, w.FireRate}, std::pair{&row->rangeBar, w.Range}})
+            if (*bar) (*bar)->setValueWithoutNotify(value);
         if (w.WeaponModel && row->WeaponsSpawnLocation) {
             engine::GameObject& model = runtime().instantiate(*w.WeaponModel, row->WeaponsSpawnLocation.get());
             destroywepon.push_back(engine::Ref<engine::GameObject>(&model));
@@ -246,10 +250,33 @@ void StoreScript::Confirm(int index, Storepanels type) {
         default: return;
     }
     setOnlyAction(yesBuy, std::move(purchase));
+    // The player sees what the tap on Buy spends, and on what.
+    auto packText = [&](const std::vector<GeneralStoreitem>& list, const char* one, const char* many) {
+        if (index < 0 || size_t(index) >= list.size()) return std::string();
+        const GeneralStoreitem& p = list[size_t(index)];
+        return confirmText(p.WeaponName + " (" + std::to_string(p.NoOfItem) + " " + (p.NoOfItem == 1 ? one : many) + ")",
+                           p.Price);
+    };
+    std::string question;
+    if (type == Storepanels::Assault || type == Storepanels::Sniper) {
+        auto* list = catalogue(type == Storepanels::Sniper);
+        if (list && index >= 0 && size_t(index) < list->size())
+            question = confirmText((*list)[size_t(index)].WeaponName, (*list)[size_t(index)].Price);
+    } else if (type == Storepanels::Health) {
+        question = packText(Health, "med kit", "med kits");
+    } else {
+        question = packText(Grenade, "grenade", "grenades");
+    }
+    if (!question.empty()) setText(ConformText, question);
     playClick(Audio::Sound1);
 }
 
 void StoreScript::CloseConform() { show(Conformpanel, false); }
+
+std::string StoreScript::confirmText(const std::string& item, int price) {
+    return "Buy <b>" + item + "</b> for <color=#f2a900><b>" + std::to_string(price) + "</b></color> " +
+           (price == 1 ? "diamond?" : "diamonds?");
+}
 
 void StoreScript::closeDialogs() {
     show(Conformpanel, false);

@@ -81,6 +81,7 @@ class StoreScript : public engine::Component {
     // Confirmation.
     engine::Ref<engine::GameObject> Conformpanel;
     engine::Ref<engine::GameObject> yesBuy;
+    engine::Ref<engine::Label> ConformText;  // names what is bought and what it costs
     // Page state.
     bool isAssault = false;
     bool isSniper = false;
@@ -125,6 +126,8 @@ class StoreScript : public engine::Component {
     static constexpr std::string_view kAssaultShortage = "You Dont Have Enough CP";
     static constexpr std::string_view kSniperShortage = "You Dont Have Enough GP";
     static constexpr std::string_view kWatchVideo = "      Watch Video";
+    // The confirmation's question for an item and its price in diamonds.
+    static std::string confirmText(const std::string& item, int price);
 
 private:
     void weaponPage(bool sniper);

@@ -11,7 +11,11 @@ void StoreweaponsBtnprefebs::reflect(engine::TypeBuilder<StoreweaponsBtnprefebs>
         .field("WeaponsSpawnLocation", &StoreweaponsBtnprefebs::WeaponsSpawnLocation)
         .field("BuyBtn", &StoreweaponsBtnprefebs::BuyBtn)
         .field("Equipedbtn", &StoreweaponsBtnprefebs::Equipedbtn)
-        .field("WeaponType", &StoreweaponsBtnprefebs::WeaponType);
+        .field("WeaponType", &StoreweaponsBtnprefebs::WeaponType)
+        .field("damageBar", &StoreweaponsBtnprefebs::damageBar)
+        .field("accuracyBar", &StoreweaponsBtnprefebs::accuracyBar)
+        .field("firerateBar", &StoreweaponsBtnprefebs::firerateBar)
+        .field("rangeBar", &StoreweaponsBtnprefebs::rangeBar);
 }
 
 }  // namespace sortie

@@ -2,6 +2,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Label.h"
+#include "platform/engine/ui/Slider.h"
 
 namespace sortie {
 
@@ -17,6 +18,11 @@ class StoreweaponsBtnprefebs : public engine::Component {
     engine::Ref<engine::GameObject> BuyBtn;
     engine::Ref<engine::GameObject> Equipedbtn;
     engine::Ref<engine::Label> WeaponType;
+    // How the weapon compares, as bars on the card.
+    engine::Ref<engine::Slider> damageBar;
+    engine::Ref<engine::Slider> accuracyBar;
+    engine::Ref<engine::Slider> firerateBar;
+    engine::Ref<engine::Slider> rangeBar;
 };
 
 }  // namespace sortie

@@ -191,6 +191,30 @@ TEST_F(MenuScene, AddressesGoOutOnlyOverHttps) {
     EXPECT_FALSE(engine::UrlOpener::launching());
 }
 
+TEST_F(MenuScene, TheLookSpeedSliderShowsTheSpeedTheLookPlaysWith) {
+    struct Case {
+        const char* name;
+        bool stored;
+        float value;
+        float shown;
+        const char* text;
+    };
+    for (Case c : {Case{"never set", false, 0, 1, "100"}, Case{"set slow", true, 0.5f, 0.5f, "50"},
+                   Case{"stored as nothing", true, 0, 1, "100"}, Case{"set fast", true, 1.8f, 1.8f, "180"}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.stored) GlobalValue::Sensitivityvalue(c.value);
+        openMenu();
+        EXPECT_FLOAT_EQ(settings().ControlSlider->value(), c.shown);
+        EXPECT_EQ(settings().SencitivityText->text, c.text);
+        EXPECT_FLOAT_EQ(GlobalValue::LookSpeed(), c.shown) << "what the look turns with";
+        // A drag to the right makes the look faster than it was.
+        settings().ControlSlider->setValue(c.shown + 0.1f);
+        EXPECT_GT(GlobalValue::LookSpeed(), c.shown);
+    }
+}
+
 TEST_F(MenuScene, SettingsStoreEveryChangeAndApplyVolumesOnlyInTheMenu) {
     openMenu();
     settings().MusicSlider->setValue(0.25f);

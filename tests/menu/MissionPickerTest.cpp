@@ -1,5 +1,6 @@
 // The mode and mission picker on the authored 24-mission ladder.
 #include "MenuFixture.h"
+#include "platform/engine/ui/Rect.h"
 #include "platform/engine/ui/Scrollbar.h"
 
 namespace {
@@ -71,6 +72,26 @@ TEST_F(Picker, TheScrollBarShowsTheHighestUnlockedMissionsShare) {
         GlobalValue::TempAssaultmission(c.highest);
         menu().ChangePanel(4);
         EXPECT_FLOAT_EQ(bar(), c.value) << c.highest;
+    }
+}
+
+TEST_F(Picker, TheListOpensWithTheChosenMissionInFullViewAndStoresItOnce) {
+    for (int i = 1; i < 24; ++i) setPref(missionKey(i), 1);
+    openMenu();
+    for (int highest : {0, 5, 12, 20, 23}) {
+        SCOPED_TRACE(highest);
+        GlobalValue::TempAssaultmission(highest);
+        GlobalValue::Assaultmission(highest == 0 ? 3 : 0);  // the list's opening changes it
+        const uint64_t before = engine::Prefs::active().writeCount();
+        menu().ChangePanel(4);
+        EXPECT_EQ(engine::Prefs::active().writeCount() - before, 1u) << "one write of the chosen mission";
+        EXPECT_EQ(GlobalValue::Assaultmission(), highest);
+        frames(2);
+        const engine::ScreenRect view = at("Canvas/Mode/AssaultPanel/List").getComponent<engine::Rect>()->screenRect();
+        const engine::ScreenRect row = menu().Spawnbtn[size_t(highest)]->getComponent<engine::Rect>()->screenRect();
+        EXPECT_TRUE(shown(missionButton(size_t(highest)).Selected));
+        EXPECT_GE(row.y, view.y - 0.5f);
+        EXPECT_LE(row.y + row.h, view.y + view.h + 0.5f) << "the highlighted row is cut off at the bottom";
     }
 }
 

@@ -3,6 +3,8 @@
 #include "menu/MenuWidgets.h"
 #include "store/StoreGeneralBtnScript.h"
 
+#include <utility>
+
 namespace {
 
 using sortie::GlobalValue;
@@ -41,6 +43,54 @@ TEST_F(Store, TheAssaultPageListsEveryWeaponWithItsModelAndPriceOrEquip) {
     EXPECT_FALSE(list[0].isLock);
     EXPECT_EQ(textOf(storeRow(0).Equipedbtn), "Equiped");
     EXPECT_TRUE(shown(store().SelectedImage[0]));
+}
+
+TEST_F(Store, CardsShowTheirStatsAsBarsAndTheConfirmationNamesItemAndPrice) {
+    openStore(500);
+    for (bool sniper : {false, true}) {
+        SCOPED_TRACE(sniper ? "sniper" : "assault");
+        if (sniper) store().SniperBtn();
+        auto& list = sniper ? loadout().Sniperweapons : loadout().Assaultweapons;
+        ASSERT_EQ(store().destroybtn.size(), list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            auto& row = storeRow(i);
+            for (auto [bar, value] : {std::pair{&row.damageBar, list[i].Damage}, std::pair{&row.accuracyBar, list[i].Accuracy},
+                                      std::pair{&row.firerateBar, list[i].FireRate}, std::pair{&row.rangeBar, list[i].Range}}) {
+                ASSERT_TRUE(*bar);
+                EXPECT_TRUE((*bar)->gameObject().activeInHierarchy());
+                EXPECT_FLOAT_EQ((*bar)->value(), value);
+                EXPECT_LE(value, (*bar)->maxValue) << "a stat past its bar's end reads as the best";
+            }
+            // The catalogue number is still written, but no card shows it.
+            EXPECT_EQ(row.Weaponid->text, std::to_string(list[i].WeaponID));
+            EXPECT_FALSE(row.Weaponid->gameObject().activeInHierarchy());
+        }
+        // The bars tell weapons apart.
+        EXPECT_NE(storeRow(0).rangeBar->normalizedValue(), storeRow(list.size() - 1).rangeBar->normalizedValue());
+    }
+    struct Case {
+        int index;
+        Panels type;
+        std::string name;
+        int price;
+    };
+    const auto& sniper = loadout().Sniperweapons[1];
+    const auto& assault = loadout().Assaultweapons[4];
+    const auto& frags = store().Grenade[1];
+    const auto& kits = store().Health[0];
+    for (const Case& c : {Case{4, Panels::Assault, assault.WeaponName, assault.Price},
+                          Case{1, Panels::Sniper, sniper.WeaponName, sniper.Price},
+                          Case{1, Panels::Gernade, frags.WeaponName, frags.Price},
+                          Case{0, Panels::Health, kits.WeaponName, kits.Price}}) {
+        SCOPED_TRACE(c.name);
+        store().Confirm(c.index, c.type);
+        ASSERT_TRUE(shown(store().Conformpanel));
+        const std::string& q = store().ConformText->text;
+        EXPECT_NE(q.find(c.name), std::string::npos) << q;
+        EXPECT_NE(q.find(std::to_string(c.price)), std::string::npos) << q;
+        store().CloseConform();
+    }
+    EXPECT_NE(store().ConformText->text.find(std::to_string(kits.NoOfItem) + " med kit"), std::string::npos);
 }
 
 TEST_F(Store, ShortageMessagesNameTheirPage) {

@@ -133,7 +133,7 @@ TEST_F(MissionScene, TheSniperLadderHasItsOwnLevelsAndUnlocks) {
     const int coins = GlobalValue::TotalCoins(), diamonds = GlobalValue::TotalDaimonds();
     win();
     EXPECT_EQ(GlobalValue::Snipermission(), 3);
-    EXPECT_EQ(GlobalValue::TempSnipermission(), 1);
+    EXPECT_EQ(GlobalValue::TempSnipermission(), 3);  // the furthest is the mission just opened
     EXPECT_EQ(pref(sortie::GlobalValue::compositeKey(GlobalValue::SniperMissionsunlock, 3)), 1);
     EXPECT_EQ(GlobalValue::Assaultmission(), 7);
     EXPECT_EQ(GlobalValue::TotalCoins(), coins + game->SniperMission[2].Coins);  // sniper wins pay coins

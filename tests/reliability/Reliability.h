@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,41 @@ struct Scratch {
     }
 };
 
+// The binary and the content as a user who may not enter the checkout can run them: a
+// clone may sit in a folder only its owner can open (under /root, or made by mktemp -d).
+// Copied once per test program into a folder everyone may read.
+struct ReachableGame {
+    std::string binary;
+    std::string content;
+};
+inline const ReachableGame& reachableGame() {
+    static const ReachableGame copy = [] {
+        namespace fs = std::filesystem;
+        char tmpl[] = "/tmp/sortie-reachable-XXXXXX";
+        const std::string dir = mkdtemp(tmpl);
+        ReachableGame g{dir + "/sortie", dir + "/content"};
+        fs::copy_file(SORTIE_BINARY, g.binary);
+        fs::copy(SORTIE_CONTENT_DIR, g.content, fs::copy_options::recursive);
+        const auto all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                         fs::perms::others_exec;
+        fs::permissions(dir, all);
+        fs::permissions(g.binary, all);
+        for (auto& e : fs::recursive_directory_iterator(g.content))
+            fs::permissions(e.path(), e.is_directory() ? all : all & ~(fs::perms::group_exec | fs::perms::others_exec));
+        fs::permissions(g.content, all);
+        // Gone with the test program.
+        static const struct Remove {
+            std::string path;
+            ~Remove() {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        } remove{dir};
+        return g;
+    }();
+    return copy;
+}
+
 // The game binary under the driver. Lines can be sent ahead of their answers, so a kill
 // lands while the game is in the middle of one.
 class GameProcess {
@@ -86,6 +122,10 @@ public:
         long fileSizeLimit = -1;  // bytes; 0 makes every write past the end fail (a full disk)
         int runAsUser = -1;       // a user id to run as (root reads every file, so unreadable needs another)
         bool windowed = false;    // a real GL context off screen, so textures and fonts are really read
+        // Environment changes: a value to set, or nullopt to unset.
+        std::map<std::string, std::optional<std::string>> env{};
+        std::string cwd{};  // the folder it starts in; empty: ours
+        std::string logFile{};  // --log to this file
     };
     GameProcess(std::vector<std::string> args, Options options) : GameProcess(std::move(args), options, 0) {}
     explicit GameProcess(std::vector<std::string> args) : GameProcess(std::move(args), Options{}, 0) {}
@@ -156,9 +196,12 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     std::string stderrText() const { return readFile(errPath_); }
+    pid_t pid() const { return pid_; }
 
 private:
     GameProcess(std::vector<std::string> args, Options options, int) : errPath_(scratch_.path + "/stderr.txt") {
+        // Made before the fork: the child only execs.
+        const ReachableGame reach = options.runAsUser >= 0 ? reachableGame() : ReachableGame{};
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
@@ -176,7 +219,20 @@ private:
             }
             if (options.runAsUser >= 0 && (setgid(gid_t(options.runAsUser)) != 0 || setuid(uid_t(options.runAsUser)) != 0))
                 _exit(126);
-            std::vector<std::string> full{SORTIE_BINARY};
+            for (auto& [name, value] : options.env) {
+                if (value) setenv(name.c_str(), value->c_str(), 1);
+                else unsetenv(name.c_str());
+            }
+            if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(125);
+            std::vector<std::string> full{options.runAsUser >= 0 ? reach.binary : std::string(SORTIE_BINARY)};
+            if (options.runAsUser >= 0) {
+                full.push_back("--content");
+                full.push_back(reach.content);
+            }
+            if (!options.logFile.empty()) {
+                full.push_back("--log");
+                full.push_back(options.logFile);
+            }
             if (options.drive) full.push_back("--drive");
             if (options.windowed) {
                 setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -11,6 +11,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Label.h"
 #include "platform/engine/ui/Rect.h"
+#include "platform/engine/ui/UISystem.h"
 
 namespace adnet {
 
@@ -51,14 +52,46 @@ Image& paint(GameObject& o, Color c, const char* sprite = nullptr, float border 
 
 }  // namespace
 
-void OfflineAdView::onCreated() { build(); }
+void OfflineAdView::onCreated() {
+    build();
+    runtime().system<UISystem>().setCoverSource(this, [this](Vec2 screen, std::vector<ScreenRect>& out) { covers(screen, out); });
+}
+
+void OfflineAdView::onDestroyed() {
+    if (UISystem* ui = runtime().findSystem<UISystem>()) ui->clearCoverSource(this);
+}
+
+ScreenRect OfflineAdView::bannerFrame(const BannerView& b, Vec2 screen) const {
+    const float s = bannerCanvas_ ? bannerCanvas_->scaleFor(screen.x, screen.y) : Canvas{}.scaleFor(screen.x, screen.y);
+    // Dp sizes of the real formats at two canvas units a dp.
+    const Vec2 size = (b.size() == AdSize::MediumRectangle ? Vec2(600, 500) : Vec2(640, 100)) * s;
+    Vec2 anchor{0.5f, 0};
+    switch (b.position()) {
+        case AdPosition::Top: anchor = {0.5f, 0}; break;
+        case AdPosition::TopLeft: anchor = {0, 0}; break;
+        case AdPosition::TopRight: anchor = {1, 0}; break;
+        case AdPosition::Bottom: anchor = {0.5f, 1}; break;
+        case AdPosition::BottomLeft: anchor = {0, 1}; break;
+        case AdPosition::BottomRight: anchor = {1, 1}; break;
+    }
+    return {(screen.x - size.x) * anchor.x, (screen.y - size.y) * anchor.y, size.x, size.y};
+}
+
+void OfflineAdView::covers(Vec2 screen, std::vector<ScreenRect>& out) const {
+    runtime().system<AdNetworks>().banners(coverBanners_);
+    size_t shown = 0;
+    for (auto& b : coverBanners_)
+        if (b->isVisible() && b->isLoaded() && shown++ < slots_.size()) out.push_back(bannerFrame(*b, screen));
+    coverBanners_.clear();
+}
 
 void OfflineAdView::build() {
     Runtime& rt = runtime();
     // Banners sit over the game's screens but under its dialogs, which dim them too; a
     // full-screen ad covers everything.
     GameObject& bannerCanvas = rt.createObject("BannerCanvas", &gameObject());
-    bannerCanvas.addComponent<Canvas>()->sortOrder = kBannerSortOrder;
+    bannerCanvas_ = bannerCanvas.addComponent<Canvas>();
+    bannerCanvas_->sortOrder = kBannerSortOrder;
     GameObject& canvasObject = rt.createObject("AdCanvas", &gameObject());
     canvasObject.addComponent<Canvas>()->sortOrder = kScreenSortOrder;
 
@@ -121,18 +154,13 @@ void OfflineAdView::refreshBanners() {
         GameObject* o = slot.object.get();
         if (!o) continue;
         if (!o->activeSelf()) o->setActive(true);
-        Vec2 anchor{0.5f, 0};
-        switch (b->position()) {
-            case AdPosition::Top: anchor = {0.5f, 0}; break;
-            case AdPosition::TopLeft: anchor = {0, 0}; break;
-            case AdPosition::TopRight: anchor = {1, 0}; break;
-            case AdPosition::Bottom: anchor = {0.5f, 1}; break;
-            case AdPosition::BottomLeft: anchor = {0, 1}; break;
-            case AdPosition::BottomRight: anchor = {1, 1}; break;
-        }
-        slot.rect->anchorMin = slot.rect->anchorMax = slot.rect->pivot = anchor;
-        // Dp sizes of the real formats at two canvas units a dp.
-        slot.rect->size = b->size() == AdSize::MediumRectangle ? Vec2(600, 500) : Vec2(640, 100);
+        // Placed from the same frame the interface keeps clear of, in banner-canvas units.
+        const Vec2 screen = runtime().system<UISystem>().screenSize();
+        const ScreenRect f = bannerFrame(*b, screen);
+        const float s = bannerCanvas_->scaleFor(screen.x, screen.y);
+        slot.rect->anchorMin = slot.rect->anchorMax = slot.rect->pivot = {0, 0};
+        slot.rect->position = {f.x / s, f.y / s};
+        slot.rect->size = {f.w / s, f.h / s};
         if (slot.shown != b.get()) {
             slot.shown = b.get();
             slot.label->text = (b->size() == AdSize::MediumRectangle ? "<b>Ad</b>\n" : "<b>Ad</b>  ") + b->adUnitId();

@@ -77,6 +77,9 @@ public:
     virtual void onLateFrame() {}
     virtual void onDisabled() {}
     virtual void onDestroyed() {}
+    // The game goes to the background or quits: it may end here without another frame, so
+    // whatever is decided but waiting on a timer is put in the store now.
+    virtual void onLeaving() {}
 
 private:
     void removeSelf();

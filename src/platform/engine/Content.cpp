@@ -1,6 +1,11 @@
 #include "platform/engine/Content.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -28,6 +33,18 @@ std::vector<std::pair<std::string, TemplateRef>>& templatesInProgress() {
     static std::vector<std::pair<std::string, TemplateRef>> loading;
     return loading;
 }
+
+// Objects being built right now, templates' included: a tree deeper than the stack holds
+// (templates nesting each other a long way down) stops with an error instead.
+constexpr int kMaxObjectDepth = 100;
+int& objectDepth() {
+    static int depth = 0;
+    return depth;
+}
+struct Deeper {
+    Deeper() { ++objectDepth(); }
+    ~Deeper() { --objectDepth(); }
+};
 
 struct InProgress {
     InProgress(const std::string& path, TemplateRef t) { templatesInProgress().emplace_back(path, std::move(t)); }
@@ -90,6 +107,9 @@ public:
         BuildContext ctx(resolver);
         ctx.file = file;
         ctx.objectPath = path;
+        Deeper deeper;
+        if (objectDepth() > kMaxObjectDepth)
+            ctx.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         if (!e.isMap()) ctx.fail("expected an object entry, got " + std::string(e.kindName()));
         for (auto& [k, v] : e.asMap()) {
             bool known = false;
@@ -252,24 +272,58 @@ std::string ContentLoader::fullPath(const std::string& p) {
     return contentRoot().empty() ? p : contentRoot() + "/" + p;
 }
 
-bool ContentLoader::readBytes(const std::string& p, std::vector<uint8_t>& out) {
-    std::ifstream in(fullPath(p), std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    out.resize(size_t(size));
-    in.seekg(0);
-    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), size));
+bool ContentLoader::readFile(const std::string& full, size_t limit, std::vector<uint8_t>& out, std::string* why) {
+    auto fail = [&](std::string message) {
+        if (why) *why = std::move(message);
+        out.clear();
+        return false;
+    };
+    // Non-blocking, so that opening a pipe returns at once (and is then refused).
+    const int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno == ENOENT ? std::string("was not found") : std::string("cannot be read (") + std::strerror(errno) + ")");
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+    const auto mib = [](double bytes) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1f MB", bytes / (1 << 20));
+        return std::string(buf);
+    };
+    if (uint64_t(st.st_size) > limit)
+        return fail("is " + mib(double(st.st_size)) + ", over the " + mib(double(limit)) + " a content file may be");
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    out.resize(got);  // cut short while read: what is there
+    return true;
+}
+
+bool ContentLoader::readBytes(const std::string& p, std::vector<uint8_t>& out, std::string* why) {
+    return readFile(fullPath(p), kMaxAssetBytes, out, why);
+}
+
+std::string ContentLoader::readText(const std::string& p) {
+    if (!safeContentPath(p)) throw ContentError(p + ": not a path inside the content folder");
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readFile(fullPath(p), kMaxTextBytes, bytes, &why)) throw ContentError(p + ": " + why);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 Value ContentLoader::readJson(const std::string& p) {
-    if (!safeContentPath(p)) throw ContentError(p + ": not a path inside the content folder");
-    std::ifstream in(fullPath(p), std::ios::binary);
-    if (!in) throw ContentError(p + ": cannot read (" + std::strerror(errno) + ")");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string text = readText(p);
     try {
-        return parseJson(ss.str());
+        return parseJson(text);
     } catch (const std::runtime_error& e) {
         throw ContentError(p + ": " + e.what());
     }

@@ -28,8 +28,18 @@ public:
     static const std::string& root();
     static void setRoot(std::string dir);
     static std::string fullPath(const std::string& contentPath);
-    // A content file's bytes in one read; false when it cannot be opened or read.
-    static bool readBytes(const std::string& contentPath, std::vector<uint8_t>& out);
+    // Content is read only from regular files (not a device, a pipe or a folder a link
+    // points at) of at most these sizes: text (scenes, templates, levels) becomes values
+    // many times its size, so its limit is the smaller.
+    static constexpr size_t kMaxTextBytes = size_t(8) << 20;
+    static constexpr size_t kMaxAssetBytes = size_t(64) << 20;
+    // A file's bytes in one read; false, with why (for "<file>: <why>"), when it cannot be
+    // opened, is not a regular file or is over `limit`. Never blocks on a pipe.
+    static bool readFile(const std::string& fullPath, size_t limit, std::vector<uint8_t>& out, std::string* why);
+    // A content file's bytes (assets: kMaxAssetBytes); false, with why, as readFile.
+    static bool readBytes(const std::string& contentPath, std::vector<uint8_t>& out, std::string* why = nullptr);
+    // A content text file (kMaxTextBytes); ContentError "<path>: <why>" when it cannot be read.
+    static std::string readText(const std::string& contentPath);
 
     static Value readJson(const std::string& contentPath);  // ContentError when unreadable or malformed
     static TemplateRef loadTemplate(const std::string& contentPath);  // cached

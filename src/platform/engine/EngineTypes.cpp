@@ -18,6 +18,7 @@
 #include "platform/engine/ui/LinearLayout.h"
 #include "platform/engine/ui/ModelView.h"
 #include "platform/engine/ui/Rect.h"
+#include "platform/engine/ui/SafeArea.h"
 #include "platform/engine/ui/ScrollView.h"
 #include "platform/engine/ui/Scrollbar.h"
 #include "platform/engine/ui/Slider.h"
@@ -30,7 +31,7 @@ namespace engine {
 void registerEngineTypes() {
     registerTypes<Transform, SceneLink, Button, Label, TextInput, Slider, Toggle>();
     registerTypes<Rect, Canvas, Image, Scrollbar, ScrollView, LinearLayout, VerticalLayout, HorizontalLayout, GridLayout,
-                  ModelView>();
+                  ModelView, SafeArea>();
     registerTypes<Camera, MeshRenderer, ModelRenderer, Light, RenderSettings, AudioSource, AudioListener>();
 }
 

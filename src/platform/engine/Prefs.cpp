@@ -2,15 +2,20 @@
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "platform/engine/Log.h"
@@ -22,8 +27,10 @@ namespace fs = std::filesystem;
 struct Prefs::Db {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* select = nullptr;
     ~Db() {
         if (upsert) sqlite3_finalize(upsert);
+        if (select) sqlite3_finalize(select);
         if (db) sqlite3_close(db);
     }
 };
@@ -154,6 +161,7 @@ std::string stamp() {
 
 Prefs::Prefs() = default;
 Prefs::~Prefs() {
+    close();
     if (g_active == this) g_active = nullptr;
 }
 
@@ -161,18 +169,86 @@ Prefs& Prefs::active() { return g_active ? *g_active : fallbackStore(); }
 void Prefs::setActive(Prefs* prefs) { g_active = prefs; }
 
 std::string Prefs::defaultDataDir(std::string_view folder) {
+    // A relative path would put the progress wherever the game happened to be started from.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/" + std::string(folder);
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/" + std::string(folder);
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + std::string(folder);
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+        home = h;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) return {};
+    return home + "/.local/share/" + std::string(folder);
 }
 
 bool Prefs::isOpen() const { return db_ != nullptr; }
 
 void Prefs::close() {
+    // Whatever a failed write left waiting gets one more try on the way out.
+    if (txDepth_ == 0 && (db_ || retryOpen_) && !unsaved_.empty() && !retryUnsaved())
+        Log::error(std::to_string(unsaved_.size()) + " preference(s) could not be saved to " + path_ + " before closing");
     db_.reset();
     dir_.clear();
     retryOpen_ = false;
+    unlockFolder();
+}
+
+namespace {
+// The folders this process holds, by device and inode: a second store of the same process
+// on one folder (a tool, a test reading back) shares the hold; only other processes are kept out.
+struct Held {
+    int fd = -1;
+    int users = 0;
+};
+std::map<std::pair<uint64_t, uint64_t>, Held>& heldFolders() {
+    static std::map<std::pair<uint64_t, uint64_t>, Held> held;
+    return held;
+}
+}  // namespace
+
+bool Prefs::lockFolder(std::string* error) {
+    unlockFolder();
+    heldElsewhere_ = false;
+    int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        Log::warning("Could not hold the data folder " + dir_ + " (" + std::strerror(errno) + "); another game on it would not be stopped");
+        return true;
+    }
+    const std::pair<uint64_t, uint64_t> id{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    auto& held = heldFolders();
+    if (auto it = held.find(id); it != held.end()) {
+        ::close(fd);
+        ++it->second.users;
+        folderLock_ = id;
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK) {
+            heldElsewhere_ = true;
+            if (error) *error = "the data folder " + dir_ + " is in use by another game";
+            return false;
+        }
+        Log::warning("Could not hold the data folder " + dir_ + " (" + std::strerror(e) + "); another game on it would not be stopped");
+        return true;
+    }
+    held[id] = {fd, 1};
+    folderLock_ = id;
+    return true;
+}
+
+void Prefs::unlockFolder() {
+    if (!folderLock_) return;
+    auto& held = heldFolders();
+    if (auto it = held.find(*folderLock_); it != held.end() && --it->second.users == 0) {
+        ::close(it->second.fd);  // closing lets the hold go
+        held.erase(it);
+    }
+    folderLock_.reset();
 }
 
 bool Prefs::open(const std::string& dir, std::string* error) {
@@ -182,15 +258,24 @@ bool Prefs::open(const std::string& dir, std::string* error) {
         if (error) *error = "cannot create the data folder " + dir + ": " + (ec ? ec.message() : "not a folder");
         return false;
     }
-    path_ = dir + "/prefs.db";
+    close();
     dir_ = dir;
+    if (!lockFolder(error)) {
+        dir_.clear();
+        return false;
+    }
+    path_ = dir + "/prefs.db";
     retryOpen_ = false;
     Map rows;
     Attach a = attach(&rows, error);
     if (a == Attach::Replaced) values_.clear();
     for (auto& [k, v] : rows) values_[k] = std::move(v);
     if (a == Attach::Replaced) retryUnsaved();  // the values saved from a damaged file
-    return a != Attach::Failed || retryOpen_;
+    if (a == Attach::Failed && !retryOpen_) {
+        unlockFolder();
+        return false;
+    }
+    return true;
 }
 
 Prefs::Attach Prefs::attach(Map* rows, std::string* error) {
@@ -222,7 +307,7 @@ Prefs::Attach Prefs::attach(Map* rows, std::string* error) {
         retryOpen_ = true;
         return Attach::Failed;
     }
-    std::string aside = path_ + ".damaged-" + stamp();
+    const std::string aside = asideName();
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::error_code rec;
         if (fs::exists(path_ + suffix)) fs::rename(path_ + suffix, aside + suffix, rec);
@@ -256,6 +341,21 @@ Prefs::Attach Prefs::attach(Map* rows, std::string* error) {
     rows->clear();
     if (error) *error = "cannot open the preference store " + path_ + ": " + reason;
     return Attach::Failed;
+}
+
+// A name no earlier set-aside copy has: two damaged stores within one second keep both.
+// The folder is held by this store, so no other game takes the name in between.
+std::string Prefs::asideName() const {
+    const std::string base = path_ + ".damaged-" + stamp();
+    for (int n = 1;; ++n) {
+        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        bool taken = false;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            if (fs::symlink_status(name + suffix, ec).type() != fs::file_type::not_found) taken = true;
+        }
+        if (!taken) return name;
+    }
 }
 
 bool Prefs::reattach() {
@@ -354,6 +454,12 @@ bool Prefs::openFile(std::string* reason, int* code, Map* rows) {
         *code = rc & 0xff;
         return false;
     }
+    if ((rc = sqlite3_prepare_v2(db_->db, "SELECT kind, value FROM prefs WHERE key = ?1", -1, &db_->select,
+                                 nullptr)) != SQLITE_OK) {
+        *reason = sqlite3_errmsg(db_->db);
+        *code = rc & 0xff;
+        return false;
+    }
     for (const char* suffix : {"-wal", "-shm"}) ::chmod((path_ + suffix).c_str(), 0600);
 
     if ((*code = PrefsRows::read(db_->db, rows, reason)) != SQLITE_OK) return false;
@@ -408,6 +514,89 @@ const std::string& Prefs::getString(std::string_view key) const {
 
 bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+bool Prefs::isNonZero(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    const Entry& e = it->second;
+    switch (e.kind) {
+        case Kind::Int: return e.i != 0;
+        case Kind::Float: return e.f != 0.0f;
+        case Kind::String: {
+            if (e.s.empty()) return false;
+            char* end = nullptr;
+            const double d = std::strtod(e.s.c_str(), &end);
+            return !(end && *end == '\0' && end != e.s.c_str() && d == 0.0);
+        }
+    }
+    return false;
+}
+
+bool Prefs::hasKeyStartingWith(std::string_view prefix) const {
+    for (auto& [k, e] : values_)
+        if (std::string_view(k).substr(0, prefix.size()) == prefix) return true;
+    return false;
+}
+
+std::optional<Prefs::Entry> Prefs::fileRow(std::string_view key) {
+    if (!db_ || !db_->select) return std::nullopt;
+    sqlite3_stmt* q = db_->select;
+    sqlite3_reset(q);
+    sqlite3_bind_text(q, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    std::optional<Entry> row;
+    if (sqlite3_step(q) == SQLITE_ROW) {
+        const int kind = sqlite3_column_int(q, 0);
+        const int vtype = sqlite3_column_type(q, 1);
+        if (kind == int(Kind::Int) && vtype == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(q, 1);
+            if (v >= INT32_MIN && v <= INT32_MAX) row = Entry{Kind::Int, int(v), 0, {}};
+        } else if (kind == int(Kind::Float) && (vtype == SQLITE_FLOAT || vtype == SQLITE_INTEGER)) {
+            row = Entry{Kind::Float, 0, float(sqlite3_column_double(q, 1)), {}};
+        } else if (kind == int(Kind::String) && vtype == SQLITE_TEXT) {
+            row = Entry{Kind::String, 0, 0, reinterpret_cast<const char*>(sqlite3_column_text(q, 1))};
+        }
+    }
+    sqlite3_reset(q);
+    return row;
+}
+
+int Prefs::storedInt(std::string_view key) {
+    // A value still waiting to be saved, or written earlier in the open transaction, is newer
+    // than the file's.
+    bool newer = unsaved_.count(std::string(key)) > 0;
+    for (auto& [k, before] : txUndo_)
+        if (k == key) newer = true;
+    if (db_ && !newer) {
+        std::optional<Entry> row = fileRow(key);
+        if (row && row->kind == Kind::Int && (!hasKey(key) || getInt(key) != row->i)) {
+            Log::warning("Preference '" + std::string(key) + "' was changed outside this game; using the stored " +
+                         std::to_string(row->i));
+            put(key) = *row;  // memory follows the file; nothing to write
+        }
+    }
+    return getInt(key);
+}
+
+int Prefs::addInt(std::string_view key, long long delta) {
+    auto sum = [&] {
+        // Any delta past twice int's range ends at the same edge; kept small, the sum cannot overflow.
+        const long long v = static_cast<long long>(storedInt(key)) + std::clamp<long long>(delta, -(1LL << 33), 1LL << 33);
+        const int result = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+        put(key) = {Kind::Int, result, 0, {}};
+        return result;
+    };
+    if (txDepth_ > 0) return sum();  // the open transaction commits it
+    int result = 0;
+    {
+        Transaction tx(*this);
+        result = sum();
+        if (tx.commit()) return result;
+    }
+    // The file would not take it: the sum stays in memory and goes with a later save.
+    put(key) = {Kind::Int, result, 0, {}};
+    unsaved_.emplace(key);
+    return result;
+}
+
 Prefs::Entry& Prefs::put(std::string_view key) {
     auto it = values_.find(key);
     if (txDepth_ > 0) {
@@ -424,6 +613,7 @@ void Prefs::setInt(std::string_view key, int value) {
     if (txDepth_ == 0) reattach();
     Entry& e = put(key);
     e = {Kind::Int, value, 0, {}};
+    ++writes_;
     commit(key);
 }
 
@@ -431,6 +621,7 @@ void Prefs::setFloat(std::string_view key, float value) {
     if (txDepth_ == 0) reattach();
     Entry& e = put(key);
     e = {Kind::Float, 0, value, {}};
+    ++writes_;
     commit(key);
 }
 
@@ -438,6 +629,7 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     if (txDepth_ == 0) reattach();
     Entry& e = put(key);
     e = {Kind::String, 0, 0, std::string(value)};
+    ++writes_;
     commit(key);
 }
 
@@ -456,11 +648,16 @@ bool Prefs::writeRow(const std::string& key, const Entry& e) {
     return rc == SQLITE_DONE;
 }
 
-bool Prefs::writeBatch(const std::vector<std::string>& keys) {
+bool Prefs::writeBatch(const std::vector<std::string>& keys, bool inOpenTransaction) {
+    if (inOpenTransaction && keys.empty()) {
+        if (exec(db_->db, "COMMIT") == SQLITE_OK) return true;
+        if (!sqlite3_get_autocommit(db_->db)) exec(db_->db, "ROLLBACK");
+        return false;
+    }
     if (keys.empty()) return true;
     // One row is atomic by itself; more take one transaction, so they land together or not at all.
-    bool batch = keys.size() > 1;
-    if (batch && exec(db_->db, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    bool batch = inOpenTransaction || keys.size() > 1;
+    if (batch && !inOpenTransaction && exec(db_->db, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
     bool ok = true;
     for (auto& key : keys) {
         auto it = values_.find(key);
@@ -481,7 +678,7 @@ void Prefs::commit(std::string_view key) {
     retryUnsaved();
 }
 
-bool Prefs::retryUnsaved() {
+bool Prefs::retryUnsaved(bool quiet) {
     if (txDepth_ > 0) return false;
     if (retryOpen_ && !reattach()) return false;
     if (!db_ || unsaved_.empty()) return true;
@@ -490,6 +687,7 @@ bool Prefs::retryUnsaved() {
         unsaved_.clear();
         return true;
     }
+    if (quiet) return false;
     Log::error("Could not save " + std::to_string(unsaved_.size()) + " preference(s) to " + path_ + ": " +
                sqlite3_errmsg(db_->db) + "; kept in memory, will retry on the next write");
     return false;
@@ -507,11 +705,14 @@ void Prefs::rollBack() {
 
 bool Prefs::commitTransaction() {
     bool ok = !txDoomed_;
+    const bool sqlOpen = txSqlOpen_;
+    txSqlOpen_ = false;
+    if (!ok && sqlOpen && db_ && !sqlite3_get_autocommit(db_->db)) exec(db_->db, "ROLLBACK");
     if (ok && db_) {
         std::vector<std::string> keys(unsaved_.begin(), unsaved_.end());
         for (auto& [k, before] : txUndo_)
             if (!unsaved_.count(k)) keys.push_back(k);
-        ok = writeBatch(keys);
+        ok = writeBatch(keys, sqlOpen);
         if (ok) {
             unsaved_.clear();
         } else {
@@ -535,6 +736,9 @@ Prefs::Transaction::Transaction(Prefs& prefs) : prefs_(prefs) {
         prefs_.reattach();
         prefs_.txDoomed_ = false;
         prefs_.txUndo_.clear();
+        // The file's write lock from the start: what is read from it inside (a balance to
+        // spend, a count to add to) cannot change before the commit.
+        prefs_.txSqlOpen_ = prefs_.db_ && exec(prefs_.db_->db, "BEGIN IMMEDIATE") == SQLITE_OK;
     }
     ++prefs_.txDepth_;
 }
@@ -543,6 +747,8 @@ Prefs::Transaction::~Transaction() {
     if (finished_) return;
     if (outer_) {
         --prefs_.txDepth_;
+        if (prefs_.txSqlOpen_ && prefs_.db_ && !sqlite3_get_autocommit(prefs_.db_->db)) exec(prefs_.db_->db, "ROLLBACK");
+        prefs_.txSqlOpen_ = false;
         prefs_.rollBack();
     } else {
         --prefs_.txDepth_;

@@ -407,6 +407,25 @@ public:
         return *this;
     }
 
+    // A number content may only give within [lo, hi]: a count that sizes what is built
+    // (soldiers to spawn) refuses the value that would build until memory runs out.
+    template <class C, class F>
+        requires(std::is_base_of_v<C, T> && std::is_arithmetic_v<F> && !std::is_same_v<F, bool>)
+    TypeBuilder& field(std::string name, F C::*member, F lo, F hi) {
+        field(name, member);
+        FieldInfo* f = nullptr;
+        for (auto& e : info_.fields)
+            if (e.name == name) f = &e;
+        f->set = [member, lo, hi](FieldTarget self, const Value& v, LoadContext& c) {
+            F value{};
+            FieldTraits<F>::load(value, v, c);
+            if (value < lo || value > hi)
+                c.fail(std::to_string(value) + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+            self.as<T>()->*member = value;
+        };
+        return *this;
+    }
+
     // A value reached through a getter and an optional setter.
     template <class C, class G, class S = std::nullptr_t>
         requires std::is_base_of_v<C, T>

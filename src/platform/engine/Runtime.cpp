@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/engine/Content.h"
@@ -238,6 +239,26 @@ void Runtime::callHook(Component& c, void (Component::*hook)(), const char* hook
         throw;
     } catch (const std::exception& e) {
         Log::error(std::string(c.type().name) + "." + hookName + " on '" + c.gameObject().name() + "' failed: " + e.what());
+    }
+}
+
+void Runtime::leaving() {
+    std::vector<Handle> objects;
+    std::function<void(GameObject&)> gather = [&](GameObject& o) {
+        objects.push_back(o.handle());
+        for (auto& child : o.children()) gather(*child);
+    };
+    for (Scene* s : {active_.get(), persistent_.get()})
+        if (s)
+            for (auto& root : s->roots()) gather(*root);
+    // By handle: a hook may take objects away.
+    for (Handle h : objects) {
+        auto* o = static_cast<GameObject*>(ObjectTable::get(h));
+        if (!o) continue;
+        for (size_t i = 0; i < o->components().size(); ++i) {
+            Component& c = *o->components()[i];
+            if (c.created_ && !c.destroying_) callHook(c, &Component::onLeaving, "onLeaving");
+        }
     }
 }
 

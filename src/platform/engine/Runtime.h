@@ -105,6 +105,8 @@ public:
     FrameProfiler& profiler() { return profiler_; }
 
     void quit() { quitRequested_ = true; }
+    // Tells every created component the game is leaving (background or quit); see onLeaving.
+    void leaving();
     bool quitRequested() const { return quitRequested_; }
 
     template <class S>

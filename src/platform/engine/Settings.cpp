@@ -1,5 +1,6 @@
 #include "platform/engine/Settings.h"
 
+#include <cmath>
 #include <map>
 
 #include "platform/engine/Content.h"
@@ -53,10 +54,10 @@ double Settings::getNumber(std::string_view key, double fallback) {
     try {
         size_t used = 0;
         double d = std::stod(it->second, &used);
-        if (used == it->second.size()) return d;
+        if (used == it->second.size() && std::isfinite(d)) return d;
     } catch (const std::exception&) {
     }
-    Log::warning("Setting " + std::string(key) + " = '" + it->second + "' is not a number; using the default");
+    Log::warning("Setting " + std::string(key) + " = '" + it->second + "' is not a finite number; using the default");
     return fallback;
 }
 

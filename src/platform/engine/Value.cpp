@@ -92,7 +92,14 @@ struct ValueBuilder final : nlohmann::json_sax<json> {
     bool number_float(number_float_t d, const string_t&) override { return put(Value(double(d))); }
     bool string(string_t& s) override { return put(Value(std::move(s))); }
     bool binary(binary_t&) override { return put(Value()); }
+    // Values nest by value and are freed by recursion: a hostile file a million levels
+    // deep would take the stack with it. Shipped files nest under twenty.
+    void deeper() {
+        if (open.size() >= kMaxJsonDepth)
+            throw std::runtime_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
     bool start_object(std::size_t) override {
+        deeper();
         open.emplace_back(Value::Map{});
         keys.emplace_back();
         return true;
@@ -108,6 +115,7 @@ struct ValueBuilder final : nlohmann::json_sax<json> {
         return put(std::move(done));
     }
     bool start_array(std::size_t) override {
+        deeper();
         open.emplace_back(Value::List{});
         return true;
     }

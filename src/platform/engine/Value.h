@@ -65,7 +65,9 @@ private:
     std::variant<std::monostate, bool, int64_t, double, std::string, List, Map, Handle> v_;
 };
 
-// JSON text <-> Value. Parse errors throw std::runtime_error with the position.
+// JSON text <-> Value. Parse errors throw std::runtime_error with the position; so does
+// text nested deeper than kMaxJsonDepth lists and objects.
+inline constexpr size_t kMaxJsonDepth = 256;
 Value parseJson(std::string_view text);
 std::string toJson(const Value& value);
 

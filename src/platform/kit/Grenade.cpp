@@ -11,6 +11,7 @@
 #include "platform/engine/physics/RigidBody.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ModelRenderer.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/PlayerWeapons.h"
 
@@ -155,7 +156,11 @@ void Grenade::Explode() {
     gameObject().getComponentsInChildren<engine::ModelRenderer>(models_, true);
     for (auto* m : models_) m->setEnabled(false);
     if (auto* a = getComponent<engine::AudioSource>(); a && explosionSound) a->playOneShot(explosionSound, 1);
-    if (engine::GameObject* flash = gameObject().find("Blast")) {
+    // The level's effects draw the flash, fireball, smoke and debris; a scene without them
+    // shows the grenade's own simple fireball.
+    if (Effects* fx = Effects::Instance.get()) {
+        fx->Explosion(transform().position(), radius);
+    } else if (engine::GameObject* flash = gameObject().find("Blast")) {
         flash->setActive(true);
         flash->transform().setRotation(engine::Quat(1, 0, 0, 0));
     }

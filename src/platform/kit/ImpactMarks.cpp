@@ -6,6 +6,7 @@
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/MeshRenderer.h"
+#include "platform/kit/Effects.h"
 
 namespace kit {
 
@@ -19,6 +20,8 @@ void ImpactMarks::reflect(engine::TypeBuilder<ImpactMarks>& t) {
         .field("lifetime", &ImpactMarks::lifetime)
         .field("markColor", &ImpactMarks::markColor)
         .field("fleshColor", &ImpactMarks::fleshColor)
+        .field("markTexture", &ImpactMarks::markTexture)
+        .field("fadeTime", &ImpactMarks::fadeTime)
         .property("activeCount", &ImpactMarks::activeCount);
 }
 
@@ -39,9 +42,12 @@ void ImpactMarks::build() {
         auto* r = o.addComponent<engine::MeshRenderer>();
         r->mesh = quad;
         r->material.color = markColor;
+        r->material.texture = markTexture;
+        r->material.transparent = markTexture != nullptr;
+        r->material.castShadows = false;
         // Hidden by its size, not switched off: a shot must not re-register a renderer.
         o.transform().setLocalScale(Vec3(0));
-        marks_.push_back({&o, 0, false});
+        marks_.push_back({&o, 0, false, markColor});
     }
 }
 
@@ -65,11 +71,20 @@ bool ImpactMarks::Place(const engine::RaycastHit& hit, bool flesh) {
     if (!o) return false;
     Vec3 n = glm::length(hit.normal) > 1e-4f ? glm::normalize(hit.normal) : Vec3(0, 1, 0);
     Vec3 up = std::abs(n.y) > 0.9f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    // The quad faces -Z: turn it to face out of the surface, a hair off it.
+    // Metal takes a small bright-edged dent, wood a pale splintered hole, soil and stone a crater.
+    Surface surface = Effects::surfaceOf(hit, false);
+    engine::Color c = markColor;
+    float size = markSize;
+    if (surface == Surface::Metal) c = {c.r * 1.6f, c.g * 1.6f, c.b * 1.7f, c.a}, size *= 0.7f;
+    else if (surface == Surface::Wood) c = {c.r * 1.5f, c.g * 1.25f, c.b, c.a};
+    else size *= 1.25f;
+    m.color = c;
+    // The quad faces -Z: turn it to face out of the surface, a hair off it, at a random roll.
     o->transform().setPosition(hit.point + n * 0.01f);
-    o->transform().setRotation(engine::math::lookRotation(-n, up));
-    if (auto* r = o->getComponent<engine::MeshRenderer>()) r->material.color = markColor;
-    o->transform().setLocalScale(Vec3(markSize));
+    float roll = float(next_ * 137 % 360);
+    o->transform().setRotation(engine::math::lookRotation(-n, up) * engine::math::euler(Vec3(0, 0, roll)));
+    if (auto* r = o->getComponent<engine::MeshRenderer>()) r->material.color = c;
+    o->transform().setLocalScale(Vec3(size));
     m.shown = true;
     m.until = float(runtime().time().time) + lifetime;
     return true;
@@ -77,11 +92,17 @@ bool ImpactMarks::Place(const engine::RaycastHit& hit, bool flesh) {
 
 void ImpactMarks::onFrame() {
     float now = float(runtime().time().time);
-    for (auto& m : marks_)
-        if (auto* o = m.object.get(); o && m.shown && now >= m.until) {
+    for (auto& m : marks_) {
+        engine::GameObject* o = m.object.get();
+        if (!o || !m.shown) continue;
+        if (now >= m.until) {
             o->transform().setLocalScale(Vec3(0));
             m.shown = false;
+        } else if (fadeTime > 0 && markTexture && m.until - now < fadeTime) {
+            if (auto* r = o->getComponent<engine::MeshRenderer>())
+                r->material.color.a = m.color.a * (m.until - now) / fadeTime;
         }
+    }
 }
 
 }  // namespace kit

@@ -1,11 +1,13 @@
 #pragma once
-// Bullet holes and puffs where shots strike the level: a fixed pool of small quads reused
-// oldest first. Objects tagged "NoHitMark" get none.
+// Bullet holes where shots strike the level, sized and tinted by the surface and fading
+// before they go: a fixed pool of small quads reused oldest first. Objects tagged
+// "NoHitMark" get none.
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/physics/PhysicsTypes.h"
+#include "platform/engine/render/Texture.h"
 
 namespace kit {
 
@@ -18,6 +20,8 @@ class ImpactMarks : public engine::Component {
     float lifetime = 20;
     engine::Color markColor{0.08f, 0.07f, 0.06f, 1};
     engine::Color fleshColor{0.55f, 0.05f, 0.04f, 1};
+    engine::TextureRef markTexture;  // a hole with a soft rim (blended); none: a plain square
+    float fadeTime = 4;              // seconds the mark takes to fade at the end of its life
 
     static engine::Ref<ImpactMarks> Instance;
 
@@ -34,6 +38,7 @@ private:
         engine::Ref<engine::GameObject> object;
         float until = 0;
         bool shown = false;
+        engine::Color color{1, 1, 1, 1};
     };
     void build();
     std::vector<Mark> marks_;

@@ -6,6 +6,7 @@
 #include "platform/kit/AmmoPickup.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/DeathScreen.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/GunSway.h"
 #include "platform/kit/HideInScope.h"
@@ -35,7 +36,7 @@ namespace kit {
 void registerKitTypes() {
     engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
-    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, SupplyCrate, PracticeTarget, PracticeYard>();
+    engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, Effects, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud, HideInScope,
                           DeathScreen, AllyMarkers, AmmoPickup, AmmoDrops>();
 }

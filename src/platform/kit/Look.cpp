@@ -28,6 +28,7 @@ void Look::reflect(engine::TypeBuilder<Look>& t) {
         .field("recoilX", &Look::recoilX)
         .field("recoilY", &Look::recoilY)
         .field("recoilRecovery", &Look::recoilRecovery)
+        .field("shake", &Look::shake)
         .field("horizontalDelta", &Look::horizontalDelta)
         .field("xQuat", &Look::xQuat)
         .field("yQuat", &Look::yQuat)
@@ -43,6 +44,7 @@ void Look::reflect(engine::TypeBuilder<Look>& t) {
         .field("sensitivity", &Look::sensitivity)
         .field("defaultSensitivity", &Look::defaultSensitivity)
         .method("AddRecoil", &Look::AddRecoil)
+        .method("Shake", &Look::Shake)
         .method("SetYaw", &Look::SetYaw)
         .method("readSensitivity", &Look::readSensitivity)
         .executionOrder(-80);
@@ -80,6 +82,11 @@ void Look::AddRecoil(float pitchKick, float yawKick) {
     recoilY += yawKick;
 }
 
+void Look::Shake(float degrees) {
+    if (!std::isfinite(degrees)) return;
+    shake = std::clamp(std::max(shake, degrees), 0.0f, 10.0f);
+}
+
 void Look::SetYaw(float degrees) {
     if (!std::isfinite(degrees)) return;
     yaw = degrees;
@@ -115,8 +122,17 @@ void Look::onFrame() {
     if (std::abs(recoilX) < 1e-4f) recoilX = 0;
     if (std::abs(recoilY) < 1e-4f) recoilY = 0;
 
-    xQuat = math::angleAxis(yaw + recoilY, Vec3(0, 1, 0));
-    yQuat = math::angleAxis(-(pitch + recoilX), Vec3(1, 0, 0));
+    // A shake: a quick wobble on both axes that dies away.
+    float shakeYaw = 0, shakePitch = 0;
+    if (shake > 0) {
+        float t = float(time.time);
+        shakeYaw = shake * std::sin(t * 43.0f);
+        shakePitch = shake * std::sin(t * 37.0f + 1.3f) * 0.8f;
+        shake *= std::exp(-4.0f * dt);
+        if (shake < 0.01f) shake = 0;
+    }
+    xQuat = math::angleAxis(yaw + recoilY + shakeYaw, Vec3(0, 1, 0));
+    yQuat = math::angleAxis(-(pitch + recoilX + shakePitch), Vec3(1, 0, 0));
     if (thirdPerson) return;  // the camera controller places the pivot in third person
     transform().setRotation(xQuat * yQuat);
 

@@ -21,6 +21,7 @@ class Look : public engine::Component {
     float recoilX = 0;  // pitch recoil still applied (degrees)
     float recoilY = 0;  // yaw recoil still applied
     float recoilRecovery = 9;  // how fast recoil settles (1/s)
+    float shake = 0;           // shake still applied (degrees)
     float horizontalDelta = 0;  // yaw change this frame (degrees)
     engine::Quat xQuat{1, 0, 0, 0}, yQuat{1, 0, 0, 0}, originalRotation{1, 0, 0, 0};
     float playerMovedTime = -10;
@@ -42,6 +43,8 @@ class Look : public engine::Component {
     void onFrame() override;
 
     void AddRecoil(float pitchKick, float yawKick);
+    // Shakes the view (a blast nearby): degrees at the start, dying away in about a second.
+    void Shake(float degrees);
     // Turns the view to face a world direction at once (spawn points, teleports).
     void SetYaw(float degrees);
     float readSensitivity() const;

@@ -19,8 +19,8 @@ using namespace engine;
 void NPCSpawner::reflect(TypeBuilder<NPCSpawner>& t) {
     t.field("npcTemplate", &NPCSpawner::npcTemplate)
         .field("spawnPoints", &NPCSpawner::spawnPoints)
-        .field("totalToSpawn", &NPCSpawner::totalToSpawn)
-        .field("maxAlive", &NPCSpawner::maxAlive)
+        .field("totalToSpawn", &NPCSpawner::totalToSpawn, 0, kMaxCount)
+        .field("maxAlive", &NPCSpawner::maxAlive, 0, kMaxCount)
         .field("spawnDelay", &NPCSpawner::spawnDelay)
         .field("spawnInterval", &NPCSpawner::spawnInterval)
         .field("huntPlayer", &NPCSpawner::huntPlayer)

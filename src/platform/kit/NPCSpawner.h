@@ -16,6 +16,9 @@ class NPCSpawner : public engine::Component {
     ENGINE_TYPE(NPCSpawner)
     static void reflect(engine::TypeBuilder<NPCSpawner>& t);
 
+    // Each soldier to come is built ahead: content asking for more is refused.
+    static constexpr int kMaxCount = 1000;
+
     engine::TemplateRef npcTemplate;
     std::vector<engine::Ref<engine::Transform>> spawnPoints;  // the spawner's own place when empty
     int totalToSpawn = 4;   // 0: no end

@@ -14,6 +14,8 @@
 #include "platform/kit/GunSway.h"
 #include "platform/kit/Hits.h"
 #include "platform/kit/HookPoints.h"
+#include "platform/engine/render/Light.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/ImpactMarks.h"
 #include "platform/kit/IronSights.h"
 #include "platform/kit/Layers.h"
@@ -61,6 +63,8 @@ void WeaponBehaviour::reflect(engine::TypeBuilder<WeaponBehaviour>& t) {
         .field("aimPosition", &WeaponBehaviour::aimPosition)
         .field("sprintPosition", &WeaponBehaviour::sprintPosition)
         .field("reloadTime", &WeaponBehaviour::reloadTime)
+        .field("boltAction", &WeaponBehaviour::boltAction)
+        .field("magazineDrop", &WeaponBehaviour::magazineDrop)
         .field("readyTime", &WeaponBehaviour::readyTime)
         .field("meleeSwingDelay", &WeaponBehaviour::meleeSwingDelay)
         .field("meleeDamage", &WeaponBehaviour::meleeDamage)
@@ -113,8 +117,10 @@ void WeaponBehaviour::onFirstFrame() {
             player_ = p->getComponent<PlayerCharacter>();
             walker_ = p->getComponent<Walker>();
         }
-    if (engine::Camera* cam = engine::Camera::main())
+    if (engine::Camera* cam = engine::Camera::main()) {
         if (engine::GameObject* pivot = cam->gameObject().parent()) look_ = pivot->getComponent<Look>();
+        if (engine::GameObject* l = cam->gameObject().find("MuzzleLight")) muzzleLight_ = l->getComponent<engine::Light>();
+    }
     hits_.reserve(16);
 }
 
@@ -135,9 +141,11 @@ void WeaponBehaviour::showFlash(bool on) {
     }
     flashShown_ = on;
     f->transform().setLocalScale(on ? flashScale_ : Vec3(0));
+    if (auto* l = muzzleLight_.get()) l->intensity = on ? 2.2f : 0.0f;
 }
 
 void WeaponBehaviour::onDisabled() {
+    if (flashShown_) showFlash(false);
     reloading = false;
     meleeSwingDelay = 0;
     meleeHitAt_ = -1;
@@ -212,7 +220,22 @@ bool WeaponBehaviour::Fire() {
     playClip(fireSound, fireVolume, engine::Random::range(0.95f, 1.05f));
     shellPending_ = true;
     shellAt_ = now + 0.3f;
+    if (!boltAction) ejectCasing();
     return true;
+}
+
+// The spent case leaves the ejection port, up and to the right, tumbling.
+void WeaponBehaviour::ejectCasing() {
+    Effects* fx = Effects::Instance.get();
+    engine::GameObject* view = viewModel.get();
+    engine::Camera* cam = engine::Camera::main();
+    if (!fx || !view || !cam || scopeHidden_) return;
+    const auto& ct = cam->transform();
+    Vec3 port = Vec3(view->transform().localToWorld() * engine::Vec4(0.035f, 0.025f, 0.02f, 1));
+    // Varied by the shot's number, not the game's random draws, which stay as they were.
+    float k = std::sin(float(shotsFired) * 2.39996f);
+    Vec3 v = ct.right() * (1.6f + 0.3f * k) + ct.up() * (1.25f - 0.25f * k) - ct.forward() * 0.4f;
+    fx->Casing(port, v);
 }
 
 void WeaponBehaviour::fireRays() {
@@ -228,13 +251,19 @@ void WeaponBehaviour::fireRays() {
         filter.ignore = walker_->capsule.get();
     float spread = currentSpread;
     engine::GameObject* shooter = player_ ? player_->gameObject().root() : nullptr;
+    Effects* fx = Effects::Instance.get();
+    bool traced = fx && fx->NextShotTraced();
+    // Tracers leave from about where the barrel is, low and right of the eye.
+    Vec3 muzzle = origin + fwd * 0.6f + right * 0.12f - up * 0.12f;
     for (int p = 0; p < std::max(projectileCount, 1); ++p) {
         // A uniform spot inside the cone.
         float a = engine::Random::range(0.0f, 6.2831853f);
         float r = std::sqrt(engine::Random::value()) * std::tan(spread * 0.5f * math::kDeg2Rad);
         Vec3 dir = glm::normalize(fwd + right * (std::cos(a) * r) + up * (std::sin(a) * r));
         engine::RaycastHit hit;
-        if (!physics.raycast(origin, dir, range, hit, filter)) continue;
+        bool struck = physics.raycast(origin, dir, range, hit, filter);
+        if (traced && p == 0) fx->Tracer(muzzle, struck ? hit.point : origin + dir * std::min(range, 150.0f));
+        if (!struck) continue;
         engine::GameObject* obj = hit.gameObject.get();
         if (!obj) continue;
         DamageReceiver* receiver = findDamageReceiver(*obj);
@@ -254,6 +283,7 @@ void WeaponBehaviour::fireRays() {
         if (auto* col = hit.collider.get())
             if (auto* rb = col->attachedRigidBody()) rb->addForce(dir * force, engine::ForceMode::Impulse);
         if (auto* marks = ImpactMarks::Instance.get()) marks->Place(hit, receiver != nullptr);
+        if (fx) fx->Impact(hit, Effects::surfaceOf(hit, receiver != nullptr));
     }
 }
 
@@ -338,6 +368,7 @@ void WeaponBehaviour::onFrame() {
     }
     if (shellPending_ && now >= shellAt_) {
         shellPending_ = false;
+        if (boltAction) ejectCasing();  // out as the bolt comes back
         playClip(shellSound, 0.35f, engine::Random::range(0.9f, 1.1f));
     }
     if (flashShown_ && now >= flashUntil_) showFlash(false);
@@ -392,12 +423,13 @@ void WeaponBehaviour::updateView(float dt) {
         tilt.x -= r * 6;
         tilt.y += r * 10;
     }
-    // Kick of the last shot.
+    // Kick of the last shot: harder for the heavier rounds.
     float since = now - lastShotTime;
-    if (since < 0.09f) {
-        float k = 1 - since / 0.09f;
-        pos.z -= 0.035f * k * (aim > 0.5f ? 0.5f : 1.0f);
-        tilt.x -= 2.5f * k;
+    float kickTime = 0.07f + recoilPitch * 0.02f;
+    if (since < kickTime) {
+        float k = 1 - since / kickTime;
+        pos.z -= (0.02f + recoilPitch * 0.012f) * k * (aim > 0.5f ? 0.5f : 1.0f);
+        tilt.x -= (1.5f + recoilPitch * 1.2f) * k;
     }
     if (meleeSwingDelay > 0) {
         float k = std::sin((1 - meleeSwingDelay / std::max(meleeSwingTime, 0.01f)) * 3.14159265f);
@@ -416,6 +448,54 @@ void WeaponBehaviour::updateView(float dt) {
         model->transform().setLocalScale(throughScope ? Vec3(0) : viewScale_);
     }
     model->transform().setLocalPose(pos, math::euler(tilt));
+    moveParts(now);
+}
+
+void WeaponBehaviour::moveParts(float now) {
+    engine::GameObject* model = viewModel.get();
+    if (!partsFound_) {
+        partsFound_ = true;
+        auto take = [&](MovingPart& p, const char* path) {
+            if (engine::GameObject* o = model->find(path)) {
+                p.object = engine::Ref<engine::GameObject>(*o);
+                p.rest = o->transform().localPosition();
+                p.restRotation = o->transform().localRotation();
+            }
+        };
+        take(magazine_, "Model/Magazine");
+        take(bolt_, "Model/Bolt");
+        take(hand_, "Arms/HandL");
+    }
+    auto smooth = [](float a, float b, float x) {
+        float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    };
+    // The model's own axes: the barrel points along -x, up is +y.
+    float p = reloadPhase();
+    float out = reloading ? smooth(0.1f, 0.32f, p) - smooth(0.5f, 0.78f, p) : 0.0f;
+    Vec3 magMove(-0.04f * out, -magazineDrop * out, 0);
+    if (auto* m = magazine_.object.get()) m->transform().setLocalPosition(magazine_.rest + magMove);
+    // The off hand goes down with the old magazine and brings the new one up.
+    if (auto* h = hand_.object.get()) {
+        float reach = reloading ? smooth(0.02f, 0.12f, p) - smooth(0.8f, 0.95f, p) : 0.0f;
+        h->transform().setLocalPosition(hand_.rest + magMove + Vec3(0.06f * reach, -0.03f * reach, 0));
+    }
+    if (auto* b = bolt_.object.get()) {
+        float back = 0, lift = 0;
+        if (boltAction) {
+            // Up, back, forward, down after each shot; open through a reload.
+            float t = now - lastShotTime;
+            float cycle = t > 0 && t < 0.8f ? smooth(0.12f, 0.25f, t) - smooth(0.6f, 0.75f, t) : 0.0f;
+            float slide = t > 0 && t < 0.8f ? smooth(0.25f, 0.38f, t) - smooth(0.46f, 0.6f, t) : 0.0f;
+            float open = reloading ? smooth(0.0f, 0.1f, p) - smooth(0.85f, 0.97f, p) : 0.0f;
+            lift = std::max(cycle, open);
+            back = std::max(slide, reloading ? smooth(0.08f, 0.16f, p) - smooth(0.8f, 0.88f, p) : 0.0f);
+        } else {
+            back = reloading ? smooth(0.8f, 0.86f, p) - smooth(0.88f, 0.95f, p) : 0.0f;
+        }
+        b->transform().setLocalPosition(bolt_.rest + Vec3(0.07f * back, 0, 0));
+        b->transform().setLocalRotation(bolt_.restRotation * math::euler(Vec3(-65 * lift, 0, 0)));
+    }
 }
 
 bool WeaponBehaviour::lookingThroughScope() const { return scopeHidden_; }

@@ -9,6 +9,7 @@
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/physics/PhysicsTypes.h"
+#include "platform/engine/render/Light.h"
 
 namespace kit {
 
@@ -65,6 +66,8 @@ class WeaponBehaviour : public engine::Component {
 
     // Handling.
     float reloadTime = 2.4f;
+    bool boltAction = false;       // the bolt is worked by hand after every shot
+    float magazineDrop = 0.22f;    // how far the magazine comes out on a reload (model metres)
     float readyTime = 0.45f;       // from switching to it until it fires
     float meleeSwingDelay = 0;     // > 0 while a swing is under way (seconds left)
     float meleeDamage = 50;
@@ -123,9 +126,20 @@ class WeaponBehaviour : public engine::Component {
 
 private:
     void fireRays();
+    void ejectCasing();
     void updateView(float dt);
     void playClip(const engine::AudioClipRef& clip, float volume, float pitch = 1);
     void showFlash(bool on);
+    void moveParts(float now);
+    // Nodes of the view model the reload and the bolt move: the magazine, the bolt, the hand
+    // that changes magazines. Found once; each keeps its rest position.
+    struct MovingPart {
+        engine::Ref<engine::GameObject> object;
+        engine::Vec3 rest{0};
+        engine::Quat restRotation{1, 0, 0, 0};
+    };
+    MovingPart magazine_, bolt_, hand_;
+    bool partsFound_ = false;
     engine::Vec3 flashScale_{1};
     bool flashScaleKnown_ = false;
     bool flashShown_ = false;
@@ -133,6 +147,7 @@ private:
     bool viewScaleKnown_ = false;
     bool scopeHidden_ = false;
     engine::Ref<engine::AudioSource> audio_;
+    engine::Ref<engine::Light> muzzleLight_;
     engine::Ref<PlayerInput> input_;
     engine::Ref<PlayerCharacter> player_;
     engine::Ref<Walker> walker_;

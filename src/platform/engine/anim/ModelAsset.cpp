@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/engine/Content.h"
+#include "platform/engine/GltfReader.h"
 #include "platform/engine/Reflection.h"
 
 namespace engine {
@@ -128,11 +129,6 @@ std::map<std::string, std::shared_ptr<const ModelAsset>>& cache() {
     return c;
 }
 
-// Images belong to the renderer; node animation never needs them.
-bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<const ModelAsset> ModelAsset::load(const std::string& contentPath) {
@@ -140,15 +136,9 @@ std::shared_ptr<const ModelAsset> ModelAsset::load(const std::string& contentPat
         std::lock_guard lock(g_mutex);
         if (auto it = cache().find(contentPath); it != cache().end()) return it->second;
     }
-    std::string full = ContentLoader::fullPath(contentPath);
-    tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(skipImage, nullptr);
     tinygltf::Model model;
-    std::string err, warn;
-    bool binary = full.size() > 4 && full.compare(full.size() - 4, 4, ".glb") == 0;
-    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, full) : loader.LoadASCIIFromFile(&model, &err, &warn, full);
-    if (!ok) {
-        while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+    std::string err;
+    if (!GltfReader::read(contentPath, model, false, err)) {
         throw ContentError(contentPath + ": not a readable glTF model" + (err.empty() ? "" : ": " + err));
     }
     std::shared_ptr<const ModelAsset> asset = convert(model, contentPath);

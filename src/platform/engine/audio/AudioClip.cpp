@@ -21,8 +21,9 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::string& path, std::s
 
 std::shared_ptr<AudioClip> AudioClip::read(const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!ContentLoader::readBytes(path, bytes)) {
-        if (error) *error = "sound '" + path + "' was not found";
+    std::string why;
+    if (!ContentLoader::readBytes(path, bytes, &why)) {
+        if (error) *error = "sound '" + path + "' " + why;
         return nullptr;
     }
     return decode(bytes.data(), bytes.size(), path, error);

@@ -10,11 +10,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <unistd.h>
 #ifdef __linux__
@@ -386,6 +392,16 @@ unsigned char* buildTile(const ColliderGeometry& g, const NavMeshSettings& s, in
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+    // Measured before Recast turns it into whole cells: a level wider than an int of cells
+    // would overflow that conversion.
+    const float cellsX = (cfg.bmax[0] - cfg.bmin[0]) / cfg.cs, cellsZ = (cfg.bmax[2] - cfg.bmin[2]) / cfg.cs;
+    if (!(cellsX <= 8192 && cellsZ <= 8192)) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.0f x %.0f m", cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+        Log::error(std::string("Navmesh bake: the level is ") + size + ", over the " +
+                   std::to_string(int(8192 * cfg.cs)) + " m one tile holds");
+        return nullptr;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || cfg.width > 8192 || cfg.height > 8192) {
         Log::error("Navmesh bake: the level is " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
@@ -505,6 +521,33 @@ unsigned char* readCache(const std::string& file, uint64_t hash, int& size, std:
     return data;
 }
 
+// A cache write killed half way leaves its temporary file behind. The first bake of a run
+// takes away those whose writer is gone, or that are far too old to be a write under way
+// (a process id long since used again).
+void sweepStaleWrites(const std::string& dir) {
+    static std::mutex lock;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!swept.insert(dir).second) return;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t dot = name.rfind(".nav.");
+        if (dot == std::string::npos || name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+        std::error_code fec;
+        if (!it->is_regular_file(fec)) continue;
+        const long pid = std::strtol(name.c_str() + dot + 5, nullptr, 10);
+        const bool writerGone = pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        const auto mtime = fs::last_write_time(it->path(), fec);
+        const bool old = !fec && now - mtime > std::chrono::minutes(10);
+        if (writerGone || old) fs::remove(it->path(), fec);
+    }
+}
+
 void writeCache(const std::string& file, uint64_t hash, const unsigned char* data, int size) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
@@ -563,6 +606,7 @@ bool NavigationWorld::bake() {
     int size = 0;
     unsigned char* data = nullptr;
     std::string file = cacheFile();
+    if (!file.empty()) sweepStaleWrites(cacheDir_);
     if (!file.empty() && !geo.triangles.empty()) {
         std::string problem;
         data = readCache(file, hash_, size, problem);

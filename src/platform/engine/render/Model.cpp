@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/engine/Content.h"
+#include "platform/engine/GltfReader.h"
 
 namespace engine {
 
@@ -119,13 +120,9 @@ std::shared_ptr<Model> Model::read(const std::string& path, std::string* error) 
         if (error) *error = "model '" + path + "': " + why;
         return nullptr;
     };
-    tinygltf::TinyGLTF loader;
     tinygltf::Model g;
-    std::string err, warn;
-    std::string full = ContentLoader::fullPath(path);
-    bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    bool ok = binary ? loader.LoadBinaryFromFile(&g, &err, &warn, full) : loader.LoadASCIIFromFile(&g, &err, &warn, full);
-    if (!ok) return fail(err.empty() ? "cannot be read" : err);
+    std::string err;
+    if (!GltfReader::read(path, g, true, err)) return fail(err.empty() ? "cannot be read" : err);
 
     auto model = std::make_shared<Model>();
     std::vector<TextureRef> images(g.images.size());

@@ -28,7 +28,10 @@ void ModelRenderer::buildParts() {
     auto child = [this](GameObject& parent, const std::string& name) -> GameObject& {
         for (auto& c : parent.children())
             if (c->name() == name) return *c;
-        return runtime().createObject(name, &parent);
+        // On the model's layer, as the animator's node objects are: cameras that cull it cull its parts.
+        GameObject& made = runtime().createObject(name, &parent);
+        made.setLayer(gameObject().layer());
+        return made;
     };
     std::vector<GameObject*> made(model->nodes.size(), nullptr);
     for (size_t i = 0; i < model->nodes.size(); ++i) {

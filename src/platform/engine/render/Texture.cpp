@@ -33,8 +33,9 @@ std::shared_ptr<Texture> Texture::read(const std::string& path, std::string* err
         return nullptr;
     }
     std::vector<uint8_t> bytes;
-    if (!ContentLoader::readBytes(path, bytes)) {
-        if (error) *error = "texture '" + path + "' was not found";
+    std::string why;
+    if (!ContentLoader::readBytes(path, bytes, &why)) {
+        if (error) *error = "texture '" + path + "' " + why;
         return nullptr;
     }
     if (decodeOnLoad_) return decode(bytes.data(), bytes.size(), path, error);

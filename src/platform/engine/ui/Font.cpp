@@ -165,7 +165,8 @@ std::shared_ptr<Font> Font::read(const std::string& path, std::string* error, st
         return nullptr;
     };
     std::vector<uint8_t> bytes;
-    if (!ContentLoader::readBytes(path, bytes)) return fail("was not found");
+    std::string why;
+    if (!ContentLoader::readBytes(path, bytes, &why)) return fail(why);
     auto font = std::make_shared<Font>();
     font->impl_ = std::make_unique<Impl>();
     Impl& im = *font->impl_;

@@ -85,6 +85,25 @@ void ScrollView::afterLayout(Rect&, UISystem& ui) {
         ui.shiftSubtree(*c, move);
         cr = c->screenRect();
     }
+    if (Rect* shown = reveal_.get(); shown && shown->gameObject().activeInHierarchy()) {
+        reveal_.reset();
+        // Past the end the nearer edge wins: a row taller than the view shows its start.
+        auto into = [](float vStart, float vLen, float rStart, float rLen) {
+            if (rStart + rLen > vStart + vLen) return vStart + vLen - (rStart + rLen);
+            return 0.0f;
+        };
+        auto back = [](float vStart, float rStart) { return rStart < vStart ? vStart - rStart : 0.0f; };
+        const ScreenRect r = shown->screenRect();
+        Vec2 fix{0, 0};
+        if (horizontal) fix.x = into(vp.x, vp.w, r.x, r.w), fix.x += back(vp.x, r.x + fix.x);
+        if (vertical) fix.y = into(vp.y, vp.h, r.y, r.h), fix.y += back(vp.y, r.y + fix.y);
+        if (fix.x != 0 || fix.y != 0) {
+            c->position += fix / s;
+            ui.shiftSubtree(*c, fix);
+            cr = c->screenRect();
+            velocity_ = {0, 0};
+        }
+    }
     float spanX = cr.w - vp.w, spanY = cr.h - vp.h;
     normalized_ = {spanX > 0 ? std::clamp((vp.x - cr.x) / spanX, 0.0f, 1.0f) : 0.0f,
                    spanY > 0 ? std::clamp((vp.y - cr.y) / spanY, 0.0f, 1.0f) : 0.0f};

@@ -29,6 +29,9 @@ class ScrollView : public Widget {
     void setHorizontalNormalizedPosition(float v) { setNormalizedPosition({v, normalized_.y}); }
     Vec2 velocity() const { return velocity_; }
     void stopMovement() { velocity_ = {0, 0}; }
+    // At the next layout, after any position asked for, scrolls just enough that this rect
+    // of the content shows whole (the row a list opens on).
+    void reveal(Rect& child) { reveal_ = &child; }
 
     void layout(Rect& self, UISystem& ui) override;
     void afterLayout(Rect& self, UISystem& ui) override;
@@ -47,6 +50,7 @@ private:
     Vec2 overshoot(const ScreenRect& vp, const ScreenRect& c) const;  // pixels past the ends
     Vec2 normalized_{0, 0};
     Vec2 pending_{-1, -1};
+    Ref<Rect> reveal_;
     Vec2 velocity_{0, 0};  // canvas units per second
     Vec2 lastBars_{-1, -1};
     bool dragging_ = false;

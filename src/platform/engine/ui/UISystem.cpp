@@ -42,6 +42,21 @@ void UISystem::setScreenSize(float w, float h) {
     fresh_ = false;
 }
 
+void UISystem::setCoverSource(const void* owner, CoverSource source) {
+    coverOwner_ = owner;
+    coverSource_ = std::move(source);
+    covers_.reserve(8);
+    fresh_ = false;
+}
+
+void UISystem::clearCoverSource(const void* owner) {
+    if (owner != coverOwner_) return;
+    coverOwner_ = nullptr;
+    coverSource_ = nullptr;
+    covers_.clear();
+    fresh_ = false;
+}
+
 void UISystem::beforeFrame(Runtime& rt) {
     dt_ = rt.time().unscaledDeltaTime;
     time_ = rt.time().unscaledTime;
@@ -75,6 +90,8 @@ void UISystem::layout() {
         for (size_t j = i; j > 0 && canvases_[j]->sortOrder < canvases_[j - 1]->sortOrder; --j)
             std::swap(canvases_[j], canvases_[j - 1]);
     ScreenRect screen{0, 0, screen_.x, screen_.y};
+    covers_.clear();
+    if (coverSource_) coverSource_(screen_, covers_);
     for (Canvas* c : canvases_) {
         if (!c->isActiveAndEnabled()) continue;
         float s = c->scaleFor(screen_.x, screen_.y);
@@ -129,7 +146,8 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
     for (uint32_t i = first; i < first + nodes_[index].widgetCount; ++i) widgets_[i]->layout(*r, *this);
     ScreenRect childClip = r->clipChildren ? clip.intersect(r->screenRect()) : clip;
     ScreenRect own = r->screenRect();
-    for (auto& child : o.children()) visit(*child, index, own, childClip, scale, alpha);
+    // A widget may have scaled its rect (a panel shrunk to fit beside a banner): the children follow.
+    for (auto& child : o.children()) visit(*child, index, own, childClip, r->scale(), alpha);
     nodes_[index].end = uint32_t(nodes_.size());
 }
 

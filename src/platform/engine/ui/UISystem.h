@@ -76,6 +76,14 @@ public:
     // can give a press without a sound of its own the standard click.
     std::function<void(bool done)> clickListener;
 
+    // Parts of the screen drawn over the interface by something it does not lay out (ad
+    // banners), in screen pixels; gathered from the source at the start of every layout.
+    // SafeArea keeps rects clear of them.
+    using CoverSource = std::function<void(Vec2 screen, std::vector<ScreenRect>& out)>;
+    void setCoverSource(const void* owner, CoverSource source);
+    void clearCoverSource(const void* owner);
+    const std::vector<ScreenRect>& covers() const { return covers_; }
+
     std::shared_ptr<const Font> defaultFont();
     static constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
     float unscaledTime() const { return float(time_); }
@@ -116,6 +124,9 @@ private:
     PointerEvent event(int id, const Pointer& p, Vec2 delta = {0, 0}) const;
 
     std::vector<Canvas*> canvases_;
+    CoverSource coverSource_;
+    const void* coverOwner_ = nullptr;
+    std::vector<ScreenRect> covers_;
     std::vector<Node> nodes_;
     std::vector<Widget*> widgets_;
     std::vector<uint8_t> kinds_;  // by the component class's TypeInfo::serial

@@ -162,7 +162,9 @@ void Window::close() {
 void Window::enterBackground(Runtime& rt) {
     if (impl_->background) return;
     impl_->background = true;
-    // A phone may kill a backgrounded app without a word: make sure the progress is on disk.
+    // A phone may kill a backgrounded app without a word: what is decided goes in the store
+    // and the progress is made sure on disk.
+    rt.leaving();
     Prefs::active().retryUnsaved();
     rt.system<Input>().releaseAll();
     if (Audio* a = rt.findSystem<Audio>()) a->setPaused(true);
