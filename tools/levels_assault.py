@@ -9,7 +9,18 @@ def veteran(index):
     same spot costs more hit points late than early."""
     if index < 9:
         return {}
+    if index in FINAL_FIVE:
+        return FINAL_FIVE[index]
     return {"delayShootTime": 0.3 if index < 16 else 0.25}
+
+
+# The last five missions' riflemen and hunters: how quick they are on the trigger and how
+# close they come before they stop to fire (closer is deadlier), each set against the bot's
+# win rate over 160 runs so the ladder ends on a slope, about 89 in 100 down to 56, not a
+# step. The levels differ in cover, snipers and allies, so one number would not climb.
+FINAL_FIVE = {19: {"delayShootTime": 0.15, "shootRange": 15}, 20: {"delayShootTime": 0.3},
+              21: {"delayShootTime": 0.12, "shootRange": 15}, 22: {"delayShootTime": 0.15, "shootRange": 12},
+              23: {"delayShootTime": 0.12, "shootRange": 8}}
 
 
 def fill(lvl, n, spots, heavies=0):
@@ -205,7 +216,7 @@ def m07(L, m):  # Pump Station: an industrial yard
     l.route("halls", [(-30, 32), (30, 36), (30, -20), (-10, -20)], 2)
     l.route("pipes", [(-36, 0), (36, 0)], 1)
     l.sniper(-20, 20, y=7.3, yaw=180)
-    fill(l, m["NoofEnemy"] + 2, [(-8, 28, 180), (6, 14, 170), (26, 14, 200), (-30, 24, 160), (0, 40, 180)])
+    fill(l, m["NoofEnemy"] + 1, [(-8, 28, 180), (6, 14, 170), (26, 14, 200), (-30, 24, 160), (0, 40, 180)])
     l.view(-30, 10, -44, 14, 30)
     return l
 
@@ -579,7 +590,7 @@ def m20(L, m):  # Steel Rain: a city block under siege, with allies
     for x in (-24, 0, 24):
         l.cover(x, -18, 3, 0.9, "low", mat="cover")
     l.start(0, -56, 0)
-    for x in (-6, 0, 6):
+    for x in (-4, 4):
         l.ally(x, -50)
     l.advance(0, -40, 30, 6, (0, -26))
     l.route("line", [(-46, 24), (46, 24), (46, 30), (-46, 30)], 3)
@@ -589,7 +600,7 @@ def m20(L, m):  # Steel Rain: a city block under siege, with allies
     for x, z in ((-56, 56), (56, 56), (0, 58), (-56, -56)):
         l.hunter(x, z)
     l.reinforcements(0, 58, 4)
-    fill(l, m["NoofEnemy"] + 2, [(-30, 24, 180), (-12, 30, 180), (8, 30, 180), (30, 30, 180), (0, 20, 180), (-24, 52, 180), (34, 54, 190), (0, 54, 180)], heavies=4)
+    fill(l, m["NoofEnemy"] + 5, [(-30, 24, 180), (-12, 30, 180), (8, 30, 180), (30, 30, 180), (0, 20, 180), (-24, 52, 180), (34, 54, 190), (0, 54, 180)], heavies=6)
     l.view(-18, 9, -52, 12, 15)
     return l
 
@@ -652,7 +663,7 @@ def m22(L, m):  # High Dam: the crest road of a dam over the reservoir
     for x, z in ((-56, -70), (56, -70), (0, -10)):
         l.hunter(x, z)
     l.reinforcements(56, -70, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=5)
+    fill(l, m["NoofEnemy"] + 4, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=5)
     l.view(-40, 8, -70, 14, 20)
     return l
 
@@ -679,7 +690,7 @@ def m23(L, m):  # Deep Cover: the cell leaders' compound in the woods at night
     for x, z in ((-60, 60), (60, 60), (-60, -20), (60, -20), (0, 60)):
         l.hunter(x, z)
     l.reinforcements(0, 60, 5)
-    fill(l, m["NoofEnemy"] + 2, [(-8, 22, 180), (4, 24, 180), (-2, 12, 180), (16, 14, 200), (-16, 14, 160), (0, 40, 180), (-30, 20, 90), (30, 20, 270)], heavies=6)
+    fill(l, m["NoofEnemy"] + 7, [(-8, 22, 180), (4, 24, 180), (-2, 12, 180), (16, 14, 200), (-16, 14, 160), (0, 40, 180), (-30, 20, 90), (30, 20, 270)], heavies=6)
     l.view(4, 5, -34, 8, -5)
     return l
 
@@ -712,7 +723,7 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76)):
         l.hunter(x, z)
     l.reinforcements(0, 76, 6)
-    fill(l, m["NoofEnemy"] + 2, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], heavies=5)
+    fill(l, m["NoofEnemy"] + 6, [(-12, 24, 180), (12, 26, 180), (-30, 24, 180), (34, 30, 180), (0, 36, 180), (-20, 56, 180), (20, 58, 180), (0, -4, 180), (-40, 44, 90), (40, 40, 270)], heavies=5)
     l.view(-30, 14, -76, 14, 20)
     return l
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the battlefield's surface textures in content/textures/level: ground (sand, grass,
 dirt, snow, gravel, pavement), walls (brick, concrete, plaster), facades with windows,
-metal, wood, sandbags, rock, foliage, bark, canvas, roofing, water and rails. Every
-picture tiles seamlessly; the level loader lays them on in world space (see
-content/levels/materials.json for how many metres one repeat covers)."""
+metal, wood, sandbags, rock, foliage, bark, canvas, roofing, water and rails, each with a
+normal map beside it (<name>_n.png: the surface's relief in rgb, its crevices' shade in alpha)
+taken from the picture's own light and dark. Every picture tiles seamlessly; the level loader
+lays them on in world space (see content/levels/materials.json for how many metres one
+repeat covers)."""
 import math, os, random, struct, zlib
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "textures", "level")
@@ -57,16 +59,58 @@ def mix(a, b, t):
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
-def write(name, pixel):
+# How deep each surface's relief reads: grooves of mortar and seams deep, snow and water flat.
+# Negative: the light parts lie low (pale mortar between dark bricks).
+RELIEF = {"brick": -3.0, "stone": 3.2, "sandbag": 2.6, "crate": 2.2, "wood": 2.0, "timber": 2.2, "metal": 2.6,
+          "container": 2.4, "concrete": 1.6, "pavement": 1.8, "rock": 2.6, "gravel": 2.4, "bark": 2.8,
+          "asphalt": 1.2, "sand": 1.2, "dirt": 1.6, "mud": 1.4, "grass": 1.6, "snow": 0.6, "water": 0.4,
+          "plaster": 1.2, "roof": 1.4, "canvas": 1.2, "leaves": 1.8, "needles": 1.8, "rails": 2.2}
+
+
+def write_normal(name, height):
+    """The relief of a tiling height field (0..1, row-major): normals by central differences,
+    wrapping at the edges; alpha darkens what lies below its neighbourhood."""
+    relief = RELIEF.get(name, 1.5)
+    if relief < 0:
+        height = [1 - h for h in height]
+    k = abs(relief) * N / 64.0
     rows = []
+    for y in range(N):
+        row = []
+        for x in range(N):
+            h = height[y * N + x]
+            dx = (height[y * N + (x + 1) % N] - height[y * N + (x - 1) % N]) * 0.5 * k
+            dy = (height[((y + 1) % N) * N + x] - height[((y - 1) % N) * N + x]) * 0.5 * k
+            inv = 1 / math.sqrt(dx * dx + dy * dy + 1)
+            around = 0.0
+            for ox, oy in ((3, 0), (-3, 0), (0, 3), (0, -3)):
+                around += height[((y + oy) % N) * N + (x + ox) % N]
+            cavity = max(0.0, around / 4 - h)
+            row += [clamp((-dx * inv * 0.5 + 0.5) * 255), clamp((-dy * inv * 0.5 + 0.5) * 255),
+                    clamp((inv * 0.5 + 0.5) * 255), clamp(255 * (1 - min(0.6, cavity * 2.5)))]
+        rows.append(row)
+    png(os.path.join(OUT, name + "_n.png"), N, N, rows)
+
+
+def write(name, pixel):
+    rows, height = [], []
     for y in range(N):
         row = []
         v = y / N
         for x in range(N):
             c = pixel(x / N, v, x, y)
             row += [clamp(c[0]), clamp(c[1]), clamp(c[2]), 255]
+            height.append((0.3 * c[0] + 0.55 * c[1] + 0.15 * c[2]) / 255)
         rows.append(row)
     png(os.path.join(OUT, name + ".png"), N, N, rows)
+    if not name.startswith("facade"):
+        # Light and dark stand for high and low, smoothed a little so speckle does not read as pits.
+        soft = [0.0] * (N * N)
+        for y in range(N):
+            for x in range(N):
+                soft[y * N + x] = (4 * height[y * N + x] + height[y * N + (x + 1) % N] + height[y * N + (x - 1) % N] +
+                                   height[((y + 1) % N) * N + x] + height[((y - 1) % N) * N + x]) / 8
+        write_normal(name, soft)
 
 
 def ground(name, seed, dark, light, speck=0.0, streak=0.0):

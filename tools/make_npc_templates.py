@@ -60,6 +60,8 @@ def soldier(name, layer, model, tint, ai, damage, attack, scale=1.0):
         "layer": layer,
         "tag": "NPC",
         "components": [
+            # One body: the hit boxes below are this soldier's, wherever a level puts it.
+            {"type": "Body"},
             {"type": "NavAgent", "fields": {"speed": ai_fields["runSpeed"], "radius": 0.4, "height": round(1.8 * scale, 2),
                                             "angularSpeed": 540, "stoppingDistance": 0.2, "avoidance": "Medium"}},
             {"type": "NPCDamage", "fields": dmg},

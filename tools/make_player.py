@@ -185,7 +185,8 @@ def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
     cameras = {"type": "PlayerCamera", "fields": {"MainCamer": "Player/CameraPivot/MainCamera",
                                                   "FpsCamer": "Player/CameraPivot",
                                                   "WeaponCamer": "Player/CameraPivot/MainCamera/WeaponCamera"}}
-    return {"name": "Player", "components": [cameras], "children": [fps, body, pivot, rig]}
+    # One body: the capsule and the lean collider are the player, wherever a scene puts it.
+    return {"name": "Player", "components": [{"type": "Body"}, cameras], "children": [fps, body, pivot, rig]}
 
 
 def magazine():
@@ -201,6 +202,7 @@ def magazine():
 
 def grenade():
     return {"name": "Grenade", "layer": L_PROJECTILE, "components": [
+        {"type": "Body"},
         {"type": "SphereCollider", "fields": {"radius": 0.07, "bounciness": 0.35, "friction": 0.8}},
         {"type": "RigidBody", "fields": {"mass": 0.4, "drag": 0.25, "angularDrag": 2.5, "continuous": True}},
         {"type": "Grenade", "fields": {"fuseTime": 3, "radius": 7, "damage": 160, "minDamage": 10,
@@ -391,7 +393,7 @@ def mob_canvas(extra):
 
 def box(name, pos, size, color, layer=0, tag=None, extra=(), rot=None):
     o = {"name": name, "position": list(pos), "layer": layer, "components": [
-        {"type": "BoxCollider", "fields": {"size": list(size)}}] + list(extra), "children": [
+        {"type": "Body"}, {"type": "BoxCollider", "fields": {"size": list(size)}}] + list(extra), "children": [
         {"name": "Look", "layer": layer, "scale": list(size), "components": [
             {"type": "MeshRenderer", "fields": {"mesh": "primitive:cube", "material": {"color": color}}}]}]}
     if tag:
@@ -404,7 +406,7 @@ def box(name, pos, size, color, layer=0, tag=None, extra=(), rot=None):
 def target(name, pos, yaw=0):
     """A man-sized plate on a post: layer 13, so automatic fire takes it."""
     return {"name": name, "position": list(pos), "rotation": [0, yaw, 0], "layer": L_ENEMY, "components": [
-        {"type": "BoxCollider", "fields": {"size": [0.55, 1.7, 0.12], "center": [0, 0.85, 0]}},
+        {"type": "Body"}, {"type": "BoxCollider", "fields": {"size": [0.55, 1.7, 0.12], "center": [0, 0.85, 0]}},
         {"type": "PracticeTarget"}], "children": [
         {"name": "Plate", "layer": L_ENEMY, "position": [0, 0.85, 0], "scale": [0.55, 1.7, 0.1], "components": [
             {"type": "MeshRenderer", "fields": {"mesh": "primitive:cube", "material": {"color": "#c8a25a"}}}]},

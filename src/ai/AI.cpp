@@ -13,6 +13,7 @@
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/RenderWorld.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCDamage.h"
 #include "platform/kit/NPCRegistry.h"
@@ -25,16 +26,6 @@
 namespace sortie {
 
 using namespace engine;
-
-namespace {
-
-bool isSelfOrBelow(const GameObject* o, const GameObject* ancestor) {
-    for (; o; o = o->parent())
-        if (o == ancestor) return true;
-    return false;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Record, enabling, registration, spawning
@@ -297,6 +288,9 @@ void AI::onFirstFrame() {
     float draw = Random::value();
     if (draw > randomSpawnChance) {
         if (registry) registry->Unregister(*this);
+        // Gone before it fought: its spawner must not keep waiting for it to fall.
+        if (auto* spawner = SpawnerComponent.get()) spawner->npcDied(*this);
+        SpawnerComponent.reset();
         runtime().destroy(gameObject());
     }
 }
@@ -500,19 +494,21 @@ void AI::CanSeeTarget() {
     }
     auto& physics = runtime().system<PhysicsWorld>();
     if (targetDistance > 1e-5f)
-        physics.raycastAll(origin, targetDirection, targetDistance, hits_, QueryFilter(uint32_t(searchMask)));
+        physics.raycastAll(origin, targetDirection, targetDistance, hits_, QueryFilter(uint32_t(searchMask), true));
     else
         hits_.clear();
     sightBlocked = false;
     playerIsBehind = false;
-    const GameObject* targetObj = &target->gameObject();
-    const GameObject* self = &gameObject();
+    // Triggers are passed over above; the eyes stop at the first other body but the target's.
+    GameObject* targetBody = &kit::bodyOf(target->gameObject());
+    GameObject* self = &kit::bodyOf(gameObject());
     bool blocked = false;
     for (auto& h : hits_) {
-        const GameObject* o = h.gameObject.get();
+        GameObject* o = h.gameObject.get();
         if (!o) continue;
-        if (isSelfOrBelow(o, targetObj)) break;  // visible
-        if (isSelfOrBelow(o, self)) continue;
+        GameObject* body = &kit::bodyOf(*o);
+        if (body == targetBody) break;  // visible
+        if (body == self) continue;
         blocked = true;
         break;
     }

@@ -22,7 +22,7 @@ class SaveNotice : public engine::Component {
 
     // Seconds of real time between tries while nothing else saves.
     static constexpr double kRetrySeconds = 5.0;
-    static constexpr const char* kText = "Progress not saved - the device would not store it. It is kept and saved as soon as it can be.";
+    static constexpr const char* kText = "Progress not saved: the device would not store it. It is kept and saved as soon as it can be.";
 
 private:
     double sinceTry_ = 0;

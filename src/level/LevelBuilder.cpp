@@ -8,6 +8,7 @@
 #include "platform/engine/Content.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/kit/Layers.h"
 
 namespace sortie {
 
@@ -220,6 +221,9 @@ void part(Value& parent, const char* name, const char* mesh, Vec3 centre, Vec3 s
     Value& o = child(parent, object(name, centre, euler, size));
     component(o, "MeshRenderer", renderer(mesh, std::move(material)));
 }
+// Each solid of the level is a body of its own (see kit::Body): a round or a blast asks
+// which body it met, and a wall is never part of whatever stands near it.
+void body(Value& e) { component(e, "Body"); }
 void collider(Value& parent, Vec3 centre, Vec3 size, Vec3 euler = Vec3(0)) {
     Value& o = child(parent, object("Collider", centre, euler, size));
     component(o, "BoxCollider");
@@ -335,6 +339,7 @@ void piece(Value& geometry, Value& props, const LevelPiece& p, const LevelData& 
     std::string name = k + std::to_string(index);
     if (isProp(k)) {
         Value& o = child(props, object(name, p.position, {0, p.yaw, 0}, Vec3(p.scale)));
+        body(o);
         prop(o, p, d, m);
         return;
     }
@@ -353,6 +358,7 @@ void piece(Value& geometry, Value& props, const LevelPiece& p, const LevelData& 
                                          {pitch, glm::degrees(std::atan2(dv.x, dv.z)), 0}, {p.size.x, p.size.y, len + 0.2f}));
         component(o, "MeshRenderer", renderer("primitive:cube", m.get(d, p.material, "ramp", p.line)));
         component(o, "BoxCollider");
+        body(o);
         return;
     }
     if (k == "road" || k == "water") {
@@ -368,12 +374,14 @@ void piece(Value& geometry, Value& props, const LevelPiece& p, const LevelData& 
     Value& o = child(geometry, object(name, {centre.x, foot + h / 2, centre.z}, {0, yaw, 0}, {size.x, h, size.z}));
     component(o, "MeshRenderer", renderer("primitive:cube", m.get(d, p.material, k, p.line)));
     component(o, "BoxCollider");
+    body(o);
     if (k == "building") {
         // A roof slab with a lip, so tops do not read as the facade's windows.
         Value& roof = child(geometry, object(name + "Roof", {centre.x, foot + h + 0.15f, centre.z}, {0, yaw, 0},
                                             {size.x + 0.3f, 0.3f, size.z + 0.3f}));
         component(roof, "MeshRenderer", renderer("primitive:cube", m.get(d, "", "roof", p.line)));
         component(roof, "BoxCollider");
+        body(roof);
     }
 }
 
@@ -388,6 +396,7 @@ Value surroundings(const LevelData& d, const Materials& m) {
         }
     Value out = object("Surroundings", Vec3(0));
     if (lo.x > hi.x) return out;
+    body(out);  // the unseen fence
     // A side where the water runs on past the ground stays open sea.
     bool open[4] = {false, false, false, false};  // +z, -z, +x, -x
     for (auto& p : d.pieces)
@@ -580,6 +589,7 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
             part(lamp, "Post", "primitive:cylinder", {0, -l.position.y / 2, 0}, {0.16f, l.position.y / 2, 0.16f},
                  m.get(d, "", "post", l.line));
             collider(lamp, {0, -l.position.y / 2, 0}, {0.2f, l.position.y, 0.2f});
+            body(lamp);
         }
     }
 
@@ -613,6 +623,9 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
     Value triggers = object("Triggers", Vec3(0));
     for (auto& t : d.triggers) {
         Value& go = child(triggers, object(t.name, {t.position.x, t.position.y + t.size.y / 2, t.position.z}));
+        // On the trigger layer: no round, eye or blast stops at it.
+        go.set("layer", kit::layers::kTrigger);
+        body(go);
         Value bc = Value::Map{};
         bc.set("isTrigger", true);
         bc.set("size", vec(t.size));

@@ -105,15 +105,17 @@ void MainMenuUI::onFirstFrame() {
     if (SoundManager::Instence) SoundManager::Instence->Background(Audio::Sound1);
     if (GlobalValue::Onetime() == 1) {
         ProfileData();
-    } else if (GlobalValue::holdsProgress()) {
-        // The flag is gone or unreadable but the career is there: mend the flag, keep the career.
-        engine::Log::warning("Main menu: the first-run flag was missing from a store that holds progress; the progress is kept");
-        GlobalValue::Onetime(1);
-        ProfileData();
     } else {
-        show(EnterPlayerNAme, true);
-        isChange = true;
+        // The flag is gone but a career is there (an older build, a damaged store): the first
+        // run only fills in what is missing and never resets what was earned.
+        const bool career = GlobalValue::holdsProgress();
+        if (career) engine::Log::warning("Main menu: the first-run flag was missing from a store that holds progress; the progress is kept");
         seedFirstRun();
+        if (career) ProfileData();
+        if (!career || GlobalValue::playername().empty()) {
+            show(EnterPlayerNAme, true);
+            isChange = true;
+        }
     }
     // A damaged store must not send play to a mission that does not exist.
     if (levelsManager) {
@@ -133,20 +135,25 @@ void MainMenuUI::onFirstFrame() {
 // The starting profile of a new install, in one commit with its "done" flag: a launch
 // killed half way finds no flag and seeds again, never a profile half set up.
 void MainMenuUI::seedFirstRun() {
-    engine::Prefs::Transaction tx(engine::Prefs::active());
-    GlobalValue::TotalDaimonds(500);
+    engine::Prefs& prefs = engine::Prefs::active();
+    engine::Prefs::Transaction tx(prefs);
+    // Only where nothing is stored: a value already there is the player's.
+    auto seed = [&](const std::string& key, void (*write)(int), int value) {
+        if (!prefs.hasKey(key)) write(value);
+    };
+    seed(GlobalValue::Daimonds, &GlobalValue::TotalDaimonds, 500);
     GlobalValue::Onetime(1);
-    GlobalValue::totalscore(500);
-    GlobalValue::Autofire(1);
+    seed(GlobalValue::TotalScore, &GlobalValue::totalscore, 500);
+    seed(GlobalValue::autofire, &GlobalValue::Autofire, 1);
     LoadOut* loadout = LoadOut::Instence.get();
     if (loadout && !loadout->Assaultweapons.empty()) {
-        GlobalValue::AssaultPlayerWeapon(loadout->Assaultweapons.front().WeaponID);
-        GlobalValue::TempAssaultWeapon(loadout->Assaultweapons.front().TextureID);
+        seed(GlobalValue::assaultweapon, &GlobalValue::AssaultPlayerWeapon, loadout->Assaultweapons.front().WeaponID);
+        seed(GlobalValue::tempweapon, &GlobalValue::TempAssaultWeapon, loadout->Assaultweapons.front().TextureID);
     } else {
         engine::Log::warning("Main menu: no assault weapon to start with");
     }
     if (loadout && !loadout->Sniperweapons.empty())
-        GlobalValue::SniperPlayerWeapon(loadout->Sniperweapons.front().WeaponID);
+        seed(GlobalValue::sniperweapon, &GlobalValue::SniperPlayerWeapon, loadout->Sniperweapons.front().WeaponID);
     else engine::Log::warning("Main menu: no sniper weapon to start with");
     if (!tx.commit()) engine::Log::warning("Main menu: the starting profile could not be saved; it is set up again next time");
 }

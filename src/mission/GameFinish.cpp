@@ -88,12 +88,14 @@ void GameFinish::payReward(const Reward& r) {
 }
 
 void GameFinish::onFirstFrame() {
-    setText(TotalDaimonds, std::to_string(GlobalValue::TotalDaimonds()));
     GamesManeger* g = GamesManeger::Instance.get();
     // The manager took the won mission's pay when the win was decided: an unlock that ran
     // before these results (a trip to the background) has moved the stored mission on.
     LevelManager* lm = LevelManager::Instence.get();
     const Reward reward = g && g->isWin && lm && lm->won() ? lm->winReward() : missionReward(g && g->isWin);
+    // The balance before this screen's payout, also when the pay went in ahead of it.
+    const bool paidAhead = reward.paid && reward.assault && lm && lm->won() && lm->winRewardPaid();
+    setText(TotalDaimonds, std::to_string(GlobalValue::plus(GlobalValue::TotalDaimonds(), paidAhead ? -static_cast<long long>(reward.coins) : 0)));
     if (g && !g->isWin) {
         setText(MissionDetail, kLost);
         setText(Xp, "0");

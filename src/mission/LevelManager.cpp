@@ -192,7 +192,8 @@ void LevelManager::checkDefeat() {
     if (outcomeDecided()) return;  // a mission already won is not lost any more
     const GamesManeger* g = GamesManeger::Instance.get();
     kit::PlayerCharacter* pc = kit::PlayerCharacter::Instance.get();
-    if (!g || !g->isAssault || !pc || pc->hitPoints >= 1) return;
+    // Both ladders: a fallen player loses a sniper mission as an assault one.
+    if (!g || (!g->isAssault && !g->isSniper) || !pc || pc->hitPoints >= 1) return;
     outcome_ = Outcome::Loss;
     outcomeTime_ = time().time;
     invoke("LossScoreData", kLossDelay);

@@ -82,6 +82,7 @@ class LevelManager : public engine::Component {
     double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
     // A win's reward is paid once: true the first time it is asked for.
     bool claimWinReward();
+    bool winRewardPaid() const { return winRewardPaid_; }
     // What the won mission pays, taken when the win was decided (before any unlock moves
     // the stored mission on).
     const GameFinish::Reward& winReward() const { return winReward_; }

@@ -16,6 +16,7 @@
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/kit/AmmoDrops.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/Look.h"
@@ -338,7 +339,7 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
             engine::RaycastHit hit;
             bool seen = false;
             if (d < 150 && physics.linecast(eye, chest, hit, engine::QueryFilter(kit::layers::kPlayerBulletMask, true)))
-                seen = hit.gameObject && hit.gameObject->getComponentInParent<kit::NPCRecord>() == npc;
+                seen = hit.gameObject && &kit::bodyOf(*hit.gameObject) == &npc->gameObject();
             if (seen) remember(*npc, now);
             float score = d * (seen ? 0.5f : 1.0f);
             // Whoever just hit us comes first: the shot came from their side.

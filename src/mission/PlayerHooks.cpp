@@ -53,6 +53,8 @@ bool PlayerHooks::sniperMission() {
 }
 
 void PlayerHooks::useHealthPack(kit::PlayerCharacter& player) {
+    // A fallen player is past healing: the pack stays in stock.
+    if (player.dead) return;
     const int packs = engine::Prefs::active().storedInt(GlobalValue::Healths);
     if (packs >= 1 && player.hitPoints < player.maxRegenHealth) {
         player.HealPlayer(player.healthRegenRate + 10);

@@ -169,6 +169,33 @@ TEST(Content, ErrorsNameFileObjectAndField) {
     }
 }
 
+// Templates holding each other a long way down (no circle) stop at a depth with one error
+// naming the file, instead of building until the stack runs out; a chain of 90 still builds.
+TEST(Content, TemplatesNestedTooDeepAreOneErrorNamingTheFile) {
+    setUpTypes();
+    TempContent content;
+    std::filesystem::create_directories(content.dir + "/templates");
+    auto chain = [&](int links) {
+        ContentLoader::clearCache();
+        for (int i = 0; i < links; ++i) {
+            const std::string next = i + 1 < links ? R"(,"children":[{"template":"templates/t)" + std::to_string(i + 1) + R"(.json"}])" : "";
+            content.write("templates/t" + std::to_string(i) + ".json", R"({"name":"T)" + std::to_string(i) + "\"" + next + "}");
+        }
+        content.write("deep.json", R"({"objects":[{"template":"templates/t0.json"}]})");
+        return ContentLoader::buildScene("deep.json");
+    };
+    EXPECT_EQ(chain(90).size(), 1u);
+    try {
+        chain(5000);
+        ADD_FAILURE() << "a chain of 5000 templates built";
+    } catch (const ContentError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("objects nested deeper than 100 levels"), std::string::npos) << m.substr(0, 300);
+        EXPECT_NE(m.find("templates/t"), std::string::npos) << m.substr(0, 300);
+    }
+    ContentLoader::clearCache();
+}
+
 TEST(Content, ABrokenSceneLeavesTheCurrentOneLoaded) {
     setUpTypes();
     TempContent content;

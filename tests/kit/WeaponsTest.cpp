@@ -110,10 +110,14 @@ TEST_F(KitScene, GrenadeBlastFallsOffWithDistanceAndCoverTakesIt) {
     EXPECT_TRUE(close->hits[0].explosion);
     EXPECT_EQ(close->hits[0].attacker, kit::Attacker::Player);
     EXPECT_GT(close->hits[0].amount, far->hits[0].amount);
-    EXPECT_NEAR(close->hits[0].amount, grenade->damageAt(1.7f), 0.5f);
-    EXPECT_FLOAT_EQ(grenade->damageAt(0), grenade->damage);
-    EXPECT_FLOAT_EQ(grenade->damageAt(grenade->radius), grenade->minDamage);
-    EXPECT_FLOAT_EQ(grenade->damageAt(grenade->radius + 0.01f), 0);
+    // The written rule: 160 at the centre, falling in a straight line to 10 at the 7 m edge,
+    // nothing past it. The close plate's near face is 1.7 m from the blast.
+    auto rule = [](float d) { return 160 - (160 - 10) * d / 7; };
+    EXPECT_NEAR(close->hits[0].amount, rule(1.7f), 0.5f);
+    const struct {
+        float distance, damage;
+    } stated[] = {{0, 160}, {3.5f, 85}, {5.25f, 47.5f}, {7, 10}, {7.01f, 0}, {12, 0}};
+    for (auto& c : stated) EXPECT_NEAR(grenade->damageAt(c.distance), c.damage, 1e-3f) << "at " << c.distance << " m";
     seconds(3);
     EXPECT_EQ(rt->find("Grenade"), nullptr) << "the grenade is gone after its blast";
 }

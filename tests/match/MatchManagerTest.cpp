@@ -23,6 +23,7 @@
 #include "platform/kit/NPCDamage.h"
 #include "platform/kit/NPCRegistry.h"
 #include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInput.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/WeaponBehaviour.h"
 #include "store/unlockWeapon.h"
@@ -268,6 +269,33 @@ TEST_F(Match, TheSideThatReachesTheTargetFirstDecidesAndTheCardAgrees) {
         TearDown();
         SetUp();
     }
+}
+
+// One short of a loss when the tenth kill lands: deaths while the win is on its way count
+// for nothing, and the player comes back from each.
+TEST_F(Match, DeathsWhileAWinIsOnItsWayNeverTurnItIntoALoss) {
+    begin();
+    botDeaths(kTarget - 1);
+    kills(kTarget);
+    ASSERT_TRUE(manager->won());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("death " + std::to_string(i + 1));
+        botDeaths(2);
+        die();
+        EXPECT_TRUE(manager->won());
+        EXPECT_FALSE(manager->lost());
+        EXPECT_EQ(manager->BotNum, kTarget - 1);
+        EXPECT_EQ(pc().hitPoints, 100);
+        EXPECT_FALSE(pc().dead);
+        EXPECT_TRUE(camerasOn());
+        ASSERT_TRUE(pc().input);
+        EXPECT_TRUE(pc().input->inputEnabled);
+    }
+    rt->stepSeconds(MatchManager::kWinDelay + 0.1);
+    ASSERT_TRUE(results->activeSelf());
+    EXPECT_TRUE(game->isWin);
+    EXPECT_FALSE(game->IsLoss);
+    EXPECT_EQ(text(manager->MatchOutcome), "<b>VICTORY</b>");
 }
 
 // The mend: the anchor reaches the respawn point on the first respawn, so from the second on

@@ -22,33 +22,46 @@ protected:
     static std::string weaponKey(int n) { return GlobalValue::compositeKey(GlobalValue::unlockAssaultweapon, n); }
 };
 
+// Either ladder: a fallen player loses two seconds later, with the same results.
 TEST_F(PlayerMission, FallingBelowOneHitPointLosesTwoSecondsLater) {
-    GlobalValue::Assaultmission(2);
-    build();
-    pc().hitPoints = 0.5f;
-    rt->stepFrame();
-    EXPECT_EQ(pc().hitPoints, 100);  // the check does not fire again
-    EXPECT_FALSE(manager->Levels[2]->activeSelf());
-    rt->stepSeconds(LevelManager::kLossDelay - 0.1);
-    EXPECT_FALSE(results->activeSelf());
-    kills(kNeeded);  // the soldiers left in the dark do not turn it into a win
-    rt->stepSeconds(0.2);
-    ASSERT_TRUE(results->activeSelf());
-    EXPECT_TRUE(game->IsLoss);
-    EXPECT_FALSE(game->isWin);
-    EXPECT_FALSE(pc().gameObject().activeSelf());
-    rt->stepSeconds(LevelManager::kWinDelay + 2);
-    EXPECT_EQ(text(finish->MissionDetail), sortie::GameFinish::kLost);
-    EXPECT_EQ(GlobalValue::Assaultmission(), 2);
-    EXPECT_EQ(GlobalValue::playerscore(), 0);
+    for (bool sniper : {false, true}) {
+        SCOPED_TRACE(sniper ? "sniper mission" : "assault mission");
+        reset();
+        game->isAssault = !sniper;
+        game->isSniper = sniper;
+        GlobalValue::Assaultmission(2);
+        GlobalValue::Snipermission(2);
+        build();
+        engine::Ref<engine::GameObject> level = (sniper ? manager->SniperLevels : manager->Levels)[2];
+        ASSERT_TRUE(level->activeSelf());
+        pc().hitPoints = 0.5f;
+        rt->stepFrame();
+        EXPECT_TRUE(manager->lost());
+        EXPECT_EQ(pc().hitPoints, 100);  // the check does not fire again
+        EXPECT_FALSE(level->activeSelf());
+        rt->stepSeconds(LevelManager::kLossDelay - 0.1);
+        EXPECT_FALSE(results->activeSelf());
+        kills(kNeeded);  // the soldiers left in the dark do not turn it into a win
+        rt->stepSeconds(0.2);
+        ASSERT_TRUE(results->activeSelf());
+        EXPECT_TRUE(game->IsLoss);
+        EXPECT_FALSE(game->isWin);
+        EXPECT_EQ(text(finish->MissionDetail), sortie::GameFinish::kLost);
+        EXPECT_FALSE(pc().gameObject().activeSelf());
+        rt->stepSeconds(LevelManager::kWinDelay + 2);
+        EXPECT_EQ(GlobalValue::TotalHealth(), 0);
+        EXPECT_EQ(sniper ? GlobalValue::Snipermission() : GlobalValue::Assaultmission(), 2) << "no step up the ladder";
+    }
 }
 
+// Half a second after the last kill: a loss decided then would land before the win's results.
 TEST_F(PlayerMission, AWinOnItsWayIsNotLostByADeathAfterIt) {
     build();
     kills(kNeeded);
-    rt->stepSeconds(1);
+    rt->stepSeconds(0.5);
     pc().hitPoints = 0;
     rt->stepSeconds(LevelManager::kWinDelay + LevelManager::kUnlockDelay);
+    EXPECT_TRUE(manager->won());
     EXPECT_TRUE(game->isWin);
     EXPECT_FALSE(game->IsLoss);
     EXPECT_EQ(text(finish->MissionDetail), sortie::GameFinish::kWon);
@@ -56,15 +69,22 @@ TEST_F(PlayerMission, AWinOnItsWayIsNotLostByADeathAfterIt) {
     EXPECT_TRUE(pc().gameObject().activeSelf());
 }
 
-TEST_F(PlayerMission, NoDefeatInASniperMission) {
-    game->isAssault = false;
-    game->isSniper = true;
-    build();
-    pc().hitPoints = 0;
-    rt->stepSeconds(5);
-    EXPECT_FALSE(manager->outcomeDecided());
-    EXPECT_FALSE(results->activeSelf());
-    EXPECT_TRUE(manager->SniperLevels[0]->activeSelf());
+TEST_F(PlayerMission, AFallenPlayerSpendsNoHealthPack) {
+    for (bool sniper : {false, true}) {
+        SCOPED_TRACE(sniper ? "sniper mission" : "assault mission");
+        reset();
+        game->isAssault = !sniper;
+        game->isSniper = sniper;
+        GlobalValue::TotalHealth(3);
+        build();
+        pc().ApplyDamage(pc().hitPoints + 5);
+        ASSERT_TRUE(pc().dead);
+        for (int press = 0; press < 3; ++press) {
+            manager->HealthIncrease();
+            rt->stepFrame();
+        }
+        EXPECT_EQ(GlobalValue::TotalHealth(), 3);
+    }
 }
 
 TEST_F(PlayerMission, TheHealthPackButtonHealsAndSpendsOnePack) {
@@ -72,7 +92,7 @@ TEST_F(PlayerMission, TheHealthPackButtonHealsAndSpendsOnePack) {
     build();
     pc().hitPoints = 40;
     manager->HealthIncrease();
-    EXPECT_FLOAT_EQ(pc().hitPoints, 40 + pc().healthRegenRate + 10);
+    EXPECT_FLOAT_EQ(pc().hitPoints, 58) << "a pack gives 18 hit points";
     EXPECT_EQ(GlobalValue::TotalHealth(), 0);
     rt->stepFrame();
     EXPECT_EQ(text(manager->TotalHealth), "0");

@@ -327,3 +327,81 @@ TEST(Screenshots, HeadlessRunsAnswerWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A relief map of one colour: every texel's normal leans `lean` radians toward +u, shaded `cavity`.
+TextureRef reliefMap(float lean, float cavity) {
+    std::vector<uint8_t> px(8 * 8 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = uint8_t(std::lround((std::sin(lean) * 0.5f + 0.5f) * 255));
+        px[i + 1] = 128;
+        px[i + 2] = uint8_t(std::lround((std::cos(lean) * 0.5f + 0.5f) * 255));
+        px[i + 3] = uint8_t(std::lround(cavity * 255));
+    }
+    return Texture::fromPixels(8, 8, std::move(px), "relief-test");
+}
+
+// Grey walls lit head-on by the sun: a plain one, a flat relief map, a map leaning 60 degrees
+// off the light, and a map shading its crevices half dark; world-laid and the mesh's own.
+void reliefWalls(Runtime& rt) {
+    GameObject& cam = rt.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<Camera>()->clear = CameraClear::Color;
+    cam.transform().setPosition({0, 1, -9});
+    GameObject& sun = rt.createObject("Sun");
+    sun.addComponent<Light>();
+    auto* s = rt.createObject("Settings").addComponent<RenderSettings>();
+    s->ambient = {0.1f, 0.1f, 0.1f, 1};
+    struct Wall {
+        float x, y;
+        TextureRef map;
+        float tiling;
+    };
+    const Wall walls[] = {{-3, 2.2f, nullptr, 2}, {-1, 2.2f, reliefMap(0, 1), 2}, {1, 2.2f, reliefMap(1.047f, 1), 2},
+                          {3, 2.2f, reliefMap(0, 0.5f), 2}, {-1, -0.2f, reliefMap(0, 1), 0},
+                          {1, -0.2f, reliefMap(1.047f, 1), 0}};
+    for (const Wall& w : walls) {
+        GameObject& o = rt.createObject("Wall");
+        auto* mr = o.addComponent<MeshRenderer>();
+        mr->mesh = Mesh::load("primitive:cube");
+        mr->material.color = {0.8f, 0.8f, 0.8f, 1};
+        mr->material.normalMap = w.map;
+        mr->material.tiling = w.tiling;
+        mr->material.castShadows = false;
+        o.transform().setPosition({w.x, w.y, 0});
+        o.transform().setLocalScale({1.8f, 2, 0.2f});
+    }
+}
+
+float brightness(Color c) { return c.r + c.g + c.b; }
+
+void expectRelief(const Png& png) {
+    ASSERT_GT(png.w, 0);
+    // Screen spots of the walls' centres (640 x 360, 60 degrees of view from 9 m).
+    auto at = [&](float x, float y) {
+        float k = 180 / (9.0f * std::tan(30 * 3.14159265f / 180));
+        return png.at(int(320 + x * k), int(180 - (y - 1) * k));
+    };
+    float plain = brightness(at(-3, 2.2f)), flat = brightness(at(-1, 2.2f)), lean = brightness(at(1, 2.2f));
+    float shaded = brightness(at(3, 2.2f));
+    EXPECT_NEAR(flat, plain, 0.08f) << "a flat map changes nothing";
+    EXPECT_LT(lean, flat * 0.75f) << "turned from the light, it darkens";
+    EXPECT_GT(lean, flat * 0.3f);
+    EXPECT_LT(shaded, flat * 0.7f) << "the crevice shade darkens";
+    EXPECT_LT(brightness(at(1, -0.2f)), brightness(at(-1, -0.2f)) * 0.75f) << "on the mesh's own coordinates too";
+}
+
+}  // namespace
+
+TEST_F(WindowedRender, ReliefMapsBendTheLightAndShadeCrevices) {
+    reliefWalls(rt);
+    rt.stepFrames(2);
+    expectRelief(shot("relief.png"));
+}
+
+TEST_F(WindowedRenderEs, ReliefMapsWorkOnAnEsContext) {
+    reliefWalls(rt);
+    rt.stepFrames(2);
+    expectRelief(shot("relief-es.png"));
+}

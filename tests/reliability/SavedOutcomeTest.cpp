@@ -290,6 +290,7 @@ TEST(WinSettledOnLeaving, GoingToTheBackgroundStoresTheWinOnceAndTheResultsStill
         EXPECT_EQ(finish->MissionDetail->text, sortie::GameFinish::kWon);
         EXPECT_EQ(finish->Xp->text, num(m.xp));  // the won mission's pay, not the next one's
         EXPECT_EQ(finish->Coins->text, num(m.coins));
+        EXPECT_EQ(finish->TotalDaimonds->text, "1000");  // the balance before this win's pay
         rt.loadScene("Mainmenu");
         rt.stepFrames(2);
     }
@@ -356,6 +357,47 @@ TEST(FullDiskAtAWin, ThePlayerIsToldAndTheWinLandsOnceThereIsRoom) {
                         "a notice on screen; saved by the next retry or at quit; never half saved");
 }
 
+// A disk with a little room left: the win's commits may land in part (the reward, not the
+// unlock). Whatever is missing from the file, the strip says so, and it all lands once the
+// disk has room again.
+TEST(FullDiskAtAWin, WithALittleRoomLeftWhatDidNotLandIsShownAndLandsLater) {
+    const MissionRow m = shippedMission(0);
+    int partial = 0;
+    for (long room : {2048L, 4096L, 8192L, 12288L, 16384L, 20480L, 32768L, 65536L}) {
+        SCOPED_TRACE("room " + num(room));
+        Scratch data;
+        writeCareer(data.path, 1000);
+        const rlim_t far = rlim_t(1) << 40;
+        GameProcess game({"--data-dir", data.path, "--scene", "Gameplay", "--mission", "0"}, {.fileSizeLimit = long(far)});
+        game.ok(R"({"cmd":"step","seconds":1})");
+        std::error_code ec;
+        const auto wal = fs::file_size(data.path + "/prefs.db-wal", ec);
+        rlimit little{rlim_t(ec ? 0 : wal) + rlim_t(room), far};
+        ASSERT_EQ(prlimit(game.pid(), RLIMIT_FSIZE, &little, nullptr), 0);
+        for (int i = 0; i < m.enemies; ++i) game.ok(kEnemyCount);
+        game.ok(R"({"cmd":"step","seconds":5})");
+        const bool shown = game.ok(R"({"cmd":"find","path":"SaveNotice/Strip"})").find("active")->asBool();
+        Stored s = stored(data.path);
+        const bool rewardIn = s[GlobalValue::Daimonds] == 1000 + m.coins && s[GlobalValue::PlayerScore] == m.xp;
+        const bool unlockIn = s[unlockKey(1)] == 1 && s[GlobalValue::tempAssultsMissions] == 1 && s[GlobalValue::AssultsMissions] == 1;
+        EXPECT_TRUE(rewardIn || s[GlobalValue::Daimonds] == 1000) << "a reward half stored";
+        EXPECT_EQ(shown, !(rewardIn && unlockIn)) << "the strip does not match what reached the disk";
+        partial += rewardIn != unlockIn;
+        rlimit plenty{far, far};
+        ASSERT_EQ(prlimit(game.pid(), RLIMIT_FSIZE, &plenty, nullptr), 0);
+        game.ok(R"({"cmd":"quit"})");
+        EXPECT_EQ(game.wait(), 0);
+        s = stored(data.path);
+        EXPECT_EQ(s[GlobalValue::Daimonds], 1000 + m.coins);
+        EXPECT_EQ(s[GlobalValue::PlayerScore], m.xp);
+        EXPECT_EQ(s[unlockKey(1)], 1);
+        EXPECT_EQ(s[GlobalValue::tempAssultsMissions], 1);
+        EXPECT_EQ(s[GlobalValue::AssultsMissions], 1);
+    }
+    reliability::report("saves", "2 to 64 KB of room left at a win", num(partial) +
+                        " of 8 stored the reward without the unlock; each was shown on screen and saved in full at quit");
+}
+
 // ---------------------------------------------------------------------------------------
 // Replaying unlocked missions from the gameplay scene.
 
@@ -374,6 +416,11 @@ TEST(ReplayFromGameplay, TheFurthestMissionOnlyGrowsWhenANewOneOpens) {
         SCOPED_TRACE("mission " + num(r.played));
         game.ok(R"({"cmd":"step","seconds":1})");
         EXPECT_EQ(game.prefInt(GlobalValue::AssultsMissions), r.played);
+        // The scene's ladder shows the stored marks, as the picker's does.
+        const engine::Value table =
+            *game.ok(R"({"cmd":"get","path":"//@GamesManeger","component":"GamesManeger","field":"gamesMission"})").find("value");
+        for (int i = 1; i <= 4; ++i)  // the marks stored before any of these wins
+            EXPECT_FALSE(table.asList().at(size_t(i)).find("isLock")->asBool()) << "mission " << i << " shows locked";
         for (int i = 0; i < shippedMission(r.played).enemies; ++i) game.ok(kEnemyCount);
         game.ok(R"({"cmd":"step","seconds":5})");
         EXPECT_EQ(game.prefInt(GlobalValue::AssultsMissions), r.played + 1);
@@ -410,15 +457,20 @@ TEST(FirstRunFlag, AnyNonZeroFlagOrAStoredCareerIsNeverSeededOver) {
     struct Case {
         const char* what;
         std::function<void(engine::Prefs&)> flag;
-        int diamondsAfter;
+        bool career;  // diamonds and a level stored beside the flag
     };
+    auto flagInt = [](int v) { return [v](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, v); }; };
     const std::vector<Case> cases{
-        {"flag 2", [](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, 2); }, 5000},
-        {"flag -1", [](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, -1); }, 5000},
-        {"flag 1.0", [](engine::Prefs& p) { p.setFloat(GlobalValue::FirstRun, 1.0f); }, 5000},
-        {"flag \"1\"", [](engine::Prefs& p) { p.setString(GlobalValue::FirstRun, "1"); }, 5000},
-        {"flag 0 over a career", [](engine::Prefs& p) { p.setInt(GlobalValue::FirstRun, 0); }, 5000},
-        {"no flag over a career", [](engine::Prefs&) {}, 5000},
+        {"flag 2", flagInt(2), true},
+        {"flag -1", flagInt(-1), true},
+        {"flag 1.0", [](engine::Prefs& p) { p.setFloat(GlobalValue::FirstRun, 1.0f); }, true},
+        {"flag \"1\"", [](engine::Prefs& p) { p.setString(GlobalValue::FirstRun, "1"); }, true},
+        {"flag 0 over a career", flagInt(0), true},
+        {"no flag over a career", [](engine::Prefs&) {}, true},
+        // A done flag alone (the player spent everything): still done, nothing seeded.
+        {"flag 2 alone", flagInt(2), false},
+        {"flag \"1\" alone", [](engine::Prefs& p) { p.setString(GlobalValue::FirstRun, "1"); }, false},
+        {"flag 1.0 alone", [](engine::Prefs& p) { p.setFloat(GlobalValue::FirstRun, 1.0f); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,20 +478,45 @@ TEST(FirstRunFlag, AnyNonZeroFlagOrAStoredCareerIsNeverSeededOver) {
         {
             engine::Prefs p;
             ASSERT_TRUE(p.open(data.path, nullptr));
-            p.setInt(GlobalValue::Daimonds, 5000);
-            p.setInt(GlobalValue::PlayerLevel, 9);
+            if (c.career) {
+                p.setInt(GlobalValue::Daimonds, 5000);
+                p.setInt(GlobalValue::PlayerLevel, 9);
+                p.setString(GlobalValue::PlayerName, "Viper");
+            }
             p.setFloat(GlobalValue::BackGroundVolume, 0.3f);
             c.flag(p);
         }
+        const int diamonds = c.career ? 5000 : 0;
         GameProcess game({"--data-dir", data.path});
         game.ok(R"({"cmd":"step","seconds":5.2})");
-        EXPECT_EQ(game.prefInt(GlobalValue::Daimonds), c.diamondsAfter);
-        EXPECT_EQ(game.prefInt(GlobalValue::PlayerLevel), 9);
+        EXPECT_EQ(game.prefInt(GlobalValue::Daimonds), diamonds);
+        EXPECT_EQ(game.prefInt(GlobalValue::PlayerLevel), c.career ? 9 : 0);
         EXPECT_FALSE(game.ok(R"({"cmd":"find","path":"Dialogs/EnterName"})").find("active")->asBool());
         EXPECT_NEAR(game.ok(R"({"cmd":"prefs.get","key":"BgVolume","type":"float"})").find("value")->asNumber(), 0.3, 1e-6);
         game.ok(R"({"cmd":"quit"})");
         EXPECT_EQ(game.wait(), 0);
-        EXPECT_EQ(stored(data.path)[GlobalValue::Daimonds], 5000);
+        EXPECT_EQ(stored(data.path)[GlobalValue::Daimonds], c.career ? 5000 : -1);
+    }
+    // A career with no flag and no name yet: nothing earned is reset, what is missing is
+    // filled in, and the player is asked for a name.
+    {
+        Scratch data;
+        {
+            engine::Prefs p;
+            ASSERT_TRUE(p.open(data.path, nullptr));
+            p.setInt(GlobalValue::Daimonds, 20);
+            p.setInt(unlockKey(1), 1);
+        }
+        GameProcess game({"--data-dir", data.path});
+        game.ok(R"({"cmd":"step","seconds":5.2})");
+        EXPECT_EQ(game.prefInt(GlobalValue::Daimonds), 20);
+        EXPECT_EQ(game.prefInt(unlockKey(1)), 1);
+        EXPECT_EQ(game.prefInt(GlobalValue::TotalScore), 500);
+        EXPECT_EQ(game.prefInt(GlobalValue::autofire), 1);
+        EXPECT_EQ(game.prefInt(GlobalValue::FirstRun), 1);
+        EXPECT_TRUE(game.ok(R"({"cmd":"find","path":"Dialogs/EnterName"})").find("active")->asBool());
+        game.ok(R"({"cmd":"quit"})");
+        EXPECT_EQ(game.wait(), 0);
     }
     // A fresh install is still a first run.
     Scratch fresh;
@@ -449,8 +526,8 @@ TEST(FirstRunFlag, AnyNonZeroFlagOrAStoredCareerIsNeverSeededOver) {
     EXPECT_TRUE(game.ok(R"({"cmd":"find","path":"Dialogs/EnterName"})").find("active")->asBool());
     game.ok(R"({"cmd":"quit"})");
     EXPECT_EQ(game.wait(), 0);
-    reliability::report("saves", "first-run flags 2, -1, 1.0, \"1\", 0 and none over a career of 5000 diamonds",
-                        "the career kept every time; a fresh install still starts at 500");
+    reliability::report("saves", "first-run flags 2, -1, 1.0, \"1\", 0 and none over a career of 5000 diamonds, and 2, 1.0, \"1\" alone",
+                        "the career kept every time, no flag set run again; a fresh install still starts at 500");
 }
 
 // ---------------------------------------------------------------------------------------

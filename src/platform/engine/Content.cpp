@@ -107,9 +107,6 @@ public:
         BuildContext ctx(resolver);
         ctx.file = file;
         ctx.objectPath = path;
-        Deeper deeper;
-        if (objectDepth() > kMaxObjectDepth)
-            ctx.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         if (!e.isMap()) ctx.fail("expected an object entry, got " + std::string(e.kindName()));
         for (auto& [k, v] : e.asMap()) {
             bool known = false;
@@ -149,6 +146,7 @@ public:
             std::string n;
             FieldTraits<std::string>::load(n, *v, ctx);
             go->name_ = n;
+            GameObject::hierarchyChanged();
         }
         if (const Value* v = e.find("tag")) {
             FieldScope s(ctx, "tag");
@@ -195,6 +193,9 @@ public:
                 FieldScope s(ctx, "children");
                 failKind(ctx, "a list", *list);
             }
+            Deeper deeper;
+            if (objectDepth() > kMaxObjectDepth)
+                ctx.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
             for (auto& ce : list->asList()) {
                 std::string childPath = path + "/" + std::string(ce.isMap() ? entryName(ce) : "?");
                 auto child = object(ce, file, childPath, resolver);

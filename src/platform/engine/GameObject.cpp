@@ -69,6 +69,7 @@ void GameObject::refreshActive(bool parentActive, Runtime* leaving) {
     bool now = scene_ != nullptr && parentActive && active_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        hierarchyChanged();
         // Moved out of its scene: the runtime it leaves still ends its hooks and routines.
         if (Runtime* r = scene_ ? &scene_->runtime() : leaving) r->activeChanged(*this, now);
     }
@@ -170,7 +171,7 @@ Component* GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     c->gameObject_ = this;
     c->type_ = &type;
     components_.push_back(std::move(component));
-    structureChanged();
+    componentsChanged();
     // A dying object takes a new component down with it: no hook runs on it.
     if (dying_) c->destroying_ = true;
     else if (scene_) scene_->runtime().componentAdded(*c);

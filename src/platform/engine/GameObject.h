@@ -25,7 +25,10 @@ public:
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name) {
+        name_ = std::move(name);
+        hierarchyChanged();
+    }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -106,10 +109,19 @@ public:
     // Moves on whenever any object gains or loses a child or a component, anywhere, so a
     // walk over a tree can be kept until the trees change.
     static uint64_t structureEpoch() { return structureEpoch_; }
-    static void structureChanged() { ++structureEpoch_; }
+    static void structureChanged() {
+        ++structureEpoch_;
+        ++hierarchyEpoch_;
+    }
+    // Moves on whenever what a look-up by name can find changes: an object placed, moved,
+    // renamed, switched on or off, or gone (not when only components come and go).
+    static uint64_t hierarchyEpoch() { return hierarchyEpoch_; }
+    static void hierarchyChanged() { ++hierarchyEpoch_; }
 
 private:
+    static void componentsChanged() { ++structureEpoch_; }
     static inline uint64_t structureEpoch_ = 1;
+    static inline uint64_t hierarchyEpoch_ = 1;
     friend class Runtime;
     friend class Scene;
     friend class ContentLoader;

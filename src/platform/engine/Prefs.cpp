@@ -582,6 +582,7 @@ int Prefs::addInt(std::string_view key, long long delta) {
         const long long v = static_cast<long long>(storedInt(key)) + std::clamp<long long>(delta, -(1LL << 33), 1LL << 33);
         const int result = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
         put(key) = {Kind::Int, result, 0, {}};
+        ++writes_;
         return result;
     };
     if (txDepth_ > 0) return sum();  // the open transaction commits it

@@ -25,18 +25,46 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 namespace {
-// By execution order, keeping the order among equals; in place, as this runs mid-game
-// whenever a component joins a list (std::stable_sort takes a buffer from the heap).
-// The lists are sorted but for the few appended since the last pass.
+// By execution order, keeping the order among equals, without the heap (this runs mid-game
+// whenever a component joins a list; std::stable_sort takes a buffer from it). A list
+// sorted but for a few appended since the last pass takes them in by insertion; anything
+// else (a level's thousands of first frames, in the order they were enabled) is merged
+// bottom-up through `scratch`, which is kept as large as the lists.
 template <class Entry>
-void sortByOrder(std::vector<Entry>& list) {
-    for (size_t i = 1; i < list.size(); ++i) {
-        Entry e = list[i];
-        const int order = e.component->type().executionOrder;
-        size_t j = i;
-        for (; j > 0 && list[j - 1].component->type().executionOrder > order; --j) list[j] = list[j - 1];
-        list[j] = e;
+void sortByOrder(std::vector<Entry>& list, std::vector<Entry>& scratch) {
+    const auto before = [](const Entry& a, const Entry& b) {
+        return a.component->type().executionOrder < b.component->type().executionOrder;
+    };
+    const size_t n = list.size();
+    size_t sorted = 1;
+    while (sorted < n && !before(list[sorted], list[sorted - 1])) ++sorted;
+    if (sorted >= n) return;
+    // Entries [first, end) taken into the sorted run that starts at `floor`.
+    auto insert = [&](size_t floor, size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            Entry e = list[i];
+            size_t j = i;
+            for (; j > floor && before(e, list[j - 1]); --j) list[j] = list[j - 1];
+            list[j] = e;
+        }
+    };
+    if (n - sorted <= 32) {
+        insert(0, sorted, n);
+        return;
     }
+    constexpr size_t kRun = 16;
+    for (size_t i = 0; i < n; i += kRun) insert(i, i + 1, std::min(i + kRun, n));
+    scratch.resize(n);
+    Entry* from = list.data();
+    Entry* to = scratch.data();
+    for (size_t width = kRun; width < n; width *= 2) {
+        for (size_t i = 0; i < n; i += 2 * width) {
+            const size_t mid = std::min(i + width, n), end = std::min(i + 2 * width, n);
+            std::merge(from + i, from + mid, from + mid, from + end, to + i, before);  // equals: left first
+        }
+        std::swap(from, to);
+    }
+    if (from != list.data()) std::copy(from, from + n, list.data());
 }
 
 // Walks a subtree without a list of its own (hierarchies are shallow).
@@ -215,6 +243,23 @@ void Runtime::keepAcrossLoads(GameObject& object) {
 }
 
 GameObject* Runtime::find(std::string_view nameOrPath) const {
+    // Many ask for the same few names in one frame (every soldier of a level its registry,
+    // in its first frame): an answer stands until what a look-up can find changes.
+    const uint64_t epoch = GameObject::hierarchyEpoch();
+    for (const Found& f : found_)
+        if (f.epoch == epoch && f.active == active_.get() && f.persistent == persistent_.get() && f.name == nameOrPath)
+            return f.object;
+    GameObject* o = findWalking(nameOrPath);
+    Found& slot = found_[nextFound_++ % found_.size()];
+    slot.name.assign(nameOrPath);
+    slot.object = o;
+    slot.epoch = epoch;
+    slot.active = active_.get();
+    slot.persistent = persistent_.get();
+    return o;
+}
+
+GameObject* Runtime::findWalking(std::string_view nameOrPath) const {
     for (Scene* s : {active_.get(), persistent_.get()}) {
         if (nameOrPath.find('/') != std::string_view::npos) {
             for (auto& r : s->roots()) {
@@ -304,6 +349,7 @@ void Runtime::made(Component& c, bool born) {
     if (!born) return;
     room(pendingStart_, madeCount_ + expected_);
     room(startBatch_, madeCount_ + expected_);
+    room(sortScratch_, madeCount_ + expected_);
     if (c.type().hasFrame) room(frameList_, madeFrame_ + expected_);
     if (c.type().hasLateFrame) room(lateList_, madeLate_ + expected_);
 }
@@ -314,6 +360,7 @@ void Runtime::makeRoomFor(const GameObject& built) {
     if (Scene* s = built.scene()) s->expectRoots(1);
     room(pendingStart_, madeCount_ + expected_);
     room(startBatch_, madeCount_ + expected_);
+    room(sortScratch_, madeCount_ + expected_);
     room(frameList_, madeFrame_ + expected_);
     room(lateList_, madeLate_ + expected_);
 }
@@ -445,7 +492,7 @@ void Runtime::runFirstFrames() {
         batch.clear();
         batch.swap(pendingStart_);
         std::erase_if(batch, [](const Entry& e) { return !ObjectTable::get(e.handle); });
-        sortByOrder(batch);
+        sortByOrder(batch, sortScratch_);
         for (size_t i = 0; i < batch.size(); ++i) {
             Entry e = batch[i];
             if (!ObjectTable::get(e.handle)) continue;
@@ -462,7 +509,7 @@ void Runtime::runFrameList(std::vector<Entry>& list, bool& dirty, void (Componen
     if (dirty) {
         // Drop the dead first so the sort only looks at live components.
         std::erase_if(list, [](const Entry& e) { return !ObjectTable::get(e.handle); });
-        sortByOrder(list);
+        sortByOrder(list, sortScratch_);
         dirty = false;
     }
     bool holes = false;
@@ -527,6 +574,7 @@ void Runtime::teardown(GameObject& object) {
     // created or enabled, and goes with it. Hooks may grow the lists: walk by index.
     object.dying_ = true;
     object.activeInHierarchy_ = false;
+    GameObject::hierarchyChanged();
     auto& comps = object.components_;
     for (size_t i = 0; i < comps.size(); ++i) comps[i]->destroying_ = true;
     for (size_t i = 0; i < object.children_.size(); ++i) teardown(*object.children_[i]);
@@ -584,7 +632,7 @@ void Runtime::destroyNow(Component& c) {
     auto it = std::find_if(list.begin(), list.end(), [&c](auto& p) { return p.get() == &c; });
     if (it != list.end()) {
         list.erase(it);
-        GameObject::structureChanged();
+        GameObject::componentsChanged();
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -142,6 +143,18 @@ public:
     void activeChanged(GameObject& object, bool nowActive);
 
 private:
+    GameObject* findWalking(std::string_view nameOrPath) const;
+    // The last few answers of find(), each good while nothing it could find has changed.
+    struct Found {
+        std::string name;
+        GameObject* object = nullptr;
+        uint64_t epoch = 0;
+        const Scene* active = nullptr;
+        const Scene* persistent = nullptr;
+    };
+    mutable std::array<Found, 8> found_{};
+    mutable size_t nextFound_ = 0;
+
     struct Entry {
         Component* component;
         Handle handle;
@@ -173,6 +186,7 @@ private:
     double timeCarry_ = 0, unscaledCarry_ = 0;
 
     std::vector<Entry> pendingStart_, startBatch_;  // the two trade storage each frame
+    std::vector<Entry> sortScratch_;                // what sorting the lists merges through
     std::vector<Entry> frameList_, lateList_;
     bool frameDirty_ = false, lateDirty_ = false;
     std::vector<Handle> destroyQueue_, destroyBatch_;  // trade storage as destroys run

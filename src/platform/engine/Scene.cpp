@@ -15,6 +15,7 @@ void Scene::adopt(std::unique_ptr<GameObject> root) {
     root->setScene(this);
     roomForRoots();
     roots_.push_back(std::move(root));
+    GameObject::hierarchyChanged();
 }
 
 void Scene::expectRoots(size_t n) {
@@ -33,6 +34,7 @@ std::unique_ptr<GameObject> Scene::release(GameObject& root) {
     if (it == roots_.end()) return nullptr;
     auto owned = std::move(*it);
     roots_.erase(it);
+    GameObject::hierarchyChanged();
     return owned;
 }
 

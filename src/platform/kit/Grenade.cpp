@@ -106,7 +106,7 @@ void Grenade::Explode() {
     engine::QueryFilter f(layers::kExplosionMask, true);
     physics.overlapSphere(centre, radius, near_, f);
 
-    // One hit per thing caught in the blast (an NPC's body parts count once, at the nearest).
+    // One hit per body caught in the blast (a soldier's parts count once, at the nearest).
     std::vector<Target>& targets = targets_;
     targets.clear();
     for (engine::Collider* c : near_) {
@@ -122,18 +122,18 @@ void Grenade::Explode() {
         }
         DamageReceiver* r = findDamageReceiver(obj);
         if (!r || !r->acceptsHits()) continue;
-        engine::GameObject* root = obj.root();
-        auto it = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.root == root; });
-        if (it == targets.end()) targets.push_back({r, root, point, d});
-        else if (d < it->distance) *it = {r, root, point, d};
+        engine::GameObject* body = &bodyOf(obj);
+        auto it = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.body == body; });
+        if (it == targets.end()) targets.push_back({r, body, point, d});
+        else if (d < it->distance) *it = {r, body, point, d};
     }
     for (const Target& t : targets) {
-        // Cover between the blast and the target takes it.
+        // Static cover between the blast and the body takes it; the body's own parts do not.
         Vec3 from = centre + Vec3(0, 0.15f, 0);
         engine::RaycastHit block;
         if (physics.linecast(from, t.point, block, engine::QueryFilter(layers::kWorldMask, true))) {
             engine::GameObject* b = block.gameObject.get();
-            if (b && b->root() != t.root && block.distance < glm::length(t.point - from) - 0.3f) continue;
+            if (b && &bodyOf(*b) != t.body && block.distance < glm::length(t.point - from) - 0.3f) continue;
         }
         DamageInfo info;
         info.amount = damageAt(t.distance);

@@ -51,7 +51,7 @@ class Grenade : public engine::Component {
 private:
     struct Target {
         DamageReceiver* receiver;
-        engine::GameObject* root;
+        engine::GameObject* body;
         engine::Vec3 point;
         float distance;
     };

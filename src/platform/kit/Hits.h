@@ -5,6 +5,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
+#include "platform/kit/Body.h"
 
 namespace kit {
 
@@ -15,7 +16,7 @@ struct DamageInfo {
     glm::vec3 point{0.0f};                     // world point that was hit
     glm::vec3 direction{0.0f, 0.0f, 1.0f};     // the way the shot or blast travelled
     Attacker attacker = Attacker::Unknown;
-    engine::Ref<engine::GameObject> source;    // the attacker's root object, when known
+    engine::Ref<engine::GameObject> source;    // the attacker's body (see Body), when known
     bool explosion = false;
     bool melee = false;                        // a blow, not a shot (knife, rifle butt)
 };
@@ -44,11 +45,9 @@ public:
     virtual void onPointUsed(const glm::vec3& point) = 0;
 };
 
-// The receiver on the hit object or the nearest parent that has one; null when nothing
-// there takes damage (a wall).
-inline DamageReceiver* findDamageReceiver(engine::GameObject& hit) {
-    return hit.getComponentInParent<DamageReceiver>();
-}
+// The receiver on the hit object or the nearest parent within its body; null when nothing
+// there takes damage (a wall, even one nested under a soldier).
+inline DamageReceiver* findDamageReceiver(engine::GameObject& hit) { return inBody<DamageReceiver>(hit); }
 
 inline bool dealDamage(engine::GameObject& hit, const DamageInfo& info) {
     if (auto* r = findDamageReceiver(hit)) {

@@ -4,6 +4,7 @@
 #include "platform/kit/AllyMarkers.h"
 #include "platform/kit/AmmoDrops.h"
 #include "platform/kit/AmmoPickup.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/CameraAnimation.h"
 #include "platform/kit/DeathScreen.h"
 #include "platform/kit/Effects.h"
@@ -34,7 +35,7 @@
 namespace kit {
 
 void registerKitTypes() {
-    engine::registerTypes<PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
+    engine::registerTypes<Body, PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
     engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, Effects, SupplyCrate, PracticeTarget, PracticeYard>();
     engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud, HideInScope,

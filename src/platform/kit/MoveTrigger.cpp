@@ -4,6 +4,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/physics/CharacterMover.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/NPCRecord.h"
 
 namespace kit {
@@ -23,8 +24,8 @@ void MoveTrigger::reflect(TypeBuilder<MoveTrigger>& t) {
 
 void MoveTrigger::onTriggerEnter(Collider& other) {
     // Only the player walks these: its object carries the character mover.
-    if (!other.gameObject().getComponentInParent<CharacterMover>()) return;
-    if (other.gameObject().getComponentInParent<NPCRecord>()) return;
+    if (!inBody<CharacterMover>(other.gameObject())) return;
+    if (inBody<NPCRecord>(other.gameObject())) return;
     Activate();
 }
 

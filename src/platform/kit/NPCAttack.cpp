@@ -8,6 +8,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/PhysicsWorld.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/Hits.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/NPCRecord.h"
@@ -105,8 +106,8 @@ bool NPCAttack::shoot() {
     aim = glm::normalize(aim);
     // A fresh target (or one left alone a while) first hears the gun: these rounds go wide.
     const float shotTime = float(time().time);
-    // The player's body and lean object are one target: their root is the same.
-    const void* aimedAt = ai->target ? static_cast<const void*>(ai->target->gameObject().root()) : nullptr;
+    // The player's capsule and lean object are one target: one body.
+    const void* aimedAt = ai->target ? static_cast<const void*>(&bodyOf(ai->target->gameObject())) : nullptr;
     if (aimedAt != aimedAt_ || shotTime - lastAimedShot_ > warnAfter) warningsLeft_ = warningShots;
     aimedAt_ = aimedAt;
     lastAimedShot_ = shotTime;
@@ -137,14 +138,17 @@ bool NPCAttack::shoot() {
     auto& physics = runtime().system<PhysicsWorld>();
     QueryFilter filter(uint32_t(ai->searchMask), true);
     physics.raycastAll(from, aim, range, hits_, filter);
-    GameObject* self = &gameObject();
+    GameObject* self = &bodyOf(gameObject());
+    const RaycastHit* struck = nullptr;
+    // The round stops at the first thing it meets that is not our own body: a wall, a crate,
+    // cover, a comrade (who soaks it unhurt), or whoever it hurts.
     for (auto& h : hits_) {
         GameObject* o = h.gameObject.get();
         if (!o) continue;
-        if (o->root() == self->root()) continue;  // our own body parts
+        if (&bodyOf(*o) == self) continue;
         lastTo_ = h.point;
-        // A fellow soldier in the way soaks the round but is not hurt by it.
-        if (auto* other = o->getComponentInParent<NPCRecord>(); other && other->factionNum == ai->factionNum) break;
+        struck = &h;
+        if (auto* other = inBody<NPCRecord>(*o); other && other->factionNum == ai->factionNum) break;
         // The player's own side does not shoot the player: the round is soaked, as by a comrade.
         if (ai->factionNum == 1 && o->layer() == layers::kPlayer) break;
         DamageInfo info;
@@ -155,6 +159,14 @@ bool NPCAttack::shoot() {
         info.source = Ref<GameObject>(self);
         dealDamage(*o, info);
         break;
+    }
+    // Every third round shows its trail; what it strikes throws up dust, sparks or chips.
+    if (Effects* fx = Effects::Instance.get()) {
+        if (shotsFired_ % 3 == 1) fx->Tracer(from, lastTo_);
+        if (GameObject* o = struck ? struck->gameObject.get() : nullptr; o && o->layer() != layers::kPlayer) {
+            bool flesh = inBody<NPCRecord>(*o) != nullptr;
+            fx->Impact(*struck, Effects::surfaceOf(*struck, flesh));
+        }
     }
     if (gunFx && !shotSnds.empty()) {
         gunFx->pitch = Random::range(0.95f, 1.05f);

@@ -94,6 +94,10 @@ class NPCRecord : public engine::Component, public Usable {
     bool heardPlayer = false;
     bool damaged = false;
     int searchMask = 0;
+
+private:
+    friend class NPCRegistry;
+    engine::Handle registeredIn_{};  // the registry that holds it, so joining one needs no search
 };
 
 }  // namespace kit

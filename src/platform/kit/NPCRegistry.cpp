@@ -30,8 +30,11 @@ bool NPCRegistry::hostile(int own, int other) {
 }
 
 void NPCRegistry::Register(NPCRecord& npc) {
-    for (auto& n : Npcs)
-        if (n.get() == &npc) return;
+    // Only one already registered here needs the search: a level's thousands join at once.
+    if (npc.registeredIn_ == handle())
+        for (auto& n : Npcs)
+            if (n.get() == &npc) return;
+    npc.registeredIn_ = handle();
     if (npc.spawned && expected_ > 0) --expected_;
     makeRoom();
     Npcs.push_back(Ref<NPCRecord>(npc));
@@ -51,6 +54,7 @@ void NPCRegistry::makeRoom() {
 }
 
 void NPCRegistry::Unregister(NPCRecord& npc) {
+    if (npc.registeredIn_ == handle()) npc.registeredIn_ = {};
     std::erase_if(Npcs, [&](const Ref<NPCRecord>& n) { return !n || n.get() == &npc; });
     builtFrame_ = ~0ull;
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/HookPoints.h"
 #include "platform/kit/Layers.h"
 #include "platform/kit/PlayerInput.h"
@@ -107,7 +108,7 @@ bool PlayerCharacter::UseAction() {
     if (!runtime().system<engine::PhysicsWorld>().raycast(ct.position(), ct.forward(), useRange, hit, f)) return false;
     engine::GameObject* obj = hit.gameObject.get();
     if (!obj) return false;
-    if (auto* usable = obj->getComponentInParent<Usable>()) {
+    if (auto* usable = inBody<Usable>(*obj)) {
         usable->onUsed(gameObject());
         return true;
     }

@@ -13,6 +13,7 @@
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/RigidBody.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/Body.h"
 #include "platform/kit/CameraRig.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/HookPoints.h"
@@ -248,7 +249,7 @@ void PlayerWeapons::finishThrow() {
     }
     if (auto* gr = obj.getComponent<Grenade>()) {
         gr->attacker = Attacker::Player;
-        gr->thrower = playerObj ? engine::Ref<engine::GameObject>(playerObj->root()) : engine::Ref<engine::GameObject>();
+        gr->thrower = playerObj ? engine::Ref<engine::GameObject>(bodyOf(*playerObj)) : engine::Ref<engine::GameObject>();
     }
     // The grenade leaves the hand: it must not bounce off the thrower's own capsule.
     if (walker && walker->capsule) {

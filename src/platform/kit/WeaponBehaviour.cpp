@@ -250,7 +250,7 @@ void WeaponBehaviour::fireRays() {
     if (walker_ && walker_->capsule && (mask() & layers::bit(walker_->capsule->gameObject().layer())))
         filter.ignore = walker_->capsule.get();
     float spread = currentSpread;
-    engine::GameObject* shooter = player_ ? player_->gameObject().root() : nullptr;
+    engine::GameObject* shooter = player_ ? &bodyOf(player_->gameObject()) : nullptr;
     Effects* fx = Effects::Instance.get();
     bool traced = fx && fx->NextShotTraced();
     // Tracers leave from about where the barrel is, low and right of the eye.
@@ -338,7 +338,7 @@ void WeaponBehaviour::onFrame() {
                     if (auto* obj = hit.gameObject.get())
                         if (DamageReceiver* r = findDamageReceiver(*obj); r && r->acceptsHits()) {
                             DamageInfo info{meleeDamage, hit.point, ct.forward(), Attacker::Player,
-                                            player_ ? player_->gameObject().root() : nullptr, false, true};
+                                            player_ ? &bodyOf(player_->gameObject()) : nullptr, false, true};
                             r->takeDamage(info);
                             ++hitsLanded;
                             lastHitTime = now;

@@ -414,9 +414,15 @@ void Audio::setPaused(bool paused) {
 }
 
 void Audio::add(AudioSource* s) {
-    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+    if (s->listed_) return;
+    s->listed_ = true;
+    sources_.push_back(s);
 }
-void Audio::remove(AudioSource* s) { std::erase(sources_, s); }
+void Audio::remove(AudioSource* s) {
+    if (!s->listed_) return;
+    s->listed_ = false;
+    std::erase(sources_, s);
+}
 void Audio::add(AudioListener* l) {
     if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
 }

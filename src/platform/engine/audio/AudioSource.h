@@ -53,6 +53,7 @@ class AudioSource : public Component {
 
 private:
     friend class Audio;
+    bool listed_ = false;  // in the mixer's list: a level of thousands joins it without a search each
     unsigned alSource_ = 0;
     uint32_t alGeneration_ = 0;
     bool playing_ = false;

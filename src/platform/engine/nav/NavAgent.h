@@ -67,6 +67,7 @@ private:
     // Kept by the navigation world.
     int crowdIndex_ = -1;
     bool pending_ = false;  // waiting for a mesh
+    bool listed_ = false;   // in the world's list of agents
     bool hasDestination_ = false;
     bool arrived_ = false;
     Vec3 destination_{0};

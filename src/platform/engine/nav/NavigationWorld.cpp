@@ -752,7 +752,10 @@ NavPathStatus NavigationWorld::calculatePath(Vec3 from, Vec3 to, std::vector<Vec
 
 void NavigationWorld::addAgent(NavAgent& a) {
     Impl& m = *impl_;
-    if (std::find(m.agents.begin(), m.agents.end(), Ref<NavAgent>(a)) == m.agents.end()) m.agents.push_back(Ref<NavAgent>(a));
+    if (!a.listed_) {
+        a.listed_ = true;
+        m.agents.push_back(Ref<NavAgent>(a));
+    }
     Runtime& rt = a.runtime();
     runtime_ = &rt;
     if (m.mesh && m.bakedFor == &rt.activeScene() && !dirty_) {
@@ -772,8 +775,10 @@ void NavigationWorld::removeAgent(NavAgent& a) {
     }
     a.crowdIndex_ = -1;
     a.pending_ = false;
-    if (!a.isActiveAndEnabled() || a.isBeingDestroyed())
+    if (!a.isActiveAndEnabled() || a.isBeingDestroyed()) {
+        a.listed_ = false;
         std::erase_if(m.agents, [&](const Ref<NavAgent>& r) { return !r || r.get() == &a; });
+    }
 }
 
 namespace {

@@ -12,6 +12,9 @@ struct Material {
 
     Color color{1, 1, 1, 1};
     TextureRef texture;
+    // Relief for world-laid textures: rgb a normal map on the texture's repeat, alpha the
+    // shade of its crevices. Read twice, the second time finer, for detail up close.
+    TextureRef normalMap;
     bool unlit = false;        // ignores the light (muzzle flashes, sky props)
     bool transparent = false;  // blended, drawn after the solid ones
     bool additive = false;     // adds its light (muzzle flashes, sparks): drawn last, unsorted

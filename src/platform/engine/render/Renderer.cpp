@@ -91,10 +91,12 @@ void main() {
 const char* kLitFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
-in vec3 vWorld;
+in highp vec3 vWorld;  // metres from the origin: mediump would blur textures far out
 in vec4 vColor;
 in vec4 vShadow;
 uniform sampler2D uTex;
+uniform sampler2D uNormal;
+uniform float uNormalOn;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform vec2 uShadowTexel;
@@ -125,16 +127,45 @@ float sunShadow() {
 
 void main() {
     vec3 n = normalize(vNormal);
-    vec2 uv = vUv;
+    highp vec2 uv = vUv;
+    float cavity = 1.0;
     if (uTiling > 0.0) {
         // Laid on in world space, along the face's main axis.
         vec3 a = abs(n);
-        uv = (a.y >= a.x && a.y >= a.z ? vWorld.xz : a.x >= a.z ? vWorld.zy : vWorld.xy) / uTiling;
+        bool top = a.y >= a.x && a.y >= a.z, side = !top && a.x >= a.z;
+        uv = (top ? vWorld.xz : side ? vWorld.zy : vWorld.xy) / uTiling;
         uv.y = -uv.y;
+    }
+    if (uNormalOn > 0.5) {
+        // Relief bends the normal along the directions u and v run in the world: known for
+        // world-laid textures, worked out from the screen-space slopes for a mesh's own.
+        highp vec3 t, b;
+        if (uTiling > 0.0) {
+            vec3 a = abs(n);
+            bool top = a.y >= a.x && a.y >= a.z, side = !top && a.x >= a.z;
+            t = side ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
+            b = top ? vec3(0.0, 0.0, -1.0) : vec3(0.0, -1.0, 0.0);
+        } else {
+            highp vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+            highp vec2 du1 = dFdx(uv), du2 = dFdy(uv);
+            highp vec3 p2 = cross(dp2, n), p1 = cross(n, dp1);
+            t = p2 * du1.x + p1 * du2.x;
+            b = p2 * du1.y + p1 * du2.y;
+            // Scaled to unit length, signed as the solve's determinant: the frame keeps its turn
+            // whichever way the world's axes and the screen's run.
+            highp float k = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20)) * sign(dot(dp1, p2));
+            t *= k;
+            b *= k;
+        }
+        vec4 m = texture(uNormal, uv);
+        vec2 fine = texture(uNormal, uv * 4.37 + 0.31).xy * 2.0 - 1.0;
+        vec2 d = (m.xy * 2.0 - 1.0) + fine * 0.35;
+        n = normalize(t * d.x + b * d.y + n * (m.z * 2.0 - 1.0));
+        cavity = m.a;
     }
     vec4 base = vColor * texture(uTex, uv);
     float ndl = max(dot(n, -uLightDir), 0.0);
-    vec3 light = uAmbient + uLightColor * ndl * sunShadow();
+    vec3 light = (uAmbient + uLightColor * ndl * sunShadow()) * cavity;
     for (int i = 0; i < uPointCount; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
         float dist = length(d);
@@ -333,7 +364,7 @@ struct Renderer::Impl {
     Program lit, sky, line, ui, depth;
     GLint uiSdf = -1;
     GLint litViewProj, litTex, litLightDir, litLightColor, litAmbient, litCamPos, litFogColor, litFog, litUnlit;
-    GLint litTiling, litShadowMap, litShadowOn, litShadowMatrix, litShadowTexel, litPointCount, litPointPos, litPointColor;
+    GLint litTiling, litNormal = -1, litNormalOn = -1, litShadowMap, litShadowOn, litShadowMatrix, litShadowTexel, litPointCount, litPointPos, litPointColor;
     GLint depthViewProj = -1;
     // The sun's shadow map: one depth pass a frame, for the main camera's surroundings.
     bool shadowsWanted = true;
@@ -357,6 +388,7 @@ struct Renderer::Impl {
     struct Item {
         const Mesh* mesh;
         const Texture* texture;
+        const Texture* normal;
         bool unlit;
         float tiling;
         Mat4 model;
@@ -478,6 +510,7 @@ struct Renderer::Impl {
         }
         glUniform1i(litTex, 0);
         glUniform1i(litShadowMap, 1);
+        glUniform1i(litNormal, 3);
         glUniform1f(litShadowOn, shadowReady ? 1.0f : 0.0f);
         glUniformMatrix4fv(litShadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
         glUniform2f(litShadowTexel, 1.0f / float(shadowSize), 1.0f / float(shadowSize));
@@ -604,7 +637,7 @@ struct Renderer::Impl {
         Vec3 c = Vec3(model * Vec4(m.boundsCenter(), 1));
         if (!sphereVisible(planes, c, boundsRadius(m, skin) * maxScale(model))) return;
         stats.shadowCasters++;
-        opaque.push_back({&m, nullptr, false, 0, model, {1, 1, 1, 1}, 0, skin >= 0 ? posed(*owner, skin) : -1.f});
+        opaque.push_back({&m, nullptr, nullptr, false, 0, model, {1, 1, 1, 1}, 0, skin >= 0 ? posed(*owner, skin) : -1.f});
     }
 
     // A skinned mesh reaches past its rest bounds (a body lying down, an arm thrown out).
@@ -686,6 +719,14 @@ struct Renderer::Impl {
         if (!depthOnly) {
             glUniform1f(litUnlit, head.unlit ? 1.0f : 0.0f);
             glUniform1f(litTiling, head.tiling);
+            bool relief = head.normal != nullptr;
+            glUniform1f(litNormalOn, relief ? 1.0f : 0.0f);
+            if (relief) {
+                glActiveTexture(GL_TEXTURE3);
+                glBindTexture(GL_TEXTURE_2D, texture(head.normal));
+                glBindSampler(3, repeatSampler);
+                glActiveTexture(GL_TEXTURE0);
+            }
             glBindTexture(GL_TEXTURE_2D, texture(head.texture));
             GLuint sampler = head.texture && !head.texture->filter ? repeatNearest : repeatSampler;
             glBindSampler(0, head.tiling > 0 ? sampler : 0);
@@ -698,7 +739,8 @@ struct Renderer::Impl {
     }
 
     static bool sameRun(const Item& a, const Item& b) {
-        return a.mesh == b.mesh && a.texture == b.texture && a.unlit == b.unlit && a.tiling == b.tiling;
+        return a.mesh == b.mesh && a.texture == b.texture && a.normal == b.normal && a.unlit == b.unlit &&
+               a.tiling == b.tiling;
     }
 
     void flush() {
@@ -706,6 +748,7 @@ struct Renderer::Impl {
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.texture != b.texture) return a.texture < b.texture;
+            if (a.normal != b.normal) return a.normal < b.normal;
             if (a.tiling != b.tiling) return a.tiling < b.tiling;
             if (a.unlit != b.unlit) return a.unlit < b.unlit;
             // Near first within a call: what is hidden behind fails the depth test early.
@@ -751,6 +794,7 @@ struct Renderer::Impl {
             glDisable(GL_BLEND);
         }
         glBindSampler(0, 0);
+        glBindSampler(3, 0);
         opaque.clear();
         blended.clear();
         additive.clear();
@@ -780,8 +824,8 @@ struct Renderer::Impl {
                 }
             }
             Color c{mat.color.r * tint.r, mat.color.g * tint.g, mat.color.b * tint.b, mat.color.a * tint.a};
-            Item item{&m, mat.texture.get(), mat.unlit, mat.tiling, model, c, glm::length(Vec3(model[3]) - camPos),
-                      skin >= 0 ? posed(*owner, skin) : -1.f};
+            Item item{&m, mat.texture.get(), mat.normalMap.get(), mat.unlit, mat.tiling, model, c,
+                      glm::length(Vec3(model[3]) - camPos), skin >= 0 ? posed(*owner, skin) : -1.f};
             if (mat.additive) {
                 additive.push_back(item);
             } else if (mat.transparent || c.a < 1) {
@@ -939,6 +983,7 @@ struct Renderer::Impl {
         glUniform3f(litAmbient, 0.45f, 0.45f, 0.5f);
         glUniform3f(litFog, 0, 1, 0);
         glUniform1i(litTex, 0);
+        glUniform1i(litNormal, 3);
         glUniform1f(litShadowOn, 0);
         glUniform1i(litPointCount, 0);
         drawRenderers(world, nullptr, -1, Vec3(0, 0, -dist), root, &rootInv);
@@ -1025,6 +1070,8 @@ bool Renderer::init(bool gles, std::string* error) {
         return false;
     m.depthViewProj = m.depth.loc("uViewProj");
     m.litTiling = m.lit.loc("uTiling");
+    m.litNormal = m.lit.loc("uNormal");
+    m.litNormalOn = m.lit.loc("uNormalOn");
     m.litShadowMap = m.lit.loc("uShadowMap");
     m.litShadowOn = m.lit.loc("uShadowOn");
     m.litShadowMatrix = m.lit.loc("uShadowMatrix");
