@@ -11,11 +11,14 @@
 #include "level/LevelLoader.h"
 #include "level/LevelView.h"
 #include "platform/engine/Content.h"
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/nav/NavigationWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/ModelRenderer.h"
+#include "platform/engine/render/RenderWorld.h"
 #include "platform/engine/render/Renderer.h"
 #include "platform/engine/window/Window.h"
 
@@ -31,6 +34,8 @@ void setUp() {
     Log::echoToStderr(false);
     bool real = std::filesystem::exists(std::string(SORTIE_CONTENT_DIR) + "/templates/npc/Rifleman.json");
     ContentLoader::setRoot(real ? SORTIE_CONTENT_DIR : std::string(SORTIE_TEST_DATA) + "/levelcontent");
+    // Another content folder (an older release's) to hold today's figures against.
+    if (const char* other = std::getenv("SORTIE_BENCH_CONTENT")) ContentLoader::setRoot(other);
 }
 
 std::string cacheDir() {
@@ -119,7 +124,15 @@ void BusiestView(benchmark::State& state, bool shadows) {
     c->farClip = 900;
     cam.addComponent<sortie::LevelView>()->view = 1;
     rt.stepFrames(10);
+    rt.profiler().setEnabled(true);
+    rt.profiler().clear();
     for (auto _ : state) rt.stepFrame();
+    // Animating the soldiers and posing their skins (the renderer's share counts as animation).
+    state.counters["anim_ms"] = rt.profiler().summary().meanSectionMs[size_t(ProfileSection::Animation)];
+    int skinned = 0;
+    for (ModelRenderer* r : rt.system<RenderWorld>().modelRenderers())
+        skinned += r->model && r->model->skinned() && r->skinFrame > 0;
+    state.counters["soldiers_drawn"] = skinned;
     const RenderStats& s = window.renderer().stats();
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["shadowDrawCalls"] = s.shadowDrawCalls;

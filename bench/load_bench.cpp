@@ -1,6 +1,7 @@
 // Loading a level of many soldiers: the level text of N riflemen on one wide ground is read,
-// placed, built and switched on, and its first frame run (every soldier's first-frame hook),
-// the navmesh read back from the cache. The shipped templates and the real level loader.
+// placed, built and switched on, its navmesh made, and its first frame run (every soldier's
+// first-frame hook). The shipped templates and the real level loader; fromCache says whether
+// the mesh came from the cache or was baked in the load.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,11 +18,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/nav/NavigationWorld.h"
-#include "platform/engine/physics/CharacterMover.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/kit/NPCRegistry.h"
-#include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/Walker.h"
 
 namespace {
 
@@ -79,10 +77,7 @@ void LevelLoad(benchmark::State& state) {
     // The gameplay scene's order: the levels first, then what every soldier looks for.
     GameObject& levels = rt.createObject("Levels");
     rt.createObject("NPC Manager").addComponent<kit::NPCRegistry>();
-    GameObject& player = rt.createObject("Player");
-    player.addComponent<CharacterMover>();
-    player.addComponent<kit::Walker>();
-    player.addComponent<kit::PlayerCharacter>()->invulnerable = true;
+    GameObject& player = rt.createObject("Player");  // a body of its own would move the mesh's geometry
     GameObject& cam = rt.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<Camera>();
@@ -98,7 +93,7 @@ void LevelLoad(benchmark::State& state) {
         return std::pair<GameObject*, bool>(&o, loader->built());
     };
     {
-        auto [warm, built] = load();  // bakes the mesh once into the cache
+        auto [warm, built] = load();  // the first load, with whatever it leaves in the cache
         if (!built) state.SkipWithError("the level was not built");
         rt.destroy(*warm);
         rt.stepFrames(2);

@@ -78,6 +78,7 @@ void StressYard(benchmark::State& state) {
     state.counters["ai_ms"] = split.meanSectionMs[size_t(engine::ProfileSection::AI)];
     state.counters["crowd_ms"] = split.meanSectionMs[size_t(engine::ProfileSection::Crowd)];
     state.counters["physics_ms"] = split.meanSectionMs[size_t(engine::ProfileSection::Physics)];
+    state.counters["anim_ms"] = split.meanSectionMs[size_t(engine::ProfileSection::Animation)];
     state.counters["soldiers_at_start"] = built;
     state.counters["soldiers_at_end"] = alive;
     state.counters["frames"] = double(frames) / double(state.iterations());

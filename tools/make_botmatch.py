@@ -70,6 +70,14 @@ def match_player():
     order += [None] * (GRENADE_SLOT - len(order)) + [grenade]
     weapons["weaponOrder"] = order
     weapons["grenadeSlot"] = GRENADE_SLOT
+    # In the match the player wears his team's blue, as his bots do.
+    def dress(o):
+        for c in o.get("components", []):
+            if c["type"] == "ModelRenderer" and "soldier_" in c["fields"].get("model", ""):
+                c["fields"]["materials"] = [{"texture": "textures/soldiers/blue.png"}]
+        for ch in o.get("children", []):
+            dress(ch)
+    dress(p)
     return p
 
 
@@ -86,15 +94,15 @@ BOT = {"NPCDamage": {"hitPoints": 200}, "NPCAttack": {"damage": 12, "spread": 1.
 ENEMY_EDGE = {"NPCAttack": {"damage": 18}, "NPCDamage": {"hitPoints": 380}}
 
 
-def even(soldier, tint, edge=None):
-    """The same soldier for both teams, in its team's colour (the scoreboard's blue and red)."""
+def even(soldier, palette, edge=None):
+    """The same soldier for both teams, in its team's uniform (the scoreboard's blue and red)."""
     for c in soldier["components"]:
         c.get("fields", {}).update(BOT.get(c["type"], {}))
         c.get("fields", {}).update((edge or {}).get(c["type"], {}))
     for child in soldier["children"]:
         for c in child.get("components", []):
             if c["type"] == "ModelRenderer":
-                c["fields"]["tint"] = tint
+                c["fields"]["materials"] = [{"texture": "textures/soldiers/%s.png" % palette}]
     return soldier
 
 
@@ -105,13 +113,13 @@ def ally_bot():
         a = json.load(f)
     ai = next(c for c in a["components"] if c["type"] == "AI")["fields"]
     ai.update({"leadPlayer": True, "followOnUse": False})
-    return even(a, "#7ea6ff")
+    return even(a, "blue")
 
 
 def enemy_bot():
     with open(os.path.join(ROOT, "templates", "npc", "Rifleman.json")) as f:
         e = json.load(f)
-    return even(e, "#ff8c7a", ENEMY_EDGE)
+    return even(e, "red", ENEMY_EDGE)
 
 
 def route(side, lane):

@@ -152,7 +152,8 @@ def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
          "components": [{"type": "SphereCollider", "fields": {"radius": 0.22}}]},
     ]}
     body = {"name": "Body", "layer": L_BODY, "components": [
-        {"type": "ModelRenderer", "fields": {"model": "models/soldier.gltf"}},
+        {"type": "ModelRenderer", "fields": {"model": "models/soldier_rifleman.glb",
+                                             "materials": [{"texture": "textures/soldiers/ally.png"}]}},
         {"type": "Animator", "fields": {"controller": "animators/soldier.json"}},
         {"type": "ThirdPersonCharacter", "fields": {
             "playerObj": "Player/FPSPlayer", "footsteps": [SOUNDS + "step1.wav", SOUNDS + "step2.wav"]}},

@@ -47,7 +47,7 @@ def preview_content(tmp, level):
     else:
         os.makedirs(os.path.join(tmp, "templates", "npc"))
         for n in ("Rifleman", "Hunter", "Sniper", "Heavy", "Ally"):
-            model = "models/soldier_heavy.gltf" if n == "Heavy" else "models/soldier.gltf"
+            model = "models/soldier_heavy.glb" if n == "Heavy" else "models/soldier_rifleman.glb"
             with open(os.path.join(tmp, "templates", "npc", n + ".json"), "w") as f:
                 json.dump({"name": n, "components": [{"type": "ModelRenderer", "fields": {"model": model}}]}, f)
     scene = {"objects": [

@@ -12,6 +12,7 @@
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/RenderWorld.h"
 #include "platform/kit/Body.h"
 #include "platform/kit/NPCAttack.h"
@@ -116,6 +117,7 @@ void AI::reflect(TypeBuilder<AI>& t) {
         .field("sneakRangeMod", &AI::sneakRangeMod)
         .field("shootAngle", &AI::shootAngle)
         .field("delayShootTime", &AI::delayShootTime)
+        .field("shootStance", &AI::shootStance)
         .field("eyeHeight", &AI::eyeHeight)
         .field("drawDebugGizmos", &AI::drawDebugGizmos)
         .field("target", &AI::target)
@@ -194,6 +196,8 @@ void AI::prepare() {
     Animator* anim = model.getComponent<Animator>();
     if (!anim) anim = model.getComponentInChildren<Animator>(true);
     if (anim) anim->prepare();
+    // The skin's joints found now too: coming in later makes nothing.
+    if (auto* skin = model.getComponent<ModelRenderer>()) skin->bindJoints();
     if (auto* damage = getComponent<kit::NPCDamage>()) damage->prepare();
     if (auto* attack = getComponent<kit::NPCAttack>()) attack->prepare();
     if (heldFrames_.empty()) {
@@ -250,6 +254,8 @@ void AI::onEnabled() {
     AnimController = objectWithAnims->gameObject().getComponent<Animator>();
     if (!AnimController) AnimController = objectWithAnims->gameObject().getComponentInChildren<Animator>(true);
     animStateId_ = AnimController ? AnimController->parameterId("AnimState") : -1;
+    aimingId_ = AnimController ? AnimController->parameterId("Aiming") : -1;
+    stanceId_ = AnimController ? AnimController->parameterId("Stance") : -1;
 
     findPlayer();
     AttackComponent = getComponent<kit::NPCAttack>();
@@ -265,6 +271,8 @@ void AI::onEnabled() {
     }
     attackRangeAmt = attackRange;
     setAnimState(0);
+    setAiming(false);
+    setStance(0);
     if (!spawned) {
         stopAllRoutines();
         footstepRoutine_ = yawRoutine_ = {};
@@ -297,6 +305,14 @@ void AI::onFirstFrame() {
 
 void AI::setAnimState(int state) {
     if (AnimController && animStateId_ >= 0) AnimController->setParameter(animStateId_, float(state));
+}
+
+void AI::setAiming(bool on) {
+    if (AnimController && aimingId_ >= 0) AnimController->setParameter(aimingId_, on ? 1.f : 0.f);
+}
+
+void AI::setStance(int stance) {
+    if (AnimController && stanceId_ >= 0) AnimController->setParameter(stanceId_, float(stance));
 }
 
 void AI::startSpawn() { startRoutine(SpawnNPC()); }
@@ -728,6 +744,7 @@ void AI::SetSpeed(float speed) {
     ProfileScope profile(ProfileSection::AI);
     // A path being planned counts: the order was given and the soldier is about to move.
     const bool path = agent && agent->isActiveAndEnabled() && (agent->hasPath() || agent->pathPending());
+    if (speed > 0 && path) setStance(0);  // up to move
     if (speed > walkSpeed && path) {
         setAnimState(2);
         stepInterval = runStepTime;
@@ -788,6 +805,7 @@ Routine AI::AttackTarget() {
         float t = now();
         // 2. Target gone.
         if (!target || (TargetAIComponent && !TargetAIComponent->enabled() && !huntPlayer)) {
+            setAiming(false);
             damaged = heardPlayer = heardTarget = false;
             timeout = 0;
             TargetAIComponent.reset();
@@ -823,6 +841,7 @@ Routine AI::AttackTarget() {
                 SearchTarget(lastVisibleTargetPosition);
             }
             if (distance > attackRangeAmt) {
+                setAiming(false);
                 target.reset();
                 speedAmt = walkSpeed;
                 co_return;
@@ -840,6 +859,7 @@ Routine AI::AttackTarget() {
         CanSeeTarget();
         t = now();
         bool volley = false;
+        setAiming(targetVisible && target);
         if (targetVisible && target) {
             // 9.
             timeout = t + 6;
@@ -880,6 +900,7 @@ Routine AI::AttackTarget() {
             speedAmt = 0;
             SetSpeed(0);
             if (agent) agent->setStopped(true);
+            setAiming(false);
             target.reset();
             co_return;
         } else {
@@ -900,6 +921,7 @@ Routine AI::Shoot() {
     speedAmt = 0;
     SetSpeed(0);
     if (agent) agent->setStopped(true);
+    setStance(shootStance);
     setAnimState(3);
     if (AnimController) AnimController->setTrigger("Attack");
     co_await WaitSeconds{delayShootTime};

@@ -73,6 +73,7 @@ class AI final : public kit::NPCRecord {
     float attackRangeAmt = 30;
     float shootAngle = 3;
     float delayShootTime = 0.35f;
+    int shootStance = 0;  // how it fires when it stops to: 0 standing, 1 kneeling, 2 lying down
     bool drawDebugGizmos = false;
     bool targetVisible = false;
     engine::Vec3 targetPos{0};
@@ -141,6 +142,9 @@ private:
     float playerCapsuleHeight() const;
     float now() const;
     void setAnimState(int state);
+    // The animator's Aiming (its target in sight) and Stance.
+    void setAiming(bool on);
+    void setStance(int stance);
     engine::AudioSource* addVoiceSource(float volume);
     void ownVoiceSource(engine::Ref<engine::AudioSource>& source, float volume);
     void contentError(const char* what);
@@ -151,7 +155,7 @@ private:
     // The frames of its routines, made while it waits to come in and let go as it does:
     // the routine pool has them ready for it then.
     std::vector<engine::Routine> heldFrames_;
-    int animStateId_ = -1;
+    int animStateId_ = -1, aimingId_ = -1, stanceId_ = -1;
     bool navmeshMissing_ = false;
     bool reportedMissing_ = false;
     int watchCycles_ = 0;

@@ -133,6 +133,179 @@ void MissionBot::release() {
     for (const char* a : {"moveX", "moveY", "lookX", "lookY"}) in->setAxis(a, 0);
 }
 
+// Sense: the target as this frame sees it, and where the crosshair should be on him.
+void MissionBot::senseTarget(Frame& f, const kit::PlayerCharacter& pc) {
+    f.target = target_.get();
+    f.hasTarget = f.target && f.target->DamageComponent && !f.target->DamageComponent->dead();
+    // A thumb on glass: the first aim at a soldier lands off him and settles in, and the
+    // crosshair never sits dead still.
+    aimSlop_ *= std::exp(-float(time().deltaTime) / kSettleTime);
+    const float t = float(f.now);
+    f.aimPoint = f.eye + f.forward;
+    if (f.hasTarget) {
+        const Vec3 chest = f.target->position() + Vec3(0, kChestHeight, 0);
+        // Both are angles: a far soldier is harder to keep under the crosshair than a near one.
+        const float reach = glm::length(chest - f.eye) * glm::radians(1.0f);
+        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * kWobbleRate.x), kWobbleUp * std::sin(t * kWobbleRate.y + 1.0f),
+                                              std::sin(t * kWobbleRate.z + 2.0f));
+        f.aimPoint = chest + (aimSlop_ + wobble) * reach;
+    }
+    f.dist = f.hasTarget ? glm::length(f.aimPoint - f.eye) : 1e9f;
+    const bool underFire = f.now - pc.lastHitTime < kUnderFireFor;
+    f.inReach = f.hasTarget && (f.dist < kEngageRange * kReachOverEngage || underFire || mode_ == Mode::Hold);
+    f.fighting = f.hasTarget && visible_ && f.now >= seenSince_ + reactionTime;
+}
+
+// Health: a pack when low (cover while hit points come back is the thinking's).
+void MissionBot::takeHealthPack(const Frame& f, const kit::PlayerCharacter& pc) {
+    if (pc.hitPoints < kPackAt && f.now >= nextPack_ && GlobalValue::TotalHealth() > 0) {
+        nextPack_ = f.now + kPackEvery;
+        const int before = GlobalValue::TotalHealth();
+        useHealthPack();
+        if (GlobalValue::TotalHealth() < before) ++healthPacksUsed;
+    }
+}
+
+// The way to go this frame: along the path to the chosen point, less what the fight and
+// our own grenade ask.
+Vec3 MissionBot::steer(const Frame& f) {
+    Vec3 move(0);
+    if (!path_.empty()) {
+        while (pathIndex_ < path_.size()) {
+            Vec3 d = path_[pathIndex_] - f.feet;
+            d.y = 0;
+            if (glm::length(d) > kWaypointReached) break;
+            ++pathIndex_;
+        }
+        if (pathIndex_ < path_.size()) {
+            Vec3 d = path_[pathIndex_] - f.feet;
+            d.y = 0;
+            if (glm::length(d) > 1e-3f) move = glm::normalize(d);
+        }
+    }
+    if (strafeUntil_ > f.now) move += strafe_;
+    // Far shots want a still gun; close ones are taken on the move.
+    if (f.hasTarget && visible_ && f.inReach && f.now >= seenSince_ + reactionTime && mode_ != Mode::Cover &&
+        f.dist > kStillBeyond)
+        move = Vec3(0);
+    // Our own grenade is live: keep out of its reach until it has gone off.
+    if (f.now < grenadeWatchUntil_) {
+        Vec3 away = f.feet - grenadeAt_;
+        away.y = 0;
+        if (glm::length(away) < grenadeReach_ + kGrenadeMargin)
+            move = glm::length(away) > 1e-3f ? glm::normalize(away) : -fwdFlatOf(f.forward);
+    }
+    return move;
+}
+
+// Act: the sticks and sprint for the way chosen.
+void MissionBot::walk(Frame& f, engine::Input& in) {
+    f.move = steer(f);
+    f.fwdFlat = Vec3(f.forward.x, 0, f.forward.z);
+    if (glm::length(f.fwdFlat) > 1e-4f) f.fwdFlat = glm::normalize(f.fwdFlat);
+    f.right = Vec3(f.fwdFlat.z, 0, -f.fwdFlat.x);
+    float mx = std::clamp(glm::dot(f.move, f.right), -1.0f, 1.0f), my = std::clamp(glm::dot(f.move, f.fwdFlat), -1.0f, 1.0f);
+    in.setAxis("moveX", mx);
+    in.setAxis("moveY", my);
+    in.setAction("sprint", mode_ == Mode::Advance && !visible_ && my > kSprintStick);
+}
+
+// Stuck: a hop and a sidestep.
+void MissionBot::unstick(const Frame& f, engine::Input& in) {
+    if (glm::length(f.move) > kWalking) {
+        if (glm::length(f.feet - lastProgressPos_) > kProgressStep) {
+            lastProgressPos_ = f.feet;
+            lastProgressTime_ = f.now;
+        } else if (f.now - lastProgressTime_ > kStuckAfter) {
+            in.setAction("jump", true);
+            strafe_ = f.right * (engine::Random::value() < 0.5f ? -1.0f : 1.0f);
+            strafeUntil_ = f.now + kSidestepFor;
+            lastProgressTime_ = f.now;
+            repath_ = true;
+        }
+    }
+    if (f.now - lastProgressTime_ > kJumpHeld) in.setAction("jump", false);
+}
+
+// Aim: turn toward the target at a human rate (level with the way while walking).
+void MissionBot::turn(Frame& f, engine::Input& in, const kit::Look& look) {
+    Vec3 lookAt = f.fighting || (f.hasTarget && visible_) ? f.aimPoint
+                                                          : f.eye + (glm::length(f.move) > kLookAlongMove ? f.move : f.fwdFlat);
+    Vec3 toAim = lookAt - f.eye;
+    f.yawErr = flatAngle(f.forward, toAim);
+    f.pitchErr = pitchOf(toAim) - pitchOf(f.forward);
+    if (!f.hasTarget || !visible_) f.pitchErr = -pitchOf(f.forward) * 0.5f;  // level the view while walking
+    const float maxTurn = turnRate * time().deltaTime;
+    float turnYaw = std::clamp(f.yawErr * kTurnGain, -maxTurn, maxTurn);
+    float turnPitch = std::clamp(f.pitchErr * kTurnGain, -maxTurn, maxTurn);
+    float perUnit = look.mouseDegrees * std::max(look.lookScale(), 1e-3f);
+    in.setAxis("lookX", turnYaw / perUnit);
+    in.setAxis("lookY", turnPitch / perUnit);
+}
+
+// The trigger, the reload and the weapon switch; down the sights for far shots.
+void MissionBot::shoot(const Frame& f, engine::Input& in) {
+    kit::WeaponBehaviour* gun = weapons_ ? weapons_->CurrentWeaponBehaviour.get() : nullptr;
+    const float dist = f.dist;
+    bool fire = false;
+    if (f.fighting && gun && gun->kind == kit::WeaponKind::Gun) {
+        // The error the target's width allows at its distance.
+        const float allowed = std::max(kLeastAimError, glm::degrees(std::atan2(kHalfTargetWidth, dist)));
+        // Bursts: the trigger waits while the cone is wider than the soldier at that distance.
+        const float cone = std::max(2.0f * glm::degrees(std::atan2(kHalfBodyWidth, dist)), gun->aimSpread * 2.0f);
+        const bool steady = gun->currentSpread <= cone;
+        if (std::abs(f.yawErr) < allowed && std::abs(f.pitchErr) < allowed * kPitchSlack && dist < gun->range && steady &&
+            f.inReach) {
+            fire = gun->semiAuto ? (f.now >= nextShot_) : true;
+            if (gun->semiAuto && fire) nextShot_ = f.now + 1.0 / std::max(kSlowestFireRate, gun->fireRate) + kPressGap;
+        }
+        if (gun->bulletsLeft <= 0) {
+            fire = false;
+            if (gun->ammo > 0 && !gun->reloading) in.setAction("reload", true);
+            else if (gun->ammo <= 0) in.setAction("nextWeapon", f.now >= nextSwitch_);
+        }
+    }
+    if (gun && gun->bulletsLeft > 0) in.setAction("reload", false);
+    if (f.now >= nextSwitch_ && in.action("nextWeapon")) nextSwitch_ = f.now + kSwitchEvery;
+    else in.setAction("nextWeapon", false);
+    if (fire && gun && gun->semiAuto && firedLastFrame_) fire = false;  // a press needs a release
+    in.setAction("fire", fire);
+    if (fire) ++shotsFired;
+    firedLastFrame_ = fire;
+    in.setAction("aim", f.fighting && f.inReach && dist > kAimBeyond);
+}
+
+// Low while trading shots from a spot; up to move.
+void MissionBot::crouch(const Frame& f, engine::Input& in, kit::PlayerCharacter& pc) {
+    kit::Walker* walker = pc.walker.get();
+    const bool wantLow = f.fighting && f.inReach && glm::length(f.move) < kLookAlongMove && mode_ == Mode::Hold;
+    in.setAction("crouch", walker && walker->crouched != wantLow && f.now >= nextCrouch_);
+    if (walker && walker->crouched != wantLow && f.now >= nextCrouch_) nextCrouch_ = f.now + kCrouchEvery;
+}
+
+// Grenades: at a group, or at a soldier dug in behind cover we cannot reach quickly.
+void MissionBot::throwGrenade(const Frame& f, engine::Input& in) {
+    bool throwNow = false;
+    if (f.hasTarget && visible_ && f.now >= nextGrenade_ && f.dist > kThrowNearest && f.dist < kThrowFarthest &&
+        crowd_ >= kThrowAtGroup && std::abs(f.yawErr) < kThrowAimError) {
+        kit::WeaponBehaviour* g = weapons_ ? weapons_->grenadeWeapon() : nullptr;
+        // Judge the arc first: a throw that comes down near our own feet (a wall or a ledge
+        // in the way) or well short of the soldiers is no throw.
+        const Vec3 landing = g ? throwLanding(f.eye, f.forward, *g) : f.eye;
+        Vec3 fromUs = landing - f.feet, atTarget = landing - f.target->position();
+        fromUs.y = atTarget.y = 0;
+        if (g && g->ammo >= 1 && glm::length(fromUs) > kThrowClearOfUs && glm::length(atTarget) < kThrowOnTarget) {
+            throwNow = true;
+            nextGrenade_ = f.now + kThrowEvery;
+            grenadeAt_ = landing;
+            grenadeWatchUntil_ = f.now + kGrenadeWatch;
+            ++grenadesThrown;
+        }
+    }
+    in.setAction("grenade", throwNow);
+}
+
+// Sense, think a few times a second, then act on every output.
 void MissionBot::onFrame() {
     engine::Input* in = input_;
     kit::PlayerCharacter* pc = player_.get();
@@ -142,161 +315,28 @@ void MissionBot::onFrame() {
         release();
         return;
     }
-    const double now = time().time;
+    Frame f;
+    f.now = time().time;
     // Shots leave from the main camera: aim with its eyes, not the pivot's.
     engine::Camera* cam = engine::Camera::main();
     const engine::Transform& view = cam ? cam->transform() : look->transform();
-    const Vec3 eye = view.position();
-    const Vec3 feet = pc->transform().position();
-    const Vec3 forward = view.forward();
+    f.eye = view.position();
+    f.feet = pc->transform().position();
+    f.forward = view.forward();
 
     // Decisions a few times a second; steering and aim every frame.
-    if (now >= nextThink_) {
-        nextThink_ = now + kThinkInterval;
-        think(now, eye, feet);
+    if (f.now >= nextThink_) {
+        nextThink_ = f.now + kThinkInterval;
+        think(f.now, f.eye, f.feet);
     }
-
-    kit::NPCRecord* target = target_.get();
-    const bool hasTarget = target && target->DamageComponent && !target->DamageComponent->dead();
-    // A thumb on glass: the first aim at a soldier lands off him and settles in, and the
-    // crosshair never sits dead still.
-    aimSlop_ *= std::exp(-float(time().deltaTime) / kSettleTime);
-    const float t = float(now);
-    Vec3 aimPoint = eye + forward;
-    if (hasTarget) {
-        const Vec3 chest = target->position() + Vec3(0, kChestHeight, 0);
-        // Both are angles: a far soldier is harder to keep under the crosshair than a near one.
-        const float reach = glm::length(chest - eye) * glm::radians(1.0f);
-        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * 1.7f), 0.6f * std::sin(t * 2.3f + 1.0f), std::sin(t * 1.1f + 2.0f));
-        aimPoint = chest + (aimSlop_ + wobble) * reach;
-    }
-
-    // Health: a pack when low, or fall back behind cover while hit points come back.
-    const float hp = pc->hitPoints;
-    if (hp < kPackAt && now >= nextPack_ && GlobalValue::TotalHealth() > 0) {
-        nextPack_ = now + 2.0;
-        const int before = GlobalValue::TotalHealth();
-        useHealthPack();
-        if (GlobalValue::TotalHealth() < before) ++healthPacksUsed;
-    }
-
-    // Movement: along the path to the chosen point.
-    Vec3 move(0);
-    if (!path_.empty()) {
-        while (pathIndex_ < path_.size()) {
-            Vec3 d = path_[pathIndex_] - feet;
-            d.y = 0;
-            if (glm::length(d) > 0.6f) break;
-            ++pathIndex_;
-        }
-        if (pathIndex_ < path_.size()) {
-            Vec3 d = path_[pathIndex_] - feet;
-            d.y = 0;
-            if (glm::length(d) > 1e-3f) move = glm::normalize(d);
-        }
-    }
-    if (strafeUntil_ > now) move += strafe_;
-    // Far shots want a still gun; close ones are taken on the move.
-    const float targetDist = hasTarget ? glm::length(aimPoint - eye) : 1e9f;
-    const bool underFire = now - pc->lastHitTime < 2.0;
-    const bool inReach = hasTarget && (targetDist < kEngageRange * 1.3f || underFire || mode_ == Mode::Hold);
-    if (hasTarget && visible_ && inReach && now >= seenSince_ + reactionTime && mode_ != Mode::Cover &&
-        targetDist > kStillBeyond)
-        move = Vec3(0);
-    // Our own grenade is live: keep out of its reach until it has gone off.
-    if (now < grenadeWatchUntil_) {
-        Vec3 away = feet - grenadeAt_;
-        away.y = 0;
-        if (glm::length(away) < grenadeReach_ + 2.5f) move = glm::length(away) > 1e-3f ? glm::normalize(away) : -fwdFlatOf(forward);
-    }
-    Vec3 fwdFlat(forward.x, 0, forward.z);
-    if (glm::length(fwdFlat) > 1e-4f) fwdFlat = glm::normalize(fwdFlat);
-    Vec3 right(fwdFlat.z, 0, -fwdFlat.x);
-    float mx = std::clamp(glm::dot(move, right), -1.0f, 1.0f), my = std::clamp(glm::dot(move, fwdFlat), -1.0f, 1.0f);
-    in->setAxis("moveX", mx);
-    in->setAxis("moveY", my);
-    in->setAction("sprint", mode_ == Mode::Advance && !visible_ && my > 0.7f);
-
-    // Stuck: a hop and a sidestep.
-    if (glm::length(move) > 0.3f) {
-        if (glm::length(feet - lastProgressPos_) > 0.75f) {
-            lastProgressPos_ = feet;
-            lastProgressTime_ = now;
-        } else if (now - lastProgressTime_ > 1.5) {
-            in->setAction("jump", true);
-            strafe_ = right * (engine::Random::value() < 0.5f ? -1.0f : 1.0f);
-            strafeUntil_ = now + 0.8;
-            lastProgressTime_ = now;
-            repath_ = true;
-        }
-    }
-    if (now - lastProgressTime_ > 0.1) in->setAction("jump", false);
-
-    // Aim: turn toward the target at a human rate, then fire once on it.
-    const bool fighting = hasTarget && visible_ && now >= seenSince_ + reactionTime;
-    Vec3 lookAt = fighting || (hasTarget && visible_) ? aimPoint : eye + (glm::length(move) > 0.1f ? move : fwdFlat);
-    Vec3 toAim = lookAt - eye;
-    float yawErr = flatAngle(forward, toAim);
-    float pitchErr = pitchOf(toAim) - pitchOf(forward);
-    if (!hasTarget || !visible_) pitchErr = -pitchOf(forward) * 0.5f;  // level the view while walking
-    const float maxTurn = turnRate * time().deltaTime;
-    float turnYaw = std::clamp(yawErr * 0.5f, -maxTurn, maxTurn);
-    float turnPitch = std::clamp(pitchErr * 0.5f, -maxTurn, maxTurn);
-    float perUnit = look->mouseDegrees * std::max(look->lookScale(), 1e-3f);
-    in->setAxis("lookX", turnYaw / perUnit);
-    in->setAxis("lookY", turnPitch / perUnit);
-
-    kit::WeaponBehaviour* gun = weapons_ ? weapons_->CurrentWeaponBehaviour.get() : nullptr;
-    const float dist = hasTarget ? glm::length(aimPoint - eye) : 1e9f;
-    bool fire = false;
-    if (fighting && gun && gun->kind == kit::WeaponKind::Gun) {
-        // The error the target's width allows at its distance.
-        const float allowed = std::max(0.12f, glm::degrees(std::atan2(0.22f, dist)));
-        // Bursts: the trigger waits while the cone is wider than the soldier at that distance.
-        const float cone = std::max(2.0f * glm::degrees(std::atan2(0.3f, dist)), gun->aimSpread * 2.0f);
-        const bool steady = gun->currentSpread <= cone;
-        if (std::abs(yawErr) < allowed && std::abs(pitchErr) < allowed * 1.5f && dist < gun->range && steady && inReach) {
-            fire = gun->semiAuto ? (now >= nextShot_) : true;
-            if (gun->semiAuto && fire) nextShot_ = now + 1.0 / std::max(0.5f, gun->fireRate) + 0.05;
-        }
-        if (gun->bulletsLeft <= 0) {
-            fire = false;
-            if (gun->ammo > 0 && !gun->reloading) in->setAction("reload", true);
-            else if (gun->ammo <= 0) in->setAction("nextWeapon", now >= nextSwitch_);
-        }
-    }
-    if (gun && gun->bulletsLeft > 0) in->setAction("reload", false);
-    if (now >= nextSwitch_ && in->action("nextWeapon")) nextSwitch_ = now + 1.5;
-    else in->setAction("nextWeapon", false);
-    if (fire && gun && gun->semiAuto && firedLastFrame_) fire = false;  // a press needs a release
-    in->setAction("fire", fire);
-    if (fire) ++shotsFired;
-    firedLastFrame_ = fire;
-    in->setAction("aim", fighting && inReach && dist > kAimBeyond);
-    // Low while trading shots from a spot; up to move.
-    kit::Walker* walker = pc->walker.get();
-    const bool wantLow = fighting && inReach && glm::length(move) < 0.1f && mode_ == Mode::Hold;
-    in->setAction("crouch", walker && walker->crouched != wantLow && now >= nextCrouch_);
-    if (walker && walker->crouched != wantLow && now >= nextCrouch_) nextCrouch_ = now + 0.5;
-
-    // Grenades: at a group, or at a soldier dug in behind cover we cannot reach quickly.
-    bool throwNow = false;
-    if (hasTarget && visible_ && now >= nextGrenade_ && dist > 7 && dist < 24 && crowd_ >= 2 && std::abs(yawErr) < 4) {
-        kit::WeaponBehaviour* g = weapons_ ? weapons_->grenadeWeapon() : nullptr;
-        // Judge the arc first: a throw that comes down near our own feet (a wall or a ledge
-        // in the way) or well short of the soldiers is no throw.
-        const Vec3 landing = g ? throwLanding(eye, forward, *g) : eye;
-        Vec3 fromUs = landing - feet, atTarget = landing - target->position();
-        fromUs.y = atTarget.y = 0;
-        if (g && g->ammo >= 1 && glm::length(fromUs) > 9.0f && glm::length(atTarget) < 4.0f) {
-            throwNow = true;
-            nextGrenade_ = now + 7.0;
-            grenadeAt_ = landing;
-            grenadeWatchUntil_ = now + 5.0;
-            ++grenadesThrown;
-        }
-    }
-    in->setAction("grenade", throwNow);
+    senseTarget(f, *pc);
+    takeHealthPack(f, *pc);
+    walk(f, *in);
+    unstick(f, *in);
+    turn(f, *in, *look);
+    shoot(f, *in);
+    crouch(f, *in, *pc);
+    throwGrenade(f, *in);
 }
 
 void MissionBot::think(double now, Vec3 eye, Vec3 feet) {

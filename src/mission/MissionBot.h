@@ -62,6 +62,29 @@ class MissionBot : public engine::Component {
 
 private:
     enum class Mode { Advance, Hold, Cover, Search };
+    // What one frame of play works from: sensed first, then filled in by the outputs in turn.
+    struct Frame {
+        double now = 0;          // game seconds
+        engine::Vec3 eye{0}, feet{0}, forward{0};
+        kit::NPCRecord* target = nullptr;
+        bool hasTarget = false;  // a target, still alive
+        engine::Vec3 aimPoint{0};
+        float dist = 0;          // metres from the eye to the aim point (far when no target)
+        bool inReach = false;    // near enough, or under fire, or holding ground
+        bool fighting = false;   // in sight long enough to have reacted
+        engine::Vec3 move{0}, fwdFlat{0}, right{0};
+        float yawErr = 0, pitchErr = 0;  // degrees off the aim
+    };
+    void senseTarget(Frame& f, const kit::PlayerCharacter& pc);
+    void takeHealthPack(const Frame& f, const kit::PlayerCharacter& pc);
+    engine::Vec3 steer(const Frame& f);
+    void walk(Frame& f, engine::Input& in);
+    void unstick(const Frame& f, engine::Input& in);
+    void turn(Frame& f, engine::Input& in, const kit::Look& look);
+    void shoot(const Frame& f, engine::Input& in);
+    void crouch(const Frame& f, engine::Input& in, kit::PlayerCharacter& pc);
+    void throwGrenade(const Frame& f, engine::Input& in);
+
     void think(double now, engine::Vec3 eye, engine::Vec3 feet);
     engine::Vec3 coverPoint(engine::Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav);
     engine::Vec3 throwLanding(engine::Vec3 eye, engine::Vec3 forward, const kit::WeaponBehaviour& grenade);
@@ -87,6 +110,38 @@ private:
     static constexpr float kSettleTime = 0.45f;      // seconds for that to shrink to a third
     static constexpr float kWobbleDeg = 0.45f;       // degrees the crosshair drifts while held on
     static constexpr double kThreatMemory = 5.0;     // seconds a soldier out of sight stays in mind
+    // Aim, trigger and stick.
+    static constexpr engine::Vec3 kWobbleRate{1.7f, 2.3f, 1.1f};  // radians a second of the drift, per axis
+    static constexpr float kWobbleUp = 0.6f;          // the drift is flatter up and down than across
+    static constexpr double kUnderFireFor = 2.0;      // seconds a hit counts as being under fire
+    static constexpr float kReachOverEngage = 1.3f;   // shoots out to this much past the engage range
+    static constexpr double kPackEvery = 2.0;         // seconds between med kits
+    static constexpr float kWaypointReached = 0.6f;   // metres from a path corner that count as there
+    static constexpr float kGrenadeMargin = 2.5f;     // metres kept past our own grenade's reach
+    static constexpr float kSprintStick = 0.7f;       // the forward stick past which it sprints
+    static constexpr float kWalking = 0.3f;           // a move at least this long means walking
+    static constexpr float kProgressStep = 0.75f;     // metres that count as getting somewhere
+    static constexpr double kStuckAfter = 1.5;        // seconds without that before a hop and a sidestep
+    static constexpr double kSidestepFor = 0.8;       // seconds of the sidestep
+    static constexpr double kJumpHeld = 0.1;          // seconds the jump is held
+    static constexpr float kLookAlongMove = 0.1f;     // a move this long is looked along (and is not still)
+    static constexpr float kTurnGain = 0.5f;          // of the error turned each frame, up to turnRate
+    static constexpr float kLeastAimError = 0.12f;    // degrees the trigger always allows
+    static constexpr float kHalfTargetWidth = 0.22f;  // metres either side of a soldier's middle
+    static constexpr float kHalfBodyWidth = 0.3f;     // metres a burst's cone may spread either side
+    static constexpr float kPitchSlack = 1.5f;        // up and down allows this much more than across
+    static constexpr float kSlowestFireRate = 0.5f;   // shots a second a semi-automatic is paced at, at least
+    static constexpr double kPressGap = 0.05;         // seconds between a release and the next press
+    static constexpr double kSwitchEvery = 1.5;       // seconds between weapon switches
+    static constexpr double kCrouchEvery = 0.5;       // seconds between crouching and standing
+    static constexpr float kThrowNearest = 7;         // metres: grenades only past this
+    static constexpr float kThrowFarthest = 24;       // and short of this
+    static constexpr int kThrowAtGroup = 2;           // soldiers together worth a grenade
+    static constexpr float kThrowAimError = 4;        // degrees off the target a throw allows
+    static constexpr float kThrowClearOfUs = 9.0f;    // metres from our feet a landing must be
+    static constexpr float kThrowOnTarget = 4.0f;     // metres from the target it must land within
+    static constexpr double kThrowEvery = 7.0;        // seconds between grenades
+    static constexpr double kGrenadeWatch = 5.0;      // seconds our grenade is watched for
 
     engine::Ref<LevelManager> level_;
     engine::Ref<MatchManager> match_;  // in the bot match, the match manager instead

@@ -202,7 +202,7 @@ TEST(DamagedAssets, EachIsOneClearMessageAndTheGameGoesOn) {
     const Asset assets[] = {
         {"a menu sound missing", "sounds/click.wav", true},
         {"a texture damaged", "textures/panel.png", false},
-        {"a soldier model damaged", "models/soldier.gltf", false},
+        {"a soldier model damaged", "models/soldier_anims.glb", false},
         {"the font damaged", "fonts/DejaVuSans.ttf", false},
         {"the menu music damaged", "sounds/menu_music.ogg", false},
         {"a texture missing", "textures/button.png", true},

@@ -31,13 +31,14 @@ struct Soldier {
     Animator& anim = *object.addComponent<Animator>();
     Soldier() { EXPECT_TRUE(anim.setController("animators/soldier.json")); }
     void run(double seconds) { rt.stepSeconds(seconds); }
-    Quat leg() const { return object.find("Hips/LegL")->transform().localRotation(); }
+    Quat leg() const { return bone("Soldier/Root/Hips/ThighL").localRotation(); }
+    Transform& bone(const char* path) const { return object.find(path)->transform(); }
 };
 
 TEST(Animator, IntParameterMovesToItsStateAndTheModelMoves) {
     Soldier s;
     // The model's parts were made below the animator, in the glTF's tree.
-    ASSERT_NE(s.object.find("Hips/Spine/Chest/ArmR/Gun"), nullptr);
+    ASSERT_NE(s.object.find("Soldier/Root/Hips/Spine/Chest/Weapon"), nullptr);
     s.run(0.5);
     EXPECT_EQ(s.anim.currentState(), "Idle");
     EXPECT_EQ(s.events.steps, 0);
@@ -115,11 +116,81 @@ TEST(Animator, AModelThatSendsNoEventsCallsNobodyAndSaysNothing) {
     EXPECT_GE(s.events.steps, 1);
 }
 
+// What the game sets (stance, aim, orders, death) picks the state; every state is reachable.
+TEST(Animator, TheSoldiersOrdersPickTheirStates) {
+    struct Case {
+        std::vector<std::pair<const char*, int>> ints;
+        bool aiming;
+        const char* trigger;
+        const char* state;
+    } cases[] = {
+        {{}, false, nullptr, "Idle"},
+        {{{"AnimState", 1}}, false, nullptr, "Walk"},
+        {{{"AnimState", 2}}, true, nullptr, "Run"},
+        {{}, true, nullptr, "Aim"},
+        {{{"AnimState", 3}}, false, nullptr, "Aim"},
+        {{{"AnimState", 1}}, true, nullptr, "WalkAim"},
+        {{{"Stance", 1}}, false, nullptr, "Crouch"},
+        {{{"Stance", 1}}, true, nullptr, "CrouchAim"},
+        {{{"Stance", 1}, {"AnimState", 1}}, false, nullptr, "CrouchWalk"},
+        {{{"Stance", 2}}, true, nullptr, "Prone"},
+        {{{"Stance", 2}, {"AnimState", 2}}, false, nullptr, "Crawl"},
+        {{}, false, "Reload", "Reload"},
+        {{}, false, "Throw", "Throw"},
+        {{}, false, "HitFront", "HitFront"},
+        {{{"AnimState", 1}}, false, "HitBack", "HitBack"},
+        {{{"Death", 1}}, false, nullptr, "DieForward"},
+        {{{"Death", 2}, {"AnimState", 2}}, true, "Attack", "DieBackward"},
+        {{{"Death", 3}, {"Stance", 2}}, false, nullptr, "DieCrumple"},
+    };
+    for (const Case& c : cases) {
+        Soldier s;
+        std::string what = c.state;
+        SCOPED_TRACE(what);
+        s.run(0.1);
+        for (auto& [name, v] : c.ints) s.anim.setInteger(name, v);
+        s.anim.setBool("Aiming", c.aiming);
+        if (c.trigger) s.anim.setTrigger(c.trigger);
+        s.run(0.45);
+        EXPECT_EQ(s.anim.currentState(), c.state);
+    }
+    // The dead stay down whatever comes after.
+    Soldier s;
+    s.anim.setInteger("Death", 1);
+    s.run(0.5);
+    s.anim.setInteger("AnimState", 1);
+    s.anim.setTrigger("HitFront");
+    s.run(3);
+    EXPECT_EQ(s.anim.currentState(), "DieForward");
+}
+
+// Walking while aiming: the legs walk as a walker's do, the upper body (and the weapon it
+// carries) aims as an aiming soldier's does.
+TEST(Animator, TheUpperBodyAimsWhileTheLegsWalk) {
+    Soldier walker, aimer, both;
+    walker.anim.setInteger("AnimState", 1);
+    aimer.anim.setBool("Aiming", true);
+    both.anim.setInteger("AnimState", 1);
+    both.anim.setBool("Aiming", true);
+    for (Soldier* s : {&walker, &aimer, &both}) s->run(1.3);
+    ASSERT_EQ(both.anim.currentState(), "WalkAim");
+    EXPECT_LT(math::angle(both.leg(), walker.leg()), 2);
+    for (const char* bone : {"Soldier/Root/Hips/Spine", "Soldier/Root/Hips/Spine/Chest/Weapon",
+                             "Soldier/Root/Hips/Spine/Chest/UpperArmR"}) {
+        SCOPED_TRACE(bone);
+        EXPECT_LT(math::angle(both.bone(bone).localRotation(), aimer.bone(bone).localRotation()), 3);
+    }
+    // Aiming the weapon is not carrying it low.
+    EXPECT_GT(math::angle(both.bone("Soldier/Root/Hips/Spine/Chest/Weapon").localRotation(),
+                          walker.bone("Soldier/Root/Hips/Spine/Chest/Weapon").localRotation()),
+              20);
+}
+
 TEST(Animator, BadFilesGiveOneClearErrorEach) {
     fs::path root = fs::path(::testing::TempDir()) / "anim-content";
     fs::remove_all(root);
     fs::create_directories(root / "models");
-    fs::copy_file(ContentLoader::fullPath("models/soldier.gltf"), root / "models/soldier.gltf");
+    fs::copy_file(ContentLoader::fullPath("models/soldier_anims.glb"), root / "models/soldier_anims.glb");
     auto write = [&](const std::string& name, const std::string& text) { std::ofstream(root / name) << text; };
     write("models/broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"children\": [0]}]}");
     write("models/garbage.gltf", "\x01\x02 not a model");
@@ -131,17 +202,23 @@ TEST(Animator, BadFilesGiveOneClearErrorEach) {
         const char* mentions;
     } cases[] = {
         {"a.json", "{\"model\": ", "a.json"},
-        {"b.json", "{\"model\": \"models/soldier.gltf\", \"states\": []}", "at least one state"},
-        {"c.json", "{\"model\": \"models/soldier.gltf\", \"states\": [{\"name\": \"Idle\", \"clip\": \"dance\"}]}",
+        {"b.json", "{\"model\": \"models/soldier_anims.glb\", \"states\": []}", "at least one state"},
+        {"c.json", "{\"model\": \"models/soldier_anims.glb\", \"states\": [{\"name\": \"Idle\", \"clip\": \"dance\"}]}",
          "no clip 'dance'"},
-        {"d.json", "{\"model\": \"models/soldier.gltf\", " + good + ", \"transitions\": [{\"from\": \"Idle\", \"to\": \"Fly\"}]}",
+        {"d.json", "{\"model\": \"models/soldier_anims.glb\", " + good + ", \"transitions\": [{\"from\": \"Idle\", \"to\": \"Fly\"}]}",
          "transitions[0].to"},
-        {"e.json", "{\"model\": \"models/soldier.gltf\", " + good +
+        {"e.json", "{\"model\": \"models/soldier_anims.glb\", " + good +
                        ", \"transitions\": [{\"from\": \"Any\", \"to\": \"Idle\", \"when\": [{\"param\": \"AnimState\", \"op\": \"~\", \"value\": 1}]}]}",
          "when[0].op"},
         {"f.json", "{\"model\": \"models/garbage.gltf\", " + good + "}", "garbage.gltf"},
         {"g.json", "{\"model\": \"models/broken.gltf\", " + good + "}", "cycle"},
         {"h.json", "{\"model\": \"models/missing.gltf\", " + good + "}", "missing.gltf"},
+        {"i.json", "{\"model\": \"models/soldier_anims.glb\", \"states\": [{\"name\": \"Idle\", \"clip\": \"idle\", "
+                   "\"upper\": {\"clip\": \"wave\", \"bones\": [\"Spine\"]}}]}",
+         "states[0].upper.clip"},
+        {"j.json", "{\"model\": \"models/soldier_anims.glb\", \"states\": [{\"name\": \"Idle\", \"clip\": \"idle\", "
+                   "\"upper\": {\"clip\": \"aim\", \"bones\": [\"Tail\"]}}]}",
+         "no node 'Tail'"},
     };
     for (auto& c : cases) write(c.file, c.text);
 

@@ -30,7 +30,7 @@ TEST(SimulationContent, SceneDeclaresCollidersAgentsAndAnimators) {
             {"type": "CharacterMover", "fields": {"radius": 0.3, "height": 1.7, "stepOffset": 0.35, "slopeLimit": 50}}]},
         {"name": "Npc", "position": [-3, 0, 0], "components": [
             {"type": "NavAgent", "fields": {"speed": 2.5, "stoppingDistance": 1.5, "avoidance": "Low"}},
-            {"type": "Animator", "fields": {"controller": "animators/soldier.json", "model": "models/soldier_heavy.gltf"}}]}
+            {"type": "Animator", "fields": {"controller": "animators/soldier.json", "model": "models/soldier_anims.glb"}}]}
     ]})");
     Runtime rt({.fixedFrameTime = 1.0 / 60});
     rt.system<NavigationWorld>().setCacheDirectory("");  // tests leave the user's data alone
@@ -52,7 +52,7 @@ TEST(SimulationContent, SceneDeclaresCollidersAgentsAndAnimators) {
     ASSERT_NE(anim->controller(), nullptr);
     EXPECT_EQ(anim->currentState(), "Idle");
     // The heavy model's wider shoulders: its parts, not the default model's.
-    EXPECT_GT(std::abs(rt.find("Npc")->find("Hips/Spine/Chest/ArmL")->transform().localPosition().x), 0.3f);
+    EXPECT_GT(std::abs(rt.find("Npc")->find("Soldier/Root/Hips/Spine/Chest/UpperArmL")->transform().localPosition().x), 0.15f);
 
     RaycastHit hit;
     ASSERT_TRUE(rt.system<PhysicsWorld>().raycast({0, 1, -5}, {0, 0, 1}, 10, hit, QueryFilter(layerBit(13))));

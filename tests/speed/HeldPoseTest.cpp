@@ -22,8 +22,8 @@ struct TwoSoldiers {
     GameObject& bare = make("Bare");
     GameObject& watched = make("Watched");
     TwoSoldiers() {
-        rt.createObject("Tip", bare.find("Hips/Spine/Chest/ArmR/Gun")).transform().setLocalPosition({0, 0, 0.5f});
-        GameObject& tip = rt.createObject("Tip", watched.find("Hips/Spine/Chest/ArmR/Gun"));
+        rt.createObject("Tip", bare.find("Soldier/Root/Hips/Spine/Chest/Weapon")).transform().setLocalPosition({0, 0, 0.5f});
+        GameObject& tip = rt.createObject("Tip", watched.find("Soldier/Root/Hips/Spine/Chest/Weapon"));
         tip.transform().setLocalPosition({0, 0, 0.5f});
         tip.addComponent<Watcher>();
     }
@@ -45,11 +45,11 @@ void expectSamePose(GameObject& a, GameObject& b, const char* when) {
         std::function<Vec4(Transform&)> read;
     };
     const Read reads[] = {
-        {"Hips/LegL", [](Transform& t) { return Vec4(t.localRotation().x, t.localRotation().y, t.localRotation().z, t.localRotation().w); }},
-        {"Hips", [](Transform& t) { return Vec4(t.localPosition(), 0); }},
-        {"Hips/Spine/Chest/Head", [](Transform& t) { Quat q = t.rotation(); return Vec4(q.x, q.y, q.z, q.w); }},
-        {"Hips/Spine/Chest/ArmR/Gun/Tip", [](Transform& t) { return Vec4(t.position() - t.gameObject().root()->transform().position(), 0); }},
-        {"Hips/Spine/Chest/ArmR", [](Transform& t) { return Vec4(t.lossyScale(), 0); }},
+        {"Soldier/Root/Hips/ThighL", [](Transform& t) { return Vec4(t.localRotation().x, t.localRotation().y, t.localRotation().z, t.localRotation().w); }},
+        {"Soldier/Root/Hips", [](Transform& t) { return Vec4(t.localPosition(), 0); }},
+        {"Soldier/Root/Hips/Spine/Chest/Neck/Head", [](Transform& t) { Quat q = t.rotation(); return Vec4(q.x, q.y, q.z, q.w); }},
+        {"Soldier/Root/Hips/Spine/Chest/Weapon/Tip", [](Transform& t) { return Vec4(t.position() - t.gameObject().root()->transform().position(), 0); }},
+        {"Soldier/Root/Hips/Spine/Chest/UpperArmR", [](Transform& t) { return Vec4(t.lossyScale(), 0); }},
     };
     for (const Read& r : reads) {
         GameObject* pa = a.find(r.path);
@@ -82,8 +82,8 @@ TEST(HeldPose, ReadsMatchAnAnimatorThatWritesEveryFrame) {
     // The premise: one of them held its pose back, the other did not.
     s.both([](Animator& a) { a.setEnabled(true); });
     s.rt.stepFrames(1);
-    EXPECT_NE(s.bare.find("Hips")->transform().poseSource(), nullptr);
-    EXPECT_EQ(s.watched.find("Hips")->transform().poseSource(), nullptr);
+    EXPECT_NE(s.bare.find("Soldier/Root/Hips")->transform().poseSource(), nullptr);
+    EXPECT_EQ(s.watched.find("Soldier/Root/Hips")->transform().poseSource(), nullptr);
 }
 
 TEST(HeldPose, PartsOutliveTheirAnimatorAndKeepItsLastPose) {
@@ -104,7 +104,7 @@ TEST(HeldPose, AComponentPutBelowAPartLaterSeesEveryFramesPose) {
     s.rt.stepSeconds(0.3);
     // A collider or renderer below a part learns of a move from the version alone, without
     // reading the pose: once one is there, every frame's pose must be written.
-    Transform& tip = s.bare.find("Hips/Spine/Chest/ArmR/Gun/Tip")->transform();
+    Transform& tip = s.bare.find("Soldier/Root/Hips/Spine/Chest/Weapon/Tip")->transform();
     tip.gameObject().addComponent<Watcher>();
     (void)tip.position();
     for (int frame = 0; frame < 5; ++frame) {
@@ -117,7 +117,7 @@ TEST(HeldPose, AComponentPutBelowAPartLaterSeesEveryFramesPose) {
     // Taken away again: held back once more, and reads still agree.
     s.rt.destroy(*tip.gameObject().getComponent<Watcher>());
     s.rt.stepFrames(3);
-    EXPECT_NE(s.bare.find("Hips")->transform().poseSource(), nullptr);
+    EXPECT_NE(s.bare.find("Soldier/Root/Hips")->transform().poseSource(), nullptr);
     expectSamePose(s.bare, s.watched, "with the watcher gone");
 }
 

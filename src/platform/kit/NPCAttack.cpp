@@ -190,6 +190,12 @@ Routine NPCAttack::reload() {
     if (reloading_) co_return;
     reloading_ = true;  // the burst ends by itself at its next shot
     if (gunFx && reloadSnd) gunFx->playOneShot(reloadSnd, shotVolume * 0.6f);
+    // A standing soldier is seen changing his magazine.
+    if (auto* record = getComponent<NPCRecord>(); record && record->AnimController) {
+        engine::Animator& anim = *record->AnimController;
+        int stance = anim.parameterId("Stance"), trigger = anim.parameterId("Reload");
+        if (trigger >= 0 && (stance < 0 || anim.parameter(stance) == 0)) anim.setParameter(trigger, 1);
+    }
     co_await WaitSeconds{std::max(reloadTime, 0.0f)};
     ammo_ = std::max(magazineSize, 1);
     reloading_ = false;

@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/anim/Animator.h"
 #include "platform/kit/AmmoDrops.h"
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCRecord.h"
@@ -76,11 +77,33 @@ void NPCDamage::takeDamage(const DamageInfo& hit) {
         die(hit);
         return;
     }
+    flinch(ai, hit);
     if (ai && ai->vocalFx && !painSnds.empty() && now > lastPainTime_ + 1.0f && Random::value() < painChance) {
         lastPainTime_ = now;
         ai->vocalFx->pitch = Random::range(0.94f, 1.0f);
         ai->vocalFx->playOneShot(painSnds[size_t(Random::range(0, int(painSnds.size())))], painVol);
     }
+}
+
+// Which way a blow comes from: toward the soldier's face or his back.
+static bool fromFront(const Transform& body, const DamageInfo& hit) {
+    Vec3 d = hit.direction;
+    d.y = 0;
+    if (glm::length(d) < 1e-4f) return true;
+    Vec3 f = body.forward();
+    f.y = 0;
+    return glm::dot(d, f) <= 0;
+}
+
+void NPCDamage::flinch(NPCRecord* ai, const DamageInfo& hit) {
+    Animator* anim = ai ? ai->AnimController.get() : nullptr;
+    if (!anim) return;
+    // Lying or kneeling soldiers take it where they are; a standing one is knocked about.
+    int stance = anim->parameterId("Stance");
+    if (stance >= 0 && anim->parameter(stance) != 0) return;
+    Transform* body = ai->objectWithAnims ? ai->objectWithAnims.get() : &transform();
+    int trigger = anim->parameterId(fromFront(*body, hit) ? "HitFront" : "HitBack");
+    if (trigger >= 0) anim->setParameter(trigger, 1);
 }
 
 void NPCDamage::turnAgainstAttacker(NPCRecord& ai, const DamageInfo& hit, float before) {
@@ -143,6 +166,9 @@ void NPCDamage::die(const DamageInfo& hit) {
     // The magazine falls on the near side of the body, toward whoever shot.
     if (dropsMagazine)
         if (AmmoDrops* drops = AmmoDrops::Instance.get()) drops->Drop(transform().position() - fallAway_ * 0.6f);
+    // Shot from the front he goes over backwards, from behind onto his face; some just crumple.
+    Transform* body = ai && ai->objectWithAnims ? ai->objectWithAnims.get() : &transform();
+    deathKind_ = Random::value() < 0.35f ? 3 : fromFront(*body, hit) ? 2 : 1;
     startRoutine(fall_ ? std::move(fall_) : fall());
 }
 
@@ -150,10 +176,19 @@ Routine NPCDamage::fall() {
     const Vec3 away = fallAway_;
     NPCRecord* ai = gameObject().getComponent<NPCRecord>();
     Transform* body = ai && ai->objectWithAnims ? ai->objectWithAnims.get() : &transform();
-    if (ai && ai->AnimController) ai->AnimController->setEnabled(false);
     // Bodies stop bullets and sight no more.
     gameObject().getComponentsInChildren<Collider>(colliders_, true);
     for (auto* c : colliders_) c->setEnabled(false);
+    // A soldier that has deaths to play falls by one of them; its weapon drops beside it.
+    Animator* anim = ai ? ai->AnimController.get() : nullptr;
+    int death = anim ? anim->parameterId("Death") : -1;
+    if (death >= 0) {
+        anim->setParameter(death, float(deathKind_));
+        co_await WaitSeconds{std::max(removeBodyTime, 0.0f)};
+        runtime().destroy(gameObject());
+        co_return;
+    }
+    if (anim) anim->setEnabled(false);
 
     // Topple over, away from the blow, about the feet.
     const Quat start = body->rotation();

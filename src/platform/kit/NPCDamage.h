@@ -52,6 +52,7 @@ class NPCDamage : public engine::Component, public DamageReceiver {
 private:
     void die(const DamageInfo& hit);
     void turnAgainstAttacker(NPCRecord& ai, const DamageInfo& hit, float before);
+    void flinch(NPCRecord* ai, const DamageInfo& hit);
     engine::Routine fall();
 
     bool dead_ = false;
@@ -63,6 +64,7 @@ private:
     std::vector<engine::Collider*> colliders_;  // sized at the first frame: a death allocates nothing
     engine::Routine fall_;      // made at the first frame, started at death
     engine::Vec3 fallAway_{0, 0, 1};  // which way the body topples
+    int deathKind_ = 1;               // the animator's Death: 1 forward, 2 backward, 3 crumpled
 };
 
 }  // namespace kit

@@ -145,6 +145,8 @@ void Animator::bind() {
     parts_.clear();
     animated_.clear();
     stateClips_.clear();
+    stateUpperClips_.clear();
+    stateUpper_.clear();
     if (!controller_) {
         reset();
         return;
@@ -158,15 +160,37 @@ void Animator::bind() {
         stateClips_.push_back(clip);
     }
     size_t n = model.nodes.size();
+    // Upper-body layers: the clip (looked up in the model played) and the subtrees it drives.
+    for (auto& s : controller_->states) {
+        int clip = s.upperClip.empty() ? -1 : model.clipIndex(s.upperClip);
+        if (!s.upperClip.empty() && clip < 0)
+            Log::error("Animator on '" + gameObject().name() + "': " + model.path + " has no clip '" + s.upperClip +
+                       "' for the upper body of state '" + s.name + "'");
+        stateUpperClips_.push_back(clip);
+        std::vector<uint8_t> in(n, 0);
+        for (auto& bone : s.upperBones)
+            if (int b = model.findNode(bone); b >= 0) in[size_t(b)] = 1;
+        // Parents come before children: one pass marks every subtree.
+        for (size_t i = 0; i < n; ++i)
+            if (model.nodes[i].parent >= 0 && in[size_t(model.nodes[i].parent)]) in[i] = 1;
+        std::vector<int> nodes;
+        if (clip >= 0)
+            for (size_t i = 0; i < n; ++i)
+                if (in[i]) nodes.push_back(int(i));
+        stateUpper_.push_back(std::move(nodes));
+    }
     parts_.resize(n);
     scaled_.assign(n, 0);
     std::vector<uint8_t> moved(n, 0);
-    for (int c : stateClips_)
+    auto mark = [&](int c) {
         if (c >= 0)
             for (auto& ch : model.clips[size_t(c)].channels) {
                 moved[size_t(ch.node)] = 1;
                 if (ch.path == AnimationChannel::Path::Scale) scaled_[size_t(ch.node)] = 1;
             }
+    };
+    for (int c : stateClips_) mark(c);
+    for (int c : stateUpperClips_) mark(c);
     for (size_t i = 0; i < n; ++i) {
         const ModelAsset::Node& node = model.nodes[i];
         GameObject* under = node.parent >= 0 && parts_[size_t(node.parent)] ? &parts_[size_t(node.parent)]->gameObject()
@@ -212,6 +236,9 @@ void Animator::bind() {
     sb_.assign(n, Vec3(1));
     ra_.assign(n, Quat(1, 0, 0, 0));
     rb_.assign(n, Quat(1, 0, 0, 0));
+    ru_.assign(n, Quat(1, 0, 0, 0));
+    tu_.assign(n, Vec3(0));
+    su_.assign(n, Vec3(1));
     // The walk for watchers meets the parts and what hangs off them: its lists are sized
     // now, not at the first frame a pose is held back.
     held_.reserve(2 * n + 16);
@@ -501,6 +528,23 @@ void Animator::applyPose(const Playing& current, const Playing& next, float weig
         float at = p.time;
         if (controller_->states[size_t(p.state)].loop && c.duration > 0) at = std::fmod(at, c.duration);
         c.sample(at, t.data(), r.data(), s.data());
+        int upper = stateUpperClips_[size_t(p.state)];
+        if (upper < 0) return;
+        const AnimationClip& u = model.clips[size_t(upper)];
+        const std::vector<int>& nodes = stateUpper_[size_t(p.state)];
+        // The upper clip owns its bones outright: what it leaves unkeyed stays at rest.
+        for (int n : nodes) {
+            const auto& node = model.nodes[size_t(n)];
+            tu_[size_t(n)] = node.translation;
+            ru_[size_t(n)] = node.rotation;
+            su_[size_t(n)] = node.scale;
+        }
+        u.sample(u.duration > 0 ? std::fmod(p.time, u.duration) : 0.f, tu_.data(), ru_.data(), su_.data());
+        for (int n : nodes) {
+            t[size_t(n)] = tu_[size_t(n)];
+            r[size_t(n)] = ru_[size_t(n)];
+            s[size_t(n)] = su_[size_t(n)];
+        }
     };
     sampleInto(current, ta_, ra_, sa_);
     const float w = weight;

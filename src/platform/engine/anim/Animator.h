@@ -106,6 +106,8 @@ private:
     AnimatorControllerRef controller_;
     ModelAssetRef model_;  // the controller's unless set
     std::vector<int> stateClips_;
+    std::vector<int> stateUpperClips_;            // per state: the upper-body clip, or -1
+    std::vector<std::vector<int>> stateUpper_;    // per state: the nodes that clip moves
     float speed_ = 1;
     bool createMissingParts_ = true;
     bool sendEvents_ = true;
@@ -131,7 +133,8 @@ private:
     std::vector<int> animated_;          // nodes some clip moves
     std::vector<uint8_t> scaled_;        // per node: some clip scales it
     std::vector<Vec3> ta_, tb_, sa_, sb_;
-    std::vector<Quat> ra_, rb_;
+    std::vector<Quat> ra_, rb_, ru_;
+    std::vector<Vec3> tu_, su_;
     const std::vector<Value> noArgs_{};
     std::vector<Value> eventArgs_;
 };

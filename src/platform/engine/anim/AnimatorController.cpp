@@ -113,6 +113,21 @@ AnimatorControllerRef AnimatorController::parse(const Value& root, const std::st
             if (const Value* arg = events[k].find("arg")) e.argument = *arg;
             s.events.push_back(std::move(e));
         }
+        if (const Value* up = states[i].find("upper")) {
+            std::string uw = where + ".upper";
+            s.upperClip = p.text(*up, "clip", uw);
+            s.upperClipIndex = c->model->clipIndex(s.upperClip);
+            if (s.upperClipIndex < 0) p.fail(uw + ".clip", "no clip '" + s.upperClip + "' in " + modelPath);
+            const auto& bones = p.list(*up, "bones", uw, true);
+            if (bones.empty()) p.fail(uw + ".bones", "names at least one bone");
+            for (size_t k = 0; k < bones.size(); ++k) {
+                std::string bw = uw + ".bones[" + std::to_string(k) + "]";
+                if (!bones[k].isString()) p.fail(bw, "expected a bone name");
+                if (c->model->findNode(bones[k].asString()) < 0)
+                    p.fail(bw, "no node '" + bones[k].asString() + "' in " + modelPath);
+                s.upperBones.push_back(bones[k].asString());
+            }
+        }
         c->states.push_back(std::move(s));
     }
     if (const Value* d = root.find("defaultState")) {

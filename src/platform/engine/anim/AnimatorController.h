@@ -16,11 +16,14 @@ enum class AnimParamType { Float, Int, Bool, Trigger };
 //  "parameters": [{"name": "AnimState", "type": "int", "default": 0}, {"name": "Attack", "type": "trigger"}],
 //  "defaultState": "Idle",
 //  "states": [{"name": "Idle", "clip": "idle", "loop": true, "speed": 1, "speedParameter": "Speed",
-//              "events": [{"time": 0.1, "call": "OnStep", "arg": 1}]}],
+//              "events": [{"time": 0.1, "call": "OnStep", "arg": 1}],
+//              "upper": {"clip": "aim", "bones": ["Spine"]}}],
 //  "transitions": [{"from": "Idle" | "Any", "to": "Walk", "duration": 0.2, "exitTime": 0.9,
 //                   "when": [{"param": "AnimState", "op": "==", "value": 1}, {"param": "Attack"}]}]}
 // Conditions: int/float take ==, !=, >, <; bools take == true/false; triggers need only their name
 // and are used up by the transition they start. Event times are seconds into the clip.
+// "upper" plays a second clip on the named bones and everything below them (the upper body
+// aiming while the legs walk); it loops on the state's own time.
 class AnimatorController {
 public:
     struct Parameter {
@@ -47,6 +50,9 @@ public:
         float speed = 1;
         int speedParameter = -1;
         std::vector<Event> events;
+        std::string upperClip;           // empty: the whole body plays `clip`
+        int upperClipIndex = -1;
+        std::vector<std::string> upperBones;
     };
     struct Transition {
         int from = -1;  // -1: from any state

@@ -116,6 +116,18 @@ std::shared_ptr<ModelAsset> convert(const tinygltf::Model& model, const std::str
                 out.values.push_back(e);
             }
             clip.duration = std::max(clip.duration, out.times.back());
+            // Exporters key every bone on every path; a channel that never leaves the rest pose
+            // moves nothing (the rest pose is where a sample starts) and is not kept.
+            const ModelAsset::Node& rest = asset->nodes[size_t(out.node)];
+            Vec4 at = out.path == AnimationChannel::Path::Translation ? Vec4(rest.translation, 0)
+                      : out.path == AnimationChannel::Path::Scale     ? Vec4(rest.scale, 0)
+                                                                      : Vec4(rest.rotation.x, rest.rotation.y, rest.rotation.z, rest.rotation.w);
+            bool still = true;
+            for (const Vec4& e : out.values) {
+                float d = out.path == AnimationChannel::Path::Rotation ? 1 - std::abs(glm::dot(e, at)) : glm::length(e - at);
+                still = still && d < 1e-6f;
+            }
+            if (still) continue;
             clip.channels.push_back(std::move(out));
         }
         asset->clips.push_back(std::move(clip));

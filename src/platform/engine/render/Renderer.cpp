@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/engine/FrameProfiler.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -45,10 +46,11 @@ void addJoint(float base, float joint, float weight, inout vec4 r0, inout vec4 r
 void skin(float base, inout vec3 p, inout vec3 n) {
     if (base < 0.0) return;
     vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
+    // Most vertices follow one or two joints: the rest are not read.
     addJoint(base, aJoints.x, aWeights.x, r0, r1, r2);
-    addJoint(base, aJoints.y, aWeights.y, r0, r1, r2);
-    addJoint(base, aJoints.z, aWeights.z, r0, r1, r2);
-    addJoint(base, aJoints.w, aWeights.w, r0, r1, r2);
+    if (aWeights.y > 0.0) addJoint(base, aJoints.y, aWeights.y, r0, r1, r2);
+    if (aWeights.z > 0.0) addJoint(base, aJoints.z, aWeights.z, r0, r1, r2);
+    if (aWeights.w > 0.0) addJoint(base, aJoints.w, aWeights.w, r0, r1, r2);
     vec4 q = vec4(p, 1.0);
     p = vec3(dot(r0, q), dot(r1, q), dot(r2, q));
     n = vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n));
@@ -399,6 +401,7 @@ struct Renderer::Impl {
     std::vector<Item> opaque, blended, additive;
     // This frame's joint matrices, three rows of four floats each, and the texture they go to.
     static constexpr int kBonesPerRow = 256;
+    static constexpr float kSkinShadowDistance = 30;  // metres from the main camera
     std::vector<float> bones;
     size_t bonesSent = 0;     // floats of `bones` already in the texture
     GLuint boneTex = 0;
@@ -588,10 +591,13 @@ struct Renderer::Impl {
             if (!r->model || r->partsBuilt() || r->inInterface) continue;
             if ((cam->cullingMask & (1 << r->gameObject().layer())) == 0) continue;
             const Mat4& base = r->transform().localToWorld();
+            // A soldier far off casts a shadow nobody makes out; posing his skin for it would
+            // cost as much as drawing him.
+            const bool nearSkin = glm::length(Vec3(base[3]) - camPos) < kSkinShadowDistance;
             for (auto& node : r->model->nodes)
                 for (auto& part : node.parts)
-                    if (part.skin >= 0) shadowItem(*part.mesh, base, planes, r, part.skin);
-                    else shadowItem(*part.mesh, base * node.world, planes);
+                    if (part.skin < 0) shadowItem(*part.mesh, base * node.world, planes);
+                    else if (nearSkin) shadowItem(*part.mesh, base, planes, r, part.skin);
         }
         if (shadowStorage != shadowSize) {
             // The framebuffer keeps the texture; only its storage grows.
@@ -649,6 +655,7 @@ struct Renderer::Impl {
     // once a frame, whichever pass asks first.
     float posed(ModelRenderer& r, int skin) {
         if (r.skinFrame != frameSerial || r.skinIndex != skin) {
+            ProfileScope scope(ProfileSection::Animation);  // skinning is the animation's cost
             const auto& joints = r.model->skins[size_t(skin)].joints;
             palette.resize(joints.size());
             r.skinMatrices(skin, palette.data());
