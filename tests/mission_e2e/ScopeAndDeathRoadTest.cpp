@@ -64,6 +64,8 @@ protected:
 };
 
 const char* kNpcs = "SniperLevels/Sniper01/Level/NPCs/";
+const char* kTorso = "Model/Soldier/Root/Hips/Spine/TorsoHit";
+const char* kHead = "Model/Soldier/Root/Hips/Spine/Chest/Neck/Head/HeadHit";
 
 TEST_F(Driven, AScopedShotOnTheReticleHitsNearAndFarAndShowsTheMarker) {
     start({"--mode", "sniper", "--mission", "0"});
@@ -80,17 +82,17 @@ TEST_F(Driven, AScopedShotOnTheReticleHitsNearAndFarAndShowsTheMarker) {
         const char* soldier;
         double distance;  // from the eyes, in the open before the vantage point; 0: where the level has it
         double bearing;   // degrees off straight ahead, where nothing stands between
-        const char* part;
+        const char* part;  // the hit box aimed at, below the soldier
         bool hit;
     };
     const Case cases[] = {
-        {"Rifleman2", 50, 8, "Torso", true},
-        {"Rifleman4", 130, 8, "Torso", true},
-        {"Rifleman3", 250, 0, "Torso", true},
+        {"Rifleman2", 50, 8, kTorso, true},
+        {"Rifleman4", 130, 8, kTorso, true},
+        {"Rifleman3", 250, 0, kTorso, true},
         // The level's own layout: a head that shows over a tent's ridge is hit; a chest behind
         // a truck is not (cover is cover).
-        {"Rifleman5", 0, 0, "Head", true},
-        {"Rifleman1", 0, 0, "Torso", false},
+        {"Rifleman5", 0, 0, kHead, true},
+        {"Rifleman1", 0, 0, kTorso, false},
     };
     const std::vector<double> eye = vec("//MainCamera");
     for (const Case& c : cases) {
