@@ -15,6 +15,7 @@
 #include "platform/engine/render/ModelRenderer.h"
 #include "platform/engine/render/RenderWorld.h"
 #include "platform/kit/Body.h"
+#include "platform/kit/Layers.h"
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCDamage.h"
 #include "platform/kit/NPCRegistry.h"
@@ -248,7 +249,7 @@ void AI::onEnabled() {
     // Two sources of its own, set up afresh: re-enabling does not pile them up.
     ownVoiceSource(footstepsFx, footStepVol);
     ownVoiceSource(vocalFx, vocalVol);
-    searchMask = int(kit::kNpcSightMask);
+    searchMask = int(kit::layers::kNpcSightMask);
 
     if (!objectWithAnims) objectWithAnims = myTransform;
     AnimController = objectWithAnims->gameObject().getComponent<Animator>();

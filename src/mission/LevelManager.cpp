@@ -201,10 +201,11 @@ void LevelManager::checkDefeat() {
     show(level_, false);
 }
 
-// Escape or a phone's Back: pause, and back out of the pause screen (an ad on screen has it).
+// Escape, P, a pad's Start or a phone's Back: pause, and back out of the pause screen
+// (an ad on screen has it).
 void LevelManager::backKey() {
     auto* input = runtime().findSystem<engine::Input>();
-    if (!input || !input->backPressed() || resultsShown_) return;
+    if (!input || !(input->backPressed() || input->pausePressed()) || resultsShown_) return;
     if (adnet::AdNetworks::of(runtime()).showingAd()) return;
     if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
     else if (PauseScreen && PauseScreen->activeSelf()) Resume();

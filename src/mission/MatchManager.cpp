@@ -278,10 +278,11 @@ void MatchManager::endPlayerInput() {
         }
 }
 
-// Escape or a phone's Back: pause, and back out of the pause screen (an ad on screen has it).
+// Escape, P, a pad's Start or a phone's Back: pause, and back out of the pause screen
+// (an ad on screen has it).
 void MatchManager::backKey() {
     auto* input = runtime().findSystem<engine::Input>();
-    if (!input || !input->backPressed() || resultsShown_ || !started_) return;
+    if (!input || !(input->backPressed() || input->pausePressed()) || resultsShown_ || !started_) return;
     if (adnet::AdNetworks::of(runtime()).showingAd()) return;
     if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
     else if (PauseScreen && PauseScreen->activeSelf()) Resume();

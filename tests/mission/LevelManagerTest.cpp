@@ -305,30 +305,35 @@ TEST_F(MissionScene, StoredValuesOutsideTheirTablesPlayEntryZero) {
 
 namespace {
 
-// Escape or a phone's Back pauses the mission and backs out of the pause screen again.
+// Escape, P or a phone's Back, pressed as the window reports a key, pauses the mission and
+// backs out of the pause screen again.
 TEST_F(MissionScene, TheBackKeyPausesAndResumes) {
-    build();
-    auto& input = rt->system<engine::Input>();
-    auto tapBack = [&] {
-        input.setAction("back", true);
-        rt->stepFrame();
-        input.setAction("back", false);
-        rt->stepFrame();
-    };
-    tapBack();
-    EXPECT_TRUE(pause->activeSelf());
-    EXPECT_FALSE(mob->activeSelf());
-    if (nets().showingAd()) nets().close();
-    manager->SettingPanel();
-    tapBack();  // the settings panel goes first
-    EXPECT_FALSE(settingScreen->activeSelf());
-    EXPECT_TRUE(pause->activeSelf());
-    tapBack();
-    EXPECT_FALSE(pause->activeSelf());
-    EXPECT_TRUE(mob->activeSelf());
-    win();
-    tapBack();  // the results keep the screen
-    EXPECT_FALSE(pause->activeSelf());
+    for (engine::Key key : {engine::Key::Escape, engine::Key::P, engine::Key::Back}) {
+        SCOPED_TRACE(int(key));
+        if (key != engine::Key::Escape) reset();
+        build();
+        auto& input = rt->system<engine::Input>();
+        auto tap = [&] {
+            input.keyEvent(key, true);
+            rt->stepFrame();
+            input.keyEvent(key, false);
+            rt->stepFrame();
+        };
+        tap();
+        EXPECT_TRUE(pause->activeSelf());
+        EXPECT_FALSE(mob->activeSelf());
+        if (nets().showingAd()) nets().close();
+        manager->SettingPanel();
+        tap();  // the settings panel goes first
+        EXPECT_FALSE(settingScreen->activeSelf());
+        EXPECT_TRUE(pause->activeSelf());
+        tap();
+        EXPECT_FALSE(pause->activeSelf());
+        EXPECT_TRUE(mob->activeSelf());
+        win();
+        tap();  // the results keep the screen
+        EXPECT_FALSE(pause->activeSelf());
+    }
 }
 
 }  // namespace

@@ -22,9 +22,6 @@ class NPCSpawner;
 class NPCRegistry;
 class WaypointGroup;
 
-// Layers 0, 10, 11, 13 and 20: what blocks a soldier's sight and what its shots can hit.
-constexpr uint32_t kNpcSightMask = 1059841u;
-
 // How the player stands, as the closest-target query weighs it.
 enum class PlayerStance { Absent, Standing, Crouching, Prone };
 

@@ -26,6 +26,8 @@ public:
     float axis(std::string_view name) const;
     // The back key (Escape, a phone's Back) went down this frame.
     bool backPressed() const { return actionDown("back"); }
+    // P on a keyboard, Start on a pad.
+    bool pausePressed() const { return actionDown("pause"); }
 
     bool key(Key k) const { return keys_[size_t(k)].held; }
     bool keyDown(Key k) const { return keys_[size_t(k)].down; }
