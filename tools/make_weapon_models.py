@@ -10,6 +10,7 @@ Nodes the game moves: "Magazine" and "Bolt" in a weapon, "HandL" and "HandR" in 
 import json
 import math
 import os
+import struct
 import sys
 
 import bmesh
@@ -215,11 +216,11 @@ def build_weapon(name, mats):
         else:
             # A window on a base: the frame, a hood over it, the battery box behind.
             hw, hh = 0.022, 0.018
-            body.box((x0 + 0.055, 0, sz + hh + 0.003), (0.012, 2 * hw + 0.012, 0.006), BODY, 0.002)
+            body.box((x0 + 0.055, 0, sz + hh + 0.003), (0.012, 2 * hw + 0.012, 0.006), POLY, 0.002)
             for y in (-1, 1):
-                body.box((x0 + 0.055, y * (hw + 0.003), sz + 0.002), (0.012, 0.006, 2 * hh + 0.008), BODY, 0.002)
-            body.box((x0 + 0.03, 0, sz + hh + 0.006), (0.06, 2 * hw + 0.006, 0.004), BODY, 0.001)
-            body.box((x0 + 0.03, 0, (rail + sz - hh) / 2 + 0.002), (0.08, 2 * hw + 0.01, sz - hh - rail + 0.004), BODY, 0.003)
+                body.box((x0 + 0.055, y * (hw + 0.003), sz + 0.002), (0.012, 0.006, 2 * hh + 0.008), POLY, 0.002)
+            body.box((x0 + 0.03, 0, sz + hh + 0.006), (0.06, 2 * hw + 0.006, 0.004), POLY, 0.001)
+            body.box((x0 + 0.03, 0, (rail + sz - hh) / 2 + 0.002), (0.08, 2 * hw + 0.01, sz - hh - rail + 0.004), POLY, 0.003)
         # The reticle floats in the window: the dot on the aim point.
         dx = x0 + (0.055 if sight == "holo" else 0.06)
         body.tube((dx - 0.0005, 0, sz), (dx + 0.0005, 0, sz), 0.0024, 0.0024, GLOW, 12)
@@ -354,6 +355,20 @@ def clear():
         bpy.data.meshes.remove(m)
 
 
+def strip_notes(path):
+    """Drops the text chunks Cycles writes (its render times): the same picture, the same bytes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    out, i = bytearray(data[:8]), 8
+    while i < len(data):
+        n = struct.unpack(">I", data[i:i + 4])[0]
+        if data[i + 4:i + 8] not in (b"tEXt", b"iTXt", b"zTXt"):
+            out += data[i:i + 12 + n]
+        i += 12 + n
+    with open(path, "wb") as f:
+        f.write(bytes(out))
+
+
 def picture(objs, path):
     """The store's side view: the weapon's right side, muzzle to the right, on a clear ground."""
     scene = bpy.context.scene
@@ -384,6 +399,13 @@ def picture(objs, path):
     scene.cycles.samples = 24
     scene.cycles.use_denoising = False
     scene.cycles.seed = 1
+    # One thread: the same picture on every run.
+    scene.render.threads_mode = "FIXED"
+    scene.render.threads = 1
+    # No render time, date or host written into the file.
+    for flag in dir(scene.render):
+        if flag.startswith("use_stamp"):
+            setattr(scene.render, flag, False)
     scene.render.film_transparent = True
     scene.render.resolution_x, scene.render.resolution_y = w, h
     scene.render.resolution_percentage = 100
@@ -398,6 +420,7 @@ def picture(objs, path):
     world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.35, 0.37, 0.4, 1)
     world.node_tree.nodes["Background"].inputs["Strength"].default_value = 0.8
     bpy.ops.render.render(write_still=True)
+    strip_notes(path)
     for o in (cam, sun, fill):
         bpy.data.objects.remove(o)
 

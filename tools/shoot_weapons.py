@@ -3,7 +3,8 @@
 for the docs: runs the release game's driver in an offscreen window in the first mission of
 each ladder.
 
-    tools/shoot_weapons.py [docs]      writes docs/view-<weapon>.png and docs/sight-<weapon>.png"""
+    tools/shoot_weapons.py [docs]      writes docs/view-<weapon>.png and docs/sight-<weapon>.png,
+                                       docs/view-firing.png and docs/explosion.png"""
 import json
 import os
 import subprocess
@@ -60,9 +61,37 @@ def shoot(out, mode, table, turn=0.0):
     d.close()
 
 
+def fight(out):
+    """A burst at the outpost (flash, tracer, dust, a case in the air) and a grenade's blast."""
+    d = Driver("--scene", "Gameplay", "--mission", "0", "--seed", "7")
+    d.ask(cmd="step", seconds=2.0)
+    d.ask(cmd="input", action="fire", down=True)
+    # Frames one at a time until one shows a traced round's flash (up three frames a shot).
+    weapon = d.ask(cmd="get", path="//@PlayerWeapons", component="PlayerWeapons", field="weaponOrder")["value"][0]
+    d.ask(cmd="step", seconds=0.3)
+    for _ in range(40):
+        now = d.ask(cmd="step", frames=1)["time"]
+        last = d.ask(cmd="get", path=weapon, component="WeaponBehaviour", field="lastShotTime")["value"]
+        fired = d.ask(cmd="get", path=weapon, component="WeaponBehaviour", field="shotsFired")["value"]
+        if now - last < 0.02 and fired % 3 == 1:
+            break
+    d.ask(cmd="screenshot", file=os.path.join(out, "view-firing.png"))
+    d.ask(cmd="input", action="fire", down=False)
+    d.ask(cmd="step", seconds=1.0)
+    d.ask(cmd="set", path="Player/Weapons/Grenade", component="WeaponBehaviour", field="ammo", value=3)
+    d.ask(cmd="input", axis="lookY", value=2)
+    d.ask(cmd="step", frames=1)
+    d.ask(cmd="input", axis="lookY", value=0)
+    d.ask(cmd="call", path="//@PlayerWeapons", component="PlayerWeapons", method="ThrowGrenade", args=[])
+    d.ask(cmd="step", seconds=3.58)
+    d.ask(cmd="screenshot", file=os.path.join(out, "explosion.png"))
+    d.close()
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "docs")
     os.makedirs(out, exist_ok=True)
+    fight(out)
     shoot(out, "assault", ASSAULT)
     shoot(out, "sniper", SNIPER)
 

@@ -14,7 +14,7 @@ engine::RaycastHit hitOn(engine::Runtime& rt, engine::BoxCollider& wall, const c
     if (texture) r->material.texture = engine::Texture::load(texture);
     engine::RaycastHit hit;
     engine::Vec3 at = wall.transform().position();
-    EXPECT_TRUE(rt.system<engine::PhysicsWorld>().raycast({at.x, at.y, 0}, {0, 0, 1}, 30, hit));
+    EXPECT_TRUE(rt.system<engine::PhysicsWorld>().raycast({at.x, at.y, 0}, {0, 0, 1}, at.z + 10, hit));
     return hit;
 }
 
@@ -170,4 +170,23 @@ TEST_F(KitScene, ABoltActionWorksItsBoltAfterEveryShot) {
     EXPECT_GT(bolt->transform().localPosition().x, rest.x + 0.03f) << "drawn back";
     seconds(0.6);
     EXPECT_LT(glm::length(bolt->transform().localPosition() - rest), 1e-4f) << "home again";
+}
+
+TEST_F(KitScene, ImpactsAndTracersFarFromTheEyeAreNotDrawn) {
+    auto& eye = rt->createObject("Main Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<engine::Camera>();
+    auto* fx = rt->createObject("Effects").addComponent<kit::Effects>();
+    auto& near = box("Near", {0, 1.5f, 10}, {4, 3, 0.3f});
+    auto& far = box("Far", {30, 1.5f, 200}, {4, 3, 0.3f});
+    engine::RaycastHit nearHit = hitOn(*rt, near, "textures/level/sand.png");
+    engine::RaycastHit farHit = hitOn(*rt, far, "textures/level/sand.png");
+    frames(1);
+    fx->Impact(farHit, kit::Surface::Dust);
+    fx->Tracer({30, 1, 150}, {30, 1, 230});
+    EXPECT_EQ(fx->activeCount(), 0) << "200 m off";
+    fx->Tracer({0, 1, 0}, {30, 1, 200});
+    EXPECT_EQ(fx->activeCount(), 1) << "fired from beside the eye, it shows";
+    fx->Impact(nearHit, kit::Surface::Dust);
+    EXPECT_GT(fx->activeCount(), 1);
 }

@@ -29,6 +29,7 @@ void Effects::reflect(engine::TypeBuilder<Effects>& t) {
         .field("casingCount", &Effects::casingCount)
         .field("tracerEvery", &Effects::tracerEvery)
         .field("viewLayer", &Effects::viewLayer)
+        .field("reach", &Effects::reach)
         .field("glowTexture", &Effects::glowTexture)
         .field("smokeTexture", &Effects::smokeTexture)
         .property("activeCount", &Effects::activeCount);
@@ -141,13 +142,22 @@ Surface Effects::surfaceOf(const engine::RaycastHit& hit, bool flesh) {
     return Surface::Dust;
 }
 
+// Whether a spot is near enough the eye for its effect to show (a dust puff at 70 m is a few pixels).
+bool Effects::seen(Vec3 at) const {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return true;
+    Vec3 d = at - cam->transform().position();
+    return glm::dot(d, d) <= reach * reach;
+}
+
 void Effects::Impact(const engine::RaycastHit& hit, Surface surface) {
+    if (!seen(hit.point)) return;
     Vec3 n = glm::length(hit.normal) > 1e-4f ? glm::normalize(hit.normal) : Vec3(0, 1, 0);
     Vec3 at = hit.point + n * 0.04f;
     Spawn s;
     switch (surface) {
         case Surface::Metal:
-            for (int i = 0; i < 7; ++i) {
+            for (int i = 0; i < 6; ++i) {
                 s = {};
                 s.position = at;
                 s.velocity = n * rnd(1.5f, 4) + scatter(3);
@@ -190,7 +200,7 @@ void Effects::Impact(const engine::RaycastHit& hit, Surface surface) {
             }
             break;
         case Surface::Dust:
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 s = {};
                 s.position = at + scatter(0.03f);
                 s.velocity = n * rnd(0.6f, 1.6f) + scatter(0.35f) + Vec3(0, 0.25f, 0);
@@ -198,7 +208,7 @@ void Effects::Impact(const engine::RaycastHit& hit, Surface surface) {
                 s.size0 = 0.05f, s.size1 = rnd(0.35f, 0.55f), s.drag = 2.2f, s.life = rnd(0.8f, 1.4f);
                 spawn(Pool::Smoke, s);
             }
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 2; ++i) {
                 s = {};
                 s.position = at, s.velocity = n * rnd(1, 2.5f) + scatter(1) + Vec3(0, 1, 0);
                 s.from = s.to = {0.35f, 0.32f, 0.28f, 1};
@@ -218,14 +228,16 @@ void Effects::Tracer(Vec3 from, Vec3 to) {
     Vec3 d = to - from;
     float dist = glm::length(d);
     if (dist < 4) return;
+    // Far off both ends and the middle: nobody sees it.
+    if (!seen(from) && !seen(to) && !seen((from + to) * 0.5f)) return;
     const float speed = 320;
     Spawn s;
     s.position = from + d / dist * 2.0f;
     s.velocity = d / dist * speed;
-    s.from = {1, 0.82f, 0.5f, 1}, s.to = {1, 0.7f, 0.35f, 0.7f};
-    s.size0 = s.size1 = 0.03f;
+    s.from = {1, 0.86f, 0.55f, 1}, s.to = {1, 0.75f, 0.4f, 0.85f};
+    s.size0 = s.size1 = 0.045f;
     s.life = (dist - 2) / speed;
-    s.stretch = 3.0f / speed;
+    s.stretch = 4.0f / speed;
     spawn(Pool::Glow, s);
 }
 

@@ -26,6 +26,7 @@ class Effects : public engine::Component {
     int casingCount = 16; // shell casings, drawn with the weapon in view
     int tracerEvery = 3;  // one round in so many shows its trail
     int viewLayer = 8;    // the weapon view's layer
+    float reach = 70;     // metres from the eye beyond which impacts and tracers are not worth drawing
     engine::TextureRef glowTexture, smokeTexture;
 
     static engine::Ref<Effects> Instance;
@@ -78,6 +79,7 @@ private:
     float rnd(float lo, float hi);
     engine::Vec3 scatter(float amount);
     bool built_ = false;
+    bool seen(engine::Vec3 at) const;
 
 public:
     // Whether this shot of the player's shows a tracer (every `tracerEvery`-th one).
