@@ -17,6 +17,7 @@ from make_menu import (ACCENT, BG, BLUE, BUTTON_SPRITE, CARD, GREEN, GREY, MUTED
                        action, button, full, image, obj, picture, rect, text)
 
 import make_gameplay  # noqa: E402
+import make_player  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 MM = "MatchManager"
@@ -162,7 +163,7 @@ def scoreboard():
             text("Caption", rect((0, 0), (1, 0), (0.5, 0), (0, 4), (0, 20)), caption, 16, color, bold=True),
             text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 22), (0, 40)), "0", 34, TEXT, bold=True)])
     return obj("Score", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 12), size=(340, 86)), make_gameplay.safe(),
-                         image("#00000090", PANEL_SPRITE, raycast=False)], [
+                         image("#00000090", PANEL_SPRITE, raycast=False), make_player.HIDE_IN_SCOPE], [
         obj("Blue", [rect((0, 0), pivot=(0, 0), pos=(8, 8), size=(6, 56)), image(BLUE, raycast=False)]),
         obj("Red", [rect((1, 0), pivot=(1, 0), pos=(-8, 8), size=(6, 56)), image(RED, raycast=False)]),
         side("Team", "YOUR TEAM", "#7fb2ff", -46, 1),
@@ -179,11 +180,12 @@ def scoreboard():
 
 def mob_canvas():
     medkit, pause = make_gameplay.corner_buttons(mm_action)
+    death, overlay = make_player.death_screen()
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
                                                             "matchWidthOrHeight": 1, "sortOrder": 0}},
-                             {"type": "TouchControls"}],
-               [{"template": "templates/player/Controls.json"}, {"template": make_gameplay.MISSION_HUD},
-                scoreboard(), medkit, pause])
+                             {"type": "TouchControls"}, death],
+               [{"template": make_gameplay.MISSION_HUD}, {"template": "templates/player/Controls.json"},
+                scoreboard(), medkit, pause, overlay])
 
 
 def loading_screen(match):
@@ -298,6 +300,7 @@ def main():
         team("EnemyTeam", 1, "templates/match/EnemyBot.json", teams.get("EnemyTeam", []),
              points["EnemySpawn"][:2]),
         *make_gameplay.make_player.fight_effects(),
+        make_player.AMMO_DROPS,
         manager, mob_canvas(), game_canvas(), loading_screen(match),
     ]}
     write("scenes/BotMatch.json", scene)

@@ -100,11 +100,13 @@ def mission_hud():
     """What the mission adds over the kit's HUD: the kills toward the objective and the
     objective line, the pause and med-kit buttons."""
     H = "MobCanvas/Mission"
-    kills = obj("Kills", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 64)), safe(), image("#00000080", PANEL_SPRITE, raycast=False)], [
+    kills = obj("Kills", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 14), size=(220, 64)), safe(), image("#00000080", PANEL_SPRITE, raycast=False),
+                          make_player.HIDE_IN_SCOPE], [
         text("Title", rect((0, 0), (1, 0), (0.5, 0), (0, 2), (0, 24)), "ENEMIES DOWN", 18, MUTED, bold=True),
         text("Count", rect((0, 0), (1, 0), (0.5, 0), (0, 24), (0, 38)), "0/0", 32, ACCENT, bold=True),
     ])
-    objective = obj("Objective", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(760, 56)), safe(), image("#000000b0", PANEL_SPRITE, raycast=False)], [
+    objective = obj("Objective", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 92), size=(760, 56)), safe(), image("#000000b0", PANEL_SPRITE, raycast=False),
+                                  make_player.HIDE_IN_SCOPE], [
         text("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-40, 0)), "", 28, TEXT, bold=True)])
     return obj("Mission", [full(), {"type": "MissionHud", "fields": {
         "Kills": H + "/Kills/Count", "Objective": H + "/Objective", "ObjectiveText": H + "/Objective/Text"}}],
@@ -147,11 +149,12 @@ def corner_buttons(act):
 
 def mob_canvas():
     medkit, pause = corner_buttons(lm_action)
+    death, overlay = make_player.death_screen()
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
                                                             "matchWidthOrHeight": 1, "sortOrder": 0}},
-                             {"type": "TouchControls"}],
-               [{"template": "templates/player/Controls.json"}, {"template": MISSION_HUD},
-                mission_hud(), medkit, pause])
+                             {"type": "TouchControls"}, death],
+               [{"template": MISSION_HUD}, {"template": "templates/player/Controls.json"},
+                mission_hud(), medkit, pause, overlay])
 
 
 # ---------------------------------------------------------------------------
@@ -330,6 +333,7 @@ def main():
          if os.path.exists(os.path.join(SRC, "platform", "kit", "NPCRegistry.h")) else []},
         sniper_rifles(),
         *make_player.fight_effects(),
+        make_player.AMMO_DROPS,
         manager, mob_canvas(), game_canvas(),
     ]}
     with open(os.path.join(ROOT, "scenes", "Gameplay.json"), "w") as f:

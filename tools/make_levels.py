@@ -20,10 +20,13 @@ def table(name):
             return c["fields"][name]
 
 
+# Missions that ask this many kills or more get an ammunition crate on the way, then two.
+SUPPLY_FROM, TWO_SUPPLIES_FROM = 10, 18
+
 PROP_BOX = {"crate": (1.2, 1.2), "barrel": (0.65, 0.65), "container": (2.45, 6.1), "car": (1.85, 4.3),
             "truck": (2.5, 7.4), "tree": (0.55, 0.55), "pine": (0.55, 0.55), "rock": (2.2, 1.9),
             "pole": (0.35, 0.35), "tent": (3.2, 4.2), "tower": (3.6, 3.6), "tank": (3.4, 7.0),
-            "fence": (0.12, 4.0), "sandbags": (2.6, 0.9)}
+            "fence": (0.12, 4.0), "sandbags": (2.6, 0.9), "supply": (1.1, 0.7)}
 
 
 class Level:
@@ -38,6 +41,7 @@ class Level:
         self.lines.append(f"size {w} {d}")
         self.rects = []  # (cx, cz, hw, hd, yaw) of solids at ground level
         self.hostiles = 0
+        self.hostile_spots = []
         self.groups = set()
         self.rng = random.Random(name)
         self.player = None
@@ -171,6 +175,8 @@ class Level:
         self.add(f"npc {templ} {pos} yaw={yaw} {flags} {opts}".rstrip())
         if not ally and templ != "Ally":
             self.hostiles += 1
+            if y is None:
+                self.hostile_spots.append((x, z))
 
     def guard(self, x, z, yaw=0, templ="Rifleman", **kw):
         self.npc(templ, x, z, yaw=yaw, flags="watch", **kw)
@@ -208,6 +214,18 @@ class Level:
         self.add(f"spawner Reinforcements{x:+.0f}{z:+.0f} {templ} {x} {z} hunt totalToSpawn={count} "
                  f"maxAlive=2 spawnInterval={every}")
 
+    def supplies(self, count):
+        """Ammunition crates on the way in, between the start and where the soldiers hold."""
+        if count <= 0 or not self.hostile_spots or not self.player:
+            return
+        sx, sz = self.player
+        hx = sum(x for x, _ in self.hostile_spots) / len(self.hostile_spots)
+        hz = sum(z for _, z in self.hostile_spots) / len(self.hostile_spots)
+        self.comment("ammunition crates on the way in")
+        for f in ((0.35,) if count == 1 else (0.3, 0.62))[:count]:
+            x, z = self.clear(round(sx + (hx - sx) * f, 1) + 0.0, round(sz + (hz - sz) * f, 1) + 0.0, 1.5)
+            self.prop("supply", x, z, yaw=int(math.degrees(math.atan2(hx - sx, hz - sz))) % 360 // 15 * 15)
+
     def view(self, x, y, z, pitch, yaw):
         self.add(f"view {x} {y} {z} {pitch} {yaw}")
 
@@ -237,6 +255,9 @@ def main():
     for i, make in enumerate(assault_levels()):
         Level.veteran = veteran(i)
         lvl = make(Level, ladder[i])
+        # The longer missions outlast what the player carries in: crates on the way restock it.
+        need = ladder[i]["NoofEnemy"]
+        lvl.supplies(0 if need < SUPPLY_FROM else 1 if need < TWO_SUPPLIES_FROM else 2)
         lvl.write("Assault", i, ladder[i]["NoofEnemy"])
     Level.veteran = {}
     sniper = table("SniperMission")

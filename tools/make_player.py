@@ -48,18 +48,31 @@ def signed(mask):
     return mask - (1 << 32) if mask >= 1 << 31 else mask
 
 
+# Automatic fire's reach: where about half the rounds still land on a soldier (a body half
+# a metre wide takes that share of a cone 0.64 m in radius), firing between hip and sights.
+HALF_HIT_RADIUS = 0.64
+
+
+def effective_range(hip, aim, rng):
+    spread = (hip + aim) / 2
+    return min(rng, int(round(HALF_HIT_RADIUS / math.tan(math.radians(spread / 2)))))
+
+
 def weapon_entry(index, entry):
     name, label, price, stats, body = entry
     damage, rate, reload_s, rng, accuracy, weight = stats
     h = HANDLING[name]
     tip, top, bore = muzzle_tip(name), sight_height(name), dims(name)["bz"]
     hip = round((100 - accuracy) / 11.0, 2)
+    # A scope steadies the shot: what sits on its reticle is hit, out to the rifle's range.
+    aim = round(hip * (0.03 if h["fov"] < 40 else 0.15), 3)
     s = slug(name)
     fields = {
         "weaponName": name, "kind": "Gun", "haveWeapon": index == 0,
         "bulletsPerClip": h["clip"], "bulletsLeft": h["clip"], "ammo": h["clip"] * 4, "maxAmmo": h["clip"] * 8,
         "damage": damage, "fireRate": rate, "semiAuto": h.get("semi", False), "range": rng,
-        "hipSpread": hip, "aimSpread": round(hip * 0.15, 3), "moveSpread": round(1.5 + weight * 0.25, 2),
+        "effectiveRange": effective_range(hip, aim, rng),
+        "hipSpread": hip, "aimSpread": aim, "moveSpread": round(1.5 + weight * 0.25, 2),
         "spreadPerShot": round(0.25 + damage / 140.0, 3), "maxSpread": round(hip * 2.6, 2),
         "recoilPitch": round(0.35 + damage / 70.0, 3), "recoilYaw": round(0.15 + damage / 220.0, 3),
         "zoomFov": h["fov"], "fpZoomForTp": h["fov"] < 40, "scoped": h["fov"] < 40,
@@ -166,7 +179,7 @@ def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
                                                           "color": [1, 0.72, 0.38, 1]}}]}]}]}
     rig = {"name": "Weapons", "components": [
         {"type": "PlayerWeapons", "fields": {"weaponOrder": order, "grenadeSlot": grenade_slot,
-                                             "playerObj": "Player/FPSPlayer"}},
+                                             "playerObj": "Player/FPSPlayer", "pickupSound": SOUNDS + "pickup.wav"}},
         {"type": "GunSway"}], "children": weapons + [grenade_entry()]}
     # The match manager switches the player's cameras off and on together: the world view, the
     # first-person rig it hangs from, and the weapon view.
@@ -175,6 +188,17 @@ def player(catalogue=ASSAULT, grenade_slot=GRENADE_SLOT):
                                                   "WeaponCamer": "Player/CameraPivot/MainCamera/WeaponCamera"}}
     # One body: the capsule and the lean collider are the player, wherever a scene puts it.
     return {"name": "Player", "components": [{"type": "Body"}, cameras], "children": [fps, body, pivot, rig]}
+
+
+def magazine():
+    """What a fallen soldier drops: a magazine lying on the ground (a little over life size,
+    so it reads on a phone), brass showing at its lips."""
+    return {"name": "Magazine", "components": [{"type": "AmmoPickup"}], "children": [
+        {"name": "Body", "position": [0, 0.04, 0], "rotation": [0, 0, 8], "scale": [0.1, 0.06, 0.27], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "primitive:cube", "material": {"color": "#2b2f2a"}}}]},
+        {"name": "Rounds", "position": [0, 0.05, 0.15], "scale": [0.07, 0.05, 0.05], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "primitive:cube", "material": {"color": "#d9a441"}}}]},
+    ]}
 
 
 def grenade():
@@ -263,7 +287,11 @@ def hud():
         text("Value", rect((1, 0.5), pivot=(1, 0.5), pos=(-8, 0), size=(56, 36)), "100", 24, TEXT, "MiddleRight", True),
     ])
     ammo = text("Ammo", rect((1, 1), pivot=(1, 1), pos=(-24, -250), size=(240, 50)), "", 34, TEXT, "MiddleRight", True)
-    grenades = obj("Grenades", [rect((1, 1), pivot=(1, 1), pos=(-270, -250), size=(110, 50))], [
+    # Faded out until rounds come in; its text is there from the start, so its first showing
+    # mid-fight lays out nothing new.
+    pickup = text("AmmoPickup", rect((1, 1), pivot=(1, 1), pos=(-24, -296), size=(160, 40)), "+30", 30, "#9be87000",
+                  "MiddleRight", True)
+    grenades = obj("Grenades", [rect((1, 1), pivot=(1, 1), pos=(-270, -250), size=(110, 50)), HIDE_IN_SCOPE], [
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(40, 40)), picture("textures/icons/grenade.png")]),
         text("Count", rect((0, 0), (1, 1), (0, 0.5), (46, 0), (-46, 0)), "0", 30, TEXT, "MiddleLeft", True)])
     fields = {"crossTop": H + "/Crosshair/Top", "crossBottom": H + "/Crosshair/Bottom",
@@ -272,8 +300,12 @@ def hud():
               "dirTop": H + "/DirTop", "dirBottom": H + "/DirBottom", "dirLeft": H + "/DirLeft",
               "dirRight": H + "/DirRight", "lowHealth": H + "/LowHealth", "healthFill": H + "/Health/Fill",
               "healthText": H + "/Health/Value", "ammoText": H + "/Ammo", "grenadeText": H + "/Grenades/Count",
-              "scopeOverlay": H + "/Scope"}
+              "scopeOverlay": H + "/Scope", "pickupText": H + "/AmmoPickup"}
+    # The scope comes first: what stays readable (health, ammo, the hit marker, the red of a
+    # hit) draws over it, and the rest steps aside while it is up.
     return obj("Hud", [full(), {"type": "PlayerHud", "fields": fields}], [
+        scope_overlay(),
+        ally_markers(H),
         obj("DamageFlash", [full(), image("#c0392b00", raycast=False)]),
         obj("LowHealth", [full(), image("#8e1b1000", {"sprite": "textures/shadow.png"}, raycast=False)]),
         edge("DirTop", (0.3, 0), (0.7, 0), (0, 26)), edge("DirBottom", (0.3, 1), (0.7, 1), (0, 26)),
@@ -281,31 +313,80 @@ def hud():
         crosshair,
         obj("HitMarker", [rect((0.5, 0.5), size=(34, 34)), image("#ffffff00", {"sprite": "textures/icons/hit.png"},
                                                                   raycast=False)]),
-        health, ammo, grenades, scope_overlay(),
+        health, ammo, pickup, grenades,
     ])
 
 
+ALLY_MARKS = 8
+ALLY_BLUE = "#62b8ffee"
+
+
+def ally_markers(H):
+    """A pool of small chevrons the HUD puts over the player's own soldiers."""
+    marks = [obj("Mark", [rect((0, 0), pivot=(0.5, 1), size=(22, 16)),
+                          image(ALLY_BLUE, {"sprite": "textures/icons/ally.png"}, raycast=False)], active=False)
+             for _ in range(ALLY_MARKS)]
+    paths = ["%s/AllyMarkers/Mark[%d]" % (H, i) for i in range(ALLY_MARKS)]
+    return obj("AllyMarkers", [full(), {"type": "AllyMarkers", "fields": {"markers": paths}}], marks)
+
+
+def ally_chevron(w=44, h=32):
+    """Pixel function of the ally mark: a white chevron pointing down with a dark rim."""
+    def inside(x, y, grow):
+        # Two bars meeting at the bottom centre.
+        u = (x + 0.5) / w - 0.5
+        v = 1 - (y + 0.5) / h  # from the bottom: the point is at the bottom centre
+        edge = abs(u) * 2 * 0.85
+        return (v - 0.06 + grow) >= edge and (v - 0.36 - grow) <= edge and v <= 0.94 + grow
+    def pixel(x, y):
+        if inside(x, y, 0):
+            return (255, 255, 255, 255)
+        if inside(x, y, 0.09):
+            return (10, 20, 40, 210)
+        return (0, 0, 0, 0)
+    return pixel
+
+
+HIDE_IN_SCOPE = {"type": "HideInScope"}
+# The magazines fallen soldiers leave behind, built with the scene.
+AMMO_DROPS = {"name": "AmmoDrops", "components": [
+    {"type": "AmmoDrops", "fields": {"magazine": "templates/player/Magazine.json"}}]}
+SCOPE_WINDOW = 720  # the canvas is 720 high at every aspect: the circle spans the screen's height
+
+
 def scope_overlay():
-    """Looking through a scope: dark all round a clear circle-ish window, fine cross hairs."""
+    """Looking through a scope: dark all round a clear circle as tall as the screen, fine
+    cross hairs; the bars either side reach the screen's edges at any width."""
     dark = "#050607f2"
-    side = lambda name, amin, amax, pivot, size: obj(name, [rect(amin, amax, pivot, (0, 0), size),
-                                                           image(dark, raycast=False)])
+    half = SCOPE_WINDOW // 2
     return obj("Scope", [full()], [
-        side("Left", (0, 0), (0, 1), (0, 0.5), (0, 0)),
-        obj("Window", [rect((0.5, 0.5), size=(640, 640))], [
+        obj("Window", [rect((0.5, 0), (0.5, 1), (0.5, 0.5), (0, 0), (SCOPE_WINDOW, 0))], [
             obj("Ring", [full(), image("#000000ff", {"sprite": "textures/icons/scope.png"}, raycast=False)]),
             obj("H", [rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 0), (0, 2)), image("#000000e0", raycast=False)]),
             obj("V", [rect((0.5, 0), (0.5, 1), (0.5, 0.5), (0, 0), (2, 0)), image("#000000e0", raycast=False)]),
         ]),
-        obj("LeftBar", [rect((0, 0), (0.5, 1), (0, 0.5), (0, 0), (-320, 0)), image(dark, raycast=False)]),
-        obj("RightBar", [rect((0.5, 0), (1, 1), (1, 0.5), (0, 0), (-320, 0)), image(dark, raycast=False)]),
+        obj("LeftBar", [rect((0, 0), (0.5, 1), (0, 0.5), (0, 0), (-half, 0)), image(dark, raycast=False)]),
+        obj("RightBar", [rect((0.5, 0), (1, 1), (1, 0.5), (0, 0), (-half, 0)), image(dark, raycast=False)]),
     ], active=False)
 
 
+def death_screen(canvas="MobCanvas"):
+    """The player's death over the play: the component for the canvas and its overlay, which
+    goes last among the canvas's children (the rest of them is hidden while it shows)."""
+    D = canvas + "/Death"
+    component = {"type": "DeathScreen", "fields": {"overlay": D, "fade": D, "caption": D + "/Caption"}}
+    overlay = obj("Death", [full(), image("#00000000", raycast=True)], [
+        text("Caption", rect((0.5, 0.5), pivot=(0.5, 0.5), pos=(0, -40), size=(900, 120)), "KILLED", 88,
+             "#f2e6e0", bold=True)], active=False)
+    return component, overlay
+
+
 def mob_canvas(extra):
+    death, overlay = death_screen()
     return obj("MobCanvas", [{"type": "Canvas", "fields": {"referenceWidth": 1280, "referenceHeight": 720,
-                                                            "matchWidthOrHeight": 1}}],
-               [{"template": "templates/player/Controls.json"}, {"template": "templates/player/Hud.json"}] + extra)
+                                                            "matchWidthOrHeight": 1}}, death],
+               [{"template": "templates/player/Hud.json"}, {"template": "templates/player/Controls.json"}] + extra +
+               [overlay])
 
 
 # ---------------------------------------------------------------------------
@@ -391,6 +472,7 @@ def sandbox():
         {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "RenderSettings"}]},
         *fight_effects(),
+        AMMO_DROPS,
         {"name": "Referee", "components": [{"type": "PracticeYard", "fields": {"startPoint": "Start"}}]},
         {"name": "Start", "position": [0, 0.05, 0]},
         {"name": "NPC Manager", "components": [{"type": "NPCRegistry"}]},
@@ -423,10 +505,12 @@ def write(path, data):
 def main():
     from make_textures import png
     png(os.path.join(ROOT, "textures", "icons", "scope.png"), 256, 256, scope_ring())
+    png(os.path.join(ROOT, "textures", "icons", "ally.png"), 44, 32, ally_chevron())
     write("templates/player/Player.json", player())
     write("templates/player/PlayerSniper.json", player(SNIPER))
     write("templates/player/PlayerMatch.json", player(ASSAULT, MATCH_GRENADE_SLOT))
     write("templates/player/Grenade.json", grenade())
+    write("templates/player/Magazine.json", magazine())
     write("templates/player/Controls.json", controls())
     write("templates/player/Hud.json", hud())
     write("scenes/Sandbox.json", sandbox())

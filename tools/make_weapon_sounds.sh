@@ -27,6 +27,9 @@ sox -R -n $w "$out/reload.wav" synth 0.04 square 900 fade 0 0.04 0.03 pad 0 0.45
 sox -R -n $w "$out/empty.wav" synth 0.03 square 2200 fade 0 0.03 0.025 gain -16
 # Switch: cloth and metal.
 sox -R -n $w "$out/ready.wav" synth 0.12 pinknoise lowpass 1800 fade 0 0.12 0.1 : synth 0.04 square 1100 fade 0 0.04 0.03 gain -16
+# Ammunition picked up: a magazine pocketed, two metal clicks rising.
+sox -R -n $w "$out/pickup.wav" synth 0.05 square 1500 fade 0 0.05 0.04 pad 0 0.06 : \
+  synth 0.07 square 2100 fade 0 0.07 0.06 : synth 0.1 pinknoise lowpass 2400 fade 0 0.1 0.09 gain -6 gain -14
 # Melee: a swish.
 sox -R -n $w "$out/swing.wav" synth 0.25 pinknoise bandpass 1400 600 fade 0.05 0.25 0.15 gain -8
 # Grenade: a deep boom rolling off.

@@ -44,6 +44,7 @@ std::string AutoplayResult::json() const {
     j["wallSeconds"] = std::round(wallSeconds * 10000) / 10000;
     j["healthPacksUsed"] = healthPacksUsed;
     j["grenadesThrown"] = grenadesThrown;
+    j["ranDry"] = ranDry;
     j["hitPoints"] = std::round(hitPoints * 10) / 10;
     if (!error.empty()) j["error"] = error;
     return j.dump();
@@ -65,6 +66,7 @@ bool AutoplayResult::parse(const std::string& line, AutoplayResult& out) {
         out.wallSeconds = j.value("wallSeconds", 0.0);
         out.healthPacksUsed = j.value("healthPacksUsed", 0);
         out.grenadesThrown = j.value("grenadesThrown", 0);
+        out.ranDry = j.value("ranDry", false);
         out.hitPoints = j.value("hitPoints", 0.0f);
         out.error = j.value("error", "");
     } catch (const nlohmann::json::exception&) {
@@ -134,6 +136,7 @@ AutoplayResult playMission(engine::Runtime& runtime, const AutoplayOptions& opti
                 r.healthPacksUsed = bot->healthPacksUsed;
                 r.grenadesThrown = bot->grenadesThrown;
                 r.hitPoints = bot->hitPoints();
+                r.ranDry = bot->ranDry;
             }
     }
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
@@ -184,6 +187,7 @@ AutoplayResult playMatch(engine::Runtime& runtime, const AutoplayOptions& option
             r.healthPacksUsed = bot->healthPacksUsed;
             r.grenadesThrown = bot->grenadesThrown;
             r.hitPoints = bot->hitPoints();
+            r.ranDry = bot->ranDry;
         }
     r.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     return r;
@@ -302,14 +306,17 @@ int runBalance(const BalanceOptions& o, std::ostream& out) {
         results[{c.sniper, c.mission}].push_back(r);
     }
     char line[256];
-    out << "mode     mission  runs  win rate  median s  kills/needed  health packs  grenades\n";
+    // "lost dry": runs lost (or out of time) after every gun had run empty.
+    out << "mode     mission  runs  win rate  median s  kills/needed  health packs  grenades  lost dry\n";
     for (auto& [key, rs] : results) {
         int wins = 0;
         double kills = 0, packs = 0, grenades = 0;
+        int lostDry = 0;
         std::vector<double> times;
         int needed = 0;
         for (auto& r : rs) {
             wins += r.outcome == "win";
+            lostDry += r.ranDry && (r.outcome == "loss" || r.outcome == "timeout");
             kills += r.kills;
             packs += r.healthPacksUsed;
             grenades += r.grenadesThrown;
@@ -317,9 +324,9 @@ int runBalance(const BalanceOptions& o, std::ostream& out) {
             needed = std::max(needed, r.needed);
         }
         const double n = double(rs.size());
-        std::snprintf(line, sizeof line, "%-8s %7d  %4zu  %7.0f%%  %8.1f  %6.1f/%-5d  %12.2f  %8.2f\n",
+        std::snprintf(line, sizeof line, "%-8s %7d  %4zu  %7.0f%%  %8.1f  %6.1f/%-5d  %12.2f  %8.2f  %8d\n",
                       key.first ? "sniper" : "assault", key.second + 1, rs.size(), 100.0 * wins / n, median(times),
-                      kills / n, needed, packs / n, grenades / n);
+                      kills / n, needed, packs / n, grenades / n, lostDry);
         out << line;
     }
     if (failures) out << failures << " run(s) failed to start or answer\n";

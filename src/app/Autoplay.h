@@ -26,6 +26,7 @@ struct AutoplayResult {
     // span the wall time covers (not in the JSON line).
     double simulatedSeconds = 0;
     int healthPacksUsed = 0, grenadesThrown = 0;
+    bool ranDry = false;  // every gun the player carried was empty at some moment
     float hitPoints = 0;
     bool match = false;  // the bot match: kills are the player's side's, losses the other
     int losses = 0, deaths = 0;

@@ -75,6 +75,10 @@ void CameraControl::reflect(engine::TypeBuilder<CameraControl>& t) {
         .field("targetPos2", &CameraControl::targetPos2)
         .field("camPos", &CameraControl::camPos)
         .field("tempLerpPos", &CameraControl::tempLerpPos)
+        .field("deathDrop", &CameraControl::deathDrop)
+        .field("deathRoll", &CameraControl::deathRoll)
+        .field("deathFallTime", &CameraControl::deathFallTime)
+        .field("fallen", &CameraControl::fallen)
         .field("rollAmt", &CameraControl::rollAmt)
         .field("lookRollAmt", &CameraControl::lookRollAmt)
         .field("offset", &CameraControl::offset)
@@ -257,9 +261,17 @@ void CameraControl::onFrame() {
         if (allowThirdPerson) toggleInput(now, dt);
         scopeForcedFirstPerson(now);
         if (CameraAnimController->normalizedTime() > 0.99f) CameraAnglesAnim = Vec3(0);
-        followPoint(now, dt, smoothDt, timeScale);
-        if (thirdPersonActive) thirdPersonFrame(now, dt, smoothDt, timeScale);
-        else firstPersonView(now, dt, timeScale);
+        if (PlayerComponent->dead) {
+            fallenView(now);
+        } else {
+            if (fallen) {
+                fallen = false;
+                showView();
+            }
+            followPoint(now, dt, smoothDt, timeScale);
+            if (thirdPersonActive) thirdPersonFrame(now, dt, smoothDt, timeScale);
+            else firstPersonView(now, dt, timeScale);
+        }
         if (thirdPersonActive != showingThird_) showView();
     }
     landingDip(now, dt);
@@ -273,8 +285,35 @@ void CameraControl::showView() {
         uint32_t tp = (fp | layers::bit(layers::kPlayerBody)) & ~layers::bit(layers::kWeaponView);
         view->cullingMask = int(showingThird_ ? tp : fp);
     }
-    // The first-person weapon would float in front of a third-person view.
-    if (engine::Camera* weapon = weaponCamera_.get()) weapon->setEnabled(!showingThird_);
+    // The first-person weapon would float in front of a third-person view (or a fallen one).
+    if (engine::Camera* weapon = weaponCamera_.get()) weapon->setEnabled(!showingThird_ && !fallen);
+}
+
+// Killed: whatever the view was, the eyes go down where the player stood and roll over.
+void CameraControl::fallenView(float now) {
+    if (!fallen) {
+        fallen = true;
+        fallStart_ = now;
+        const Vec3 feet = playerObjTransform->position();
+        if (thirdPersonActive) {
+            thirdPersonActive = false;
+            fallFrom_ = feet + Vec3(0, WalkerComponent->heightMod, 0);
+            fallRotation_ = pivot_->rotation();
+        } else {
+            fallFrom_ = myTransform->position();
+            fallRotation_ = myTransform->rotation();
+        }
+        fallFloor_ = std::min(fallFrom_.y, feet.y + 0.3f);
+        showView();
+    }
+    const float t = std::clamp((now - fallStart_) / std::max(deathFallTime, 0.01f), 0.0f, 1.0f);
+    const float k = t * t * (3 - 2 * t);
+    Vec3 at = fallFrom_;
+    at.y = std::max(fallFloor_, fallFrom_.y - deathDrop * k);
+    pivot_->setPosition(at);
+    myTransform->setPosition(at);
+    // Toppling sideways, the eyes end up looking a little skyward.
+    myTransform->setRotation(fallRotation_ * m::euler({-10 * k, 0, deathRoll * k}));
 }
 
 void CameraControl::toggleInput(float now, float dt) {

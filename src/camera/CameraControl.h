@@ -134,6 +134,12 @@ class CameraControl : public engine::Component, public CameraRigAnswers {
     float stancePos = 0;
     float stancePosAmt = 0;
 
+    // The player's fall when killed: the eyes drop toward the ground and the view rolls over.
+    float deathDrop = 1.3f;      // metres the eyes fall (never below the feet)
+    float deathRoll = 70;        // degrees
+    float deathFallTime = 0.75f;
+    bool fallen = false;         // showing the fall; read by tests
+
     bool viewUnderwater = false;  // written by water zones
     int clipMask = 0;             // layers that pull the third-person camera in
 
@@ -172,6 +178,7 @@ private:
     void switchBack(float now, float dt, float smoothDt);
     void placeOrbit(float now);
     void landingDip(float now, float dt);
+    void fallenView(float now);
     void showView();
     bool aiming() const;
 
@@ -182,6 +189,10 @@ private:
     bool showingThird_ = false;
     bool rigReady_ = false;
     bool rigLost_ = false;
+    float fallStart_ = 0;
+    engine::Vec3 fallFrom_{0};
+    engine::Quat fallRotation_{1, 0, 0, 0};
+    float fallFloor_ = 0;
 };
 
 }  // namespace sortie

@@ -34,6 +34,7 @@ Vec3 propBox(const std::string& k) {
     if (k == "tank") return {3.4f, 2.3f, 7};
     if (k == "fence") return {0.12f, 1.2f, 4};
     if (k == "sandbags") return {2.6f, 1.0f, 0.9f};
+    if (k == "supply") return {1.1f, 0.75f, 0.7f};
     return {1, 1, 1};
 }
 
@@ -298,12 +299,35 @@ void prop(Value& root, const LevelPiece& p, const LevelData& d, const Materials&
         part(root, "Fence", "primitive:cube", {0, b.y / 2, 0}, b, mat("fence"));
     } else if (k == "sandbags") {
         part(root, "Bags", "primitive:cube", {0, b.y / 2, 0}, b, mat("sandbag"));
+    } else if (k == "supply") {
+        // An ammunition crate: olive, with a yellow band a player learns to look for.
+        part(root, "Crate", "primitive:cube", {0, b.y / 2, 0}, b, mat("crate", {0.42f, 0.52f, 0.28f, 1}));
+        Value band = Value::Map{};
+        band.set("color", "#e8c22e");
+        part(root, "Band", "primitive:cube", {0, b.y * 0.62f, 0}, {b.x + 0.02f, 0.12f, b.z + 0.02f}, band);
+        // Walking up to it restocks every gun carried, a few times, with a pause between.
+        Value f = Value::Map{};
+        f.set("grenades", 0);
+        f.set("refillAmmo", true);
+        f.set("reach", 1.9);
+        f.set("uses", 3);
+        f.set("cooldown", 20);
+        component(root, "SupplyCrate", std::move(f));
     }
     if (k == "tower") {
         for (int i = 0; i < 4; ++i) collider(root, {i % 2 ? 1.5f : -1.5f, 2.85f, i < 2 ? 1.5f : -1.5f}, {0.3f, 5.7f, 0.3f});
         collider(root, {0, 5.85f, 0}, {3.6f, 0.3f, 3.6f});
         collider(root, {0, 6.5f, 1.75f}, {3.6f, 1.0f, 0.1f});
         collider(root, {1.75f, 6.5f, 0}, {0.1f, 1.0f, 3.6f});
+    } else if (k == "tent") {
+        // The two canvas slopes, not the box round them: a head that shows over the ridge is hit.
+        // A hair steeper than the canvas, so no agent ever takes the slope for a floor.
+        collider(root, {-0.78f, 1.0f, 0}, {2.2f, 0.12f, 4.2f}, {0, 0, 46});
+        collider(root, {0.78f, 1.0f, 0}, {2.2f, 0.12f, 4.2f}, {0, 0, -46});
+    } else if (k == "truck") {
+        // The lower cab and the taller cargo bed as they are drawn.
+        collider(root, {0, 1.25f, 2.7f}, {2.4f, 2.5f, 2});
+        collider(root, {0, 1.55f, -1}, {2.5f, 3.1f, 5.4f});
     } else {
         collider(root, {0, b.y / 2, 0}, b);
     }

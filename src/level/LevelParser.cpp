@@ -203,7 +203,7 @@ std::vector<Token> tokenize(const std::string& raw, const std::string& file, int
 
 const char* const kPieceKinds[] = {"box", "wall", "building", "cover", "ramp", "road", "water", "ground"};
 const char* const kProps[] = {"crate", "barrel", "container", "car", "truck", "tree", "pine", "rock",
-                              "pole", "tent", "tower", "tank", "fence", "sandbags"};
+                              "pole", "tent", "tower", "tank", "fence", "sandbags", "supply"};
 
 bool isProp(const std::string& k) {
     for (const char* p : kProps)

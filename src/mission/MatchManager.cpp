@@ -1,5 +1,6 @@
 #include "mission/MatchManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "camera/PlayerCamera.h"
@@ -134,21 +135,40 @@ void MatchManager::ActiveLevel() {
         for (auto* ai : Playerteam->getComponentsInChildren<kit::NPCRecord>(true)) ai->leadPlayer = true;
     show(Playerteam, true);
     show(EnemyTeam, true);
-    kit::PlayerWeapons* weapons = playerSpawn ? playerSpawn->getComponentInChildren<kit::PlayerWeapons>(true) : nullptr;
+    kit::PlayerWeapons* weapons = spawnedWeapons();
     if (!weapons) {
         engine::Log::warning("BotMatch: the spawned player has no weapons");
         return;
     }
+    // What each weapon carries in reserve at the start is what a respawn hands back.
+    startReserve_.assign(size_t(weapons->weaponCount()), 0);
+    for (int i = 0; i < weapons->weaponCount(); ++i)
+        if (kit::WeaponBehaviour* w = weapons->weaponAt(i)) startReserve_[size_t(i)] = w->ammo;
+    loadWeapons();
+}
+
+kit::PlayerWeapons* MatchManager::spawnedWeapons() const {
+    return playerSpawn ? playerSpawn->getComponentInChildren<kit::PlayerWeapons>(true) : nullptr;
+}
+
+// The match start's loadout: the stored grenades, every magazine at 80 and the start's reserve.
+void MatchManager::loadWeapons() {
+    kit::PlayerWeapons* weapons = spawnedWeapons();
+    if (!weapons) return;
     if (kit::WeaponBehaviour* grenade = weapons->weaponAt(kGrenadeSlot)) grenade->ammo = GlobalValue::TotalGernades();
     for (int i = 0; i < weapons->weaponCount(); ++i)
-        if (kit::WeaponBehaviour* w = weapons->weaponAt(i)) w->bulletsLeft = kLoadedRounds;
+        if (kit::WeaponBehaviour* w = weapons->weaponAt(i)) {
+            w->bulletsLeft = kLoadedRounds;
+            w->reloading = false;
+            if (i != kGrenadeSlot && size_t(i) < startReserve_.size()) w->ammo = std::max(w->ammo, startReserve_[size_t(i)]);
+        }
 }
 
 void MatchManager::onFrame() {
     kit::PlayerCharacter* pc = player();
-    // Once the match is lost the player is out: nothing more is counted for it.
+    // Once the match is lost the player is out; once it is decided, deaths no longer count.
     if (pc && pc->hitPoints < 1 && !lost()) {
-        ++PlayerDeathCount;
+        if (!outcomeDecided()) ++PlayerDeathCount;
         switchCameras(false);
         PlayerRespawn();
     }
@@ -189,6 +209,7 @@ void MatchManager::PlayerRespawn() {
         }
         if (RespawnPostion && PlayerPostion) PlayerPostion->setPosition(RespawnPostion->position());
         switchCameras(true);
+        loadWeapons();
         // The anchor is already at the respawn point from the second respawn on; the player
         // walked away from it, so the player itself goes back.
         if (RespawnPostion && pc)
@@ -216,9 +237,12 @@ void MatchManager::EnemyCount() {
     if (Enemynum >= target()) decide(Outcome::Win, "WinScoreData", kWinDelay);
 }
 
+// Whichever side reaches the target first decides: an allied death can end the match too.
 void MatchManager::PlayerBotsCount() {
     if (outcomeDecided()) return;
     ++BotNum;
+    setNumber(PlayerTeamkills, teamLosses());
+    if (teamLosses() >= target()) decide(Outcome::Loss, "LossScoreData", kLossDelay);
 }
 
 void MatchManager::reportDeath(const kit::NPCRecord& dying) {

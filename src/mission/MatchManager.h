@@ -1,6 +1,8 @@
 #pragma once
 // Runs the bot match: spawns the player, holds the teams back behind the loading screen,
 // counts the kills of both sides, respawns the player, and shows the results.
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
@@ -10,6 +12,7 @@
 
 namespace kit {
 class PlayerCharacter;
+class PlayerWeapons;
 class NPCRecord;
 }  // namespace kit
 
@@ -97,6 +100,8 @@ class MatchManager : public engine::Component {
 private:
     enum class Outcome { None, Win, Loss };
     PlayerCamera* cameras() const;
+    kit::PlayerWeapons* spawnedWeapons() const;
+    void loadWeapons();
     void switchCameras(bool on);
     void decide(Outcome o, const char* method, float delay);
     void showResults(bool win);
@@ -110,6 +115,7 @@ private:
     bool resultsShown_ = false;
     double outcomeTime_ = 0;
     int shownHealth_ = -1, shownGrenades_ = -1;
+    std::vector<int> startReserve_;
 };
 
 }  // namespace sortie

@@ -15,6 +15,7 @@
 #include "platform/engine/nav/NavigationWorld.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/render/Camera.h"
+#include "platform/kit/AmmoDrops.h"
 #include "platform/kit/Body.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/Layers.h"
@@ -25,6 +26,7 @@
 #include "platform/kit/NPCRegistry.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerWeapons.h"
+#include "platform/kit/SupplyCrate.h"
 #include "platform/kit/Walker.h"
 #include "platform/kit/WeaponBehaviour.h"
 
@@ -36,6 +38,7 @@ void MissionBot::reflect(engine::TypeBuilder<MissionBot>& t) {
     t.field("healthPacksUsed", &MissionBot::healthPacksUsed)
         .field("grenadesThrown", &MissionBot::grenadesThrown)
         .field("shotsFired", &MissionBot::shotsFired)
+        .field("ranDry", &MissionBot::ranDry)
         .field("reactionTime", &MissionBot::reactionTime)
         .field("turnRate", &MissionBot::turnRate)
         .method("hitPoints", &MissionBot::hitPoints)
@@ -105,6 +108,8 @@ void MissionBot::onFirstFrame() {
     if (player_) lastProgressPos_ = player_->transform().position();
     path_.reserve(64);
     threats_.reserve(64);  // every soldier of the biggest level in sight at once
+    crates_.reserve(8);
+    crateRefs_.reserve(8);
 }
 
 void MissionBot::onDisabled() { release(); }
@@ -335,6 +340,7 @@ void MissionBot::onFrame() {
 }
 
 void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
+    if (roundsCarried() == 0) ranDry = true;
     if (now < grenadeWatchUntil_) {
         // Where it really is (it bounces and rolls), as the thrower sees it.
         kit::Grenade* g = runtime().findObjectOfType<kit::Grenade>();
@@ -481,6 +487,21 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
             hasCover_ = true;
         }
         else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
+        // Running low, and nobody at arm's length: the rounds on the ground or in a crate first.
+        // Dry, nothing else will do.
+        const bool dry = roundsCarried() == 0;
+        const bool low = weapons_ && weapons_->CurrentWeaponBehaviour &&
+                         roundsInHand() < 2 * std::max(weapons_->CurrentWeaponBehaviour->bulletsPerClip, 1);
+        if ((dry || (low && wanted != Mode::Hold && wanted != Mode::Cover)) &&
+            !(visible_ && bestDist < kStandAndFight && !dry)) {
+            Vec3 ammo;
+            if (ammoGoal(feet, dry ? 1e6f : kAmmoDetour, ammo)) {
+                goal = ammo;
+                if (wanted == Mode::Hold) wanted = Mode::Advance;  // walk to it, do not stand
+                hasVantage_ = false;
+                nextPath_ = now + 0.5;
+            }
+        }
         else if (wanted == Mode::Hold) {
             // Small steps side to side while shooting: a harder target.
             if (engine::Random::value() < 0.35f) {
@@ -499,6 +520,43 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     }
     if (wanted != Mode::Cover) hasCover_ = false;
     mode_ = wanted;
+}
+
+int MissionBot::roundsInHand() const {
+    const kit::WeaponBehaviour* w = weapons_ ? weapons_->CurrentWeaponBehaviour.get() : nullptr;
+    return w && w->kind == kit::WeaponKind::Gun ? w->bulletsLeft + w->ammo : 0;
+}
+
+int MissionBot::roundsCarried() const {
+    int n = 0;
+    for (int i = 0; weapons_ && i < weapons_->weaponCount(); ++i)
+        if (const kit::WeaponBehaviour* w = weapons_->weaponAt(i); w && w->kind == kit::WeaponKind::Gun && w->haveWeapon)
+            n += w->bulletsLeft + w->ammo;
+    return n;
+}
+
+bool MissionBot::ammoGoal(Vec3 feet, float reach, Vec3& goal) {
+    if (!cratesFound_) {
+        cratesFound_ = true;
+        crateRefs_.clear();
+        for (auto& root : runtime().activeScene().roots()) {
+            root->getComponentsInChildren<kit::SupplyCrate>(crates_, false);
+            for (auto* c : crates_) crateRefs_.emplace_back(c);
+        }
+    }
+    float best = reach;
+    bool found = false;
+    auto consider = [&](Vec3 at) {
+        const float d = glm::length(at - feet);
+        if (d < best) best = d, goal = at, found = true;
+    };
+    if (kit::AmmoDrops* drops = kit::AmmoDrops::Instance.get())
+        for (auto& child : drops->gameObject().children())
+            if (child->activeSelf()) consider(child->transform().position());
+    for (auto& ref : crateRefs_)
+        if (kit::SupplyCrate* c = ref.get(); c && c->uses != 0 && c->gameObject().activeInHierarchy())
+            consider(c->transform().position());
+    return found;
 }
 
 void MissionBot::remember(kit::NPCRecord& npc, double now) {

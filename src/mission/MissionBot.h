@@ -19,6 +19,7 @@ class NavigationWorld;
 namespace kit {
 class Look;
 class NPCRecord;
+class SupplyCrate;
 class NPCRegistry;
 class PlayerCharacter;
 class PlayerWeapons;
@@ -50,6 +51,10 @@ class MissionBot : public engine::Component {
     std::string mode() const;
     bool seesTarget() const { return visible_; }
     std::string targetName() const;
+    // Rounds left in the gun in hand (loaded and reserve), and in every gun carried.
+    int roundsInHand() const;
+    int roundsCarried() const;
+    bool ranDry = false;  // every gun carried was empty at some moment (the balance table's)
 
     void onFirstFrame() override;
     void onFrame() override;
@@ -85,6 +90,9 @@ private:
     engine::Vec3 throwLanding(engine::Vec3 eye, engine::Vec3 forward, const kit::WeaponBehaviour& grenade);
     engine::Vec3 searchPoint(engine::Vec3 feet, engine::NavigationWorld& nav);
     void release();
+    // Low on rounds: the nearest magazine on the ground or crate with uses left, within
+    // `reach` metres (any distance when every gun is dry). False when there is none.
+    bool ammoGoal(engine::Vec3 feet, float reach, engine::Vec3& goal);
 
     static constexpr double kThinkInterval = 0.2;
     static constexpr float kChestHeight = 1.25f;
@@ -176,6 +184,10 @@ private:
     engine::Vec3 aimSlop_{0};
     float grenadeReach_ = 7;
     double nextSwitch_ = 0, strafeUntil_ = 0, lastProgressTime_ = 0;
+    std::vector<kit::SupplyCrate*> crates_;  // the level's, found on the first thought
+    std::vector<engine::Ref<kit::SupplyCrate>> crateRefs_;
+    bool cratesFound_ = false;
+    static constexpr float kAmmoDetour = 30;  // metres the bot walks for rounds while it has some
 };
 
 }  // namespace sortie

@@ -126,7 +126,9 @@ void PlayerHooks::automaticFire(kit::WeaponBehaviour& weapon) {
     // As with shots: ignoring the capsule would pass by soldiers, who ignore it too.
     if (walker && walker->capsule && (weapon.mask() & kit::layers::bit(walker->capsule->gameObject().layer())))
         filter.ignore = walker->capsule.get();
-    float length = weapon.range + (walker ? walker->heightMod : 0.0f);
+    // Only at a target the spread still lands on: beyond it the magazine would go into the air.
+    float reach = weapon.effectiveRange > 0 ? std::min(weapon.effectiveRange, weapon.range) : weapon.range;
+    float length = reach + (walker ? walker->heightMod : 0.0f);
     engine::RaycastHit hit;
     auto& physics = weapon.runtime().system<engine::PhysicsWorld>();
     if (!physics.raycast(ct.position(), ct.forward(), length, hit, filter)) return;

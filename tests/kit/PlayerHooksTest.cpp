@@ -130,7 +130,7 @@ TEST_F(KitScene, WeaponRigFollowsTheCameraAfterEveryUpdate) {
     EXPECT_NEAR(sights->side, 0, 0.01f);
 }
 
-TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
+TEST_F(KitScene, AutomaticFireShootsOnlyAtAnEnemyWithinTheWeaponsEffectiveRange) {
     struct Case {
         int layer;
         bool autoFire;
@@ -144,6 +144,9 @@ TEST_F(KitScene, AutomaticFireShootsOnlyAtTheEnemyLayer) {
         {kit::layers::kDefault, true, 8, false},    // a wall
         {kit::layers::kAlly, true, 8, false},       // a friend
         {kit::layers::kEnemy, true, 200, false},    // beyond the weapon's range
+        // The shipped rifle reaches 120 m but its spread lands on a body only to about 37 m.
+        {kit::layers::kEnemy, true, 33, true},
+        {kit::layers::kEnemy, true, 45, false},
     };
     for (const auto& c : cases) {
         TearDown();

@@ -9,6 +9,7 @@
 #include "LevelFixture.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/nav/NavAgent.h"
+#include "platform/kit/SupplyCrate.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 
 using namespace engine;
@@ -96,6 +97,20 @@ TEST_P(ShippedLevel, LoadsWithAWalkableMeshAndItsEnemies) {
     if (s.ladder) {
         int wanted = enemiesWanted(s.ladder, s.index);
         EXPECT_GE(loader->hostileCount(), wanted) << s.ladder << "[" << s.index << "]";
+        // The longer assault missions outlast the ammunition carried in: crates on the way,
+        // each where the player can walk up to it.
+        if (std::string(s.ladder) == "gamesMission") {
+            const auto crates = level.getComponentsInChildren<kit::SupplyCrate>(true);
+            EXPECT_EQ(int(crates.size()), wanted >= 18 ? 2 : wanted >= 10 ? 1 : 0) << wanted << " kills asked";
+            for (auto* crate : crates) {
+                EXPECT_GT(crate->reach, 0);
+                EXPECT_EQ(crate->grenades, 0) << "grenades come from the store";
+                Vec3 p = crate->transform().position(), on(0);
+                ASSERT_TRUE(nav.samplePosition(p, crate->reach, on)) << p.x << " " << p.z;
+                EXPECT_LT(glm::length(Vec3(on.x - p.x, 0, on.z - p.z)), crate->reach);
+                EXPECT_EQ(nav.calculatePath(start, on), NavPathStatus::Complete) << p.x << " " << p.z;
+            }
+        }
     } else {
         // The arena: both teams and their spawn and respawn points, in the root's own
         // children that a match scene can point at; the teams wait switched off.

@@ -99,6 +99,7 @@ protected:
         manager->TotalGrenade = label("Grenades", mob);
         manager->TotalHealth = label("Health", mob);
         manager->MatchOutcome = label("Headline", results);
+        manager->FinalScore = label("Score", results);
     }
     // Builds the match and waits out the loading screen.
     void begin() {
@@ -227,6 +228,49 @@ TEST_F(Match, SixAlliedDeathsThenFourPlayerDeathsLoseWithoutARespawn) {
     EXPECT_EQ(text(finish->MissionDetail), sortie::GameFinish::kLost);
 }
 
+// Whichever side reaches the target first decides, and the card never shows the loser ahead.
+TEST_F(Match, TheSideThatReachesTheTargetFirstDecidesAndTheCardAgrees) {
+    struct Case {
+        const char* name;
+        int kills, botDeathsFirst, playerDeaths, botDeathsLast;
+        bool win;
+        const char* score;
+    };
+    const Case cases[] = {
+        // An allied death that brings the enemy to the target loses at once (the player alive).
+        {"allied death reaches it", 6, 9, 0, 1, false, "<b>6 - 10</b>"},
+        {"player death reaches it", 8, 7, 3, 0, false, "<b>8 - 10</b>"},
+        {"kills reach it", 10, 9, 0, 0, true, "<b>10 - 9</b>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        botDeaths(c.botDeathsFirst);
+        kills(c.kills);
+        for (int i = 0; i < c.playerDeaths; ++i) die();
+        botDeaths(c.botDeathsLast);
+        ASSERT_TRUE(manager->outcomeDecided());
+        EXPECT_EQ(manager->won(), c.win);
+        EXPECT_EQ(text(manager->PlayerTeamkills), std::to_string(manager->teamLosses()));  // the HUD shows it at once
+        const double decidedAt = manager->outcomeTime();
+        // Whatever happens while the outcome is on its way counts for nobody, and the first stands.
+        rt->stepSeconds(1);
+        botDeaths(5);
+        kills(5);
+        die();
+        die();
+        EXPECT_EQ(manager->outcomeTime(), decidedAt);
+        rt->stepSeconds(MatchManager::kLossDelay + 0.5);
+        ASSERT_TRUE(results->activeSelf());
+        EXPECT_EQ(game->isWin, c.win);
+        EXPECT_EQ(text(manager->MatchOutcome), c.win ? "<b>VICTORY</b>" : "<b>DEFEAT</b>");
+        EXPECT_EQ(text(manager->FinalScore), c.score);
+        EXPECT_EQ(c.win, manager->Enemynum > manager->teamLosses());
+        TearDown();
+        SetUp();
+    }
+}
+
 // One short of a loss when the tenth kill lands: deaths while the win is on its way count
 // for nothing, and the player comes back from each.
 TEST_F(Match, DeathsWhileAWinIsOnItsWayNeverTurnItIntoALoss) {
@@ -254,18 +298,6 @@ TEST_F(Match, DeathsWhileAWinIsOnItsWayNeverTurnItIntoALoss) {
     EXPECT_EQ(text(manager->MatchOutcome), "<b>VICTORY</b>");
 }
 
-TEST_F(Match, AlliedDeathsAloneNeverEndIt) {
-    begin();
-    botDeaths(3 * kTarget);
-    rt->stepSeconds(10);
-    EXPECT_FALSE(manager->outcomeDecided());
-    EXPECT_FALSE(results->activeSelf());
-    EXPECT_EQ(manager->BotNum, 3 * kTarget);
-    EXPECT_EQ(text(manager->PlayerTeamkills), "0");  // shown at the player's next death
-    die();
-    EXPECT_TRUE(manager->lost());
-}
-
 // The mend: the anchor reaches the respawn point on the first respawn, so from the second on
 // only moving the player itself brings it back.
 TEST_F(Match, EveryRespawnLandsAtTheRespawnPoint) {
@@ -285,6 +317,31 @@ TEST_F(Match, EveryRespawnLandsAtTheRespawnPoint) {
     }
     EXPECT_EQ(manager->PlayerPostion->position(), kRespawn);
     EXPECT_EQ(manager->PlayerDeathCount, 3);
+}
+
+// A respawn hands back what the match start gave: every magazine at 80, the start's reserve
+// and the stored grenades, however empty the player went down.
+TEST_F(Match, ARespawnRefillsTheWeaponsAsTheStartDid) {
+    GlobalValue::TotalGernades(4);
+    begin();
+    auto* weapons = manager->playerSpawn->getComponentInChildren<kit::PlayerWeapons>(true);
+    std::vector<int> reserve;
+    for (int i = 0; i < weapons->weaponCount(); ++i) reserve.push_back(weapons->weaponAt(i) ? weapons->weaponAt(i)->ammo : 0);
+    for (int i = 0; i < weapons->weaponCount(); ++i)
+        if (auto* w = weapons->weaponAt(i)) w->bulletsLeft = 0, w->ammo = 0;
+    GlobalValue::TotalGernades(2);  // two thrown meanwhile
+    die();
+    ASSERT_TRUE(camerasOn());
+    int checked = 0;
+    for (int i = 0; i < weapons->weaponCount(); ++i) {
+        kit::WeaponBehaviour* w = weapons->weaponAt(i);
+        if (!w) continue;
+        ++checked;
+        EXPECT_EQ(w->bulletsLeft, MatchManager::kLoadedRounds) << "weapon " << i;
+        if (i == MatchManager::kGrenadeSlot) EXPECT_EQ(w->ammo, 2);
+        else EXPECT_EQ(w->ammo, reserve[size_t(i)]) << "weapon " << i;
+    }
+    EXPECT_GE(checked, 7);
 }
 
 // The mend: the results read the outcome of this match from the moment they go on.

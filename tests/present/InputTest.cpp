@@ -67,4 +67,29 @@ TEST(Input, AxesFromKeysPadsWheelAndOverrides) {
     EXPECT_FLOAT_EQ(in.axis("moveX"), 0);
 }
 
+TEST(Input, OnlyACapturedPointerTurnsTheView) {
+    Runtime rt({.fixedFrameTime = 1.0 / 60});
+    Input& in = rt.system<Input>();
+    // Free pointer (after Resume, on its way to a button): its motion looks nowhere.
+    in.mouseMotion({400, 300}, {120, -40});
+    rt.stepFrames(1);
+    EXPECT_FLOAT_EQ(in.axis("lookX"), 0);
+    EXPECT_FLOAT_EQ(in.axis("lookY"), 0);
+    EXPECT_EQ(in.mousePosition(), Vec2(400, 300));  // the UI still follows it
+    // Captured: the same motion turns the view, one frame only.
+    in.setPointerCaptured(true);
+    in.mouseMotion({400, 300}, {120, -40});
+    rt.stepFrames(1);
+    EXPECT_NEAR(in.axis("lookX"), 12, 1e-4);
+    EXPECT_NEAR(in.axis("Mouse Y"), 4, 1e-4);
+    rt.stepFrames(1);
+    EXPECT_FLOAT_EQ(in.axis("lookX"), 0);
+    // Let go again (Escape): motion is the pointer's, and the driver's look still counts.
+    in.setPointerCaptured(false);
+    in.mouseMotion({10, 10}, {-300, 0});
+    in.setAxis("lookX", 0.5f);
+    rt.stepFrames(1);
+    EXPECT_FLOAT_EQ(in.axis("lookX"), 0.5f);
+}
+
 }  // namespace

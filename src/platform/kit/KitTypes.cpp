@@ -1,11 +1,16 @@
 #include "platform/kit/KitTypes.h"
 
 #include "platform/engine/Reflection.h"
+#include "platform/kit/AllyMarkers.h"
+#include "platform/kit/AmmoDrops.h"
+#include "platform/kit/AmmoPickup.h"
 #include "platform/kit/Body.h"
 #include "platform/kit/CameraAnimation.h"
+#include "platform/kit/DeathScreen.h"
+#include "platform/kit/Effects.h"
 #include "platform/kit/Grenade.h"
 #include "platform/kit/GunSway.h"
-#include "platform/kit/Effects.h"
+#include "platform/kit/HideInScope.h"
 #include "platform/kit/ImpactMarks.h"
 #include "platform/kit/IronSights.h"
 #include "platform/kit/Look.h"
@@ -33,7 +38,8 @@ void registerKitTypes() {
     engine::registerTypes<Body, PlayerCharacter, Walker, PlayerInput, Look, IronSights, GunSway, CameraAnimation,
                           ThirdPersonCharacter, PlayerMover, WorldRecenter, WaterZone>();
     engine::registerTypes<PlayerWeapons, WeaponBehaviour, Grenade, ImpactMarks, Effects, SupplyCrate, PracticeTarget, PracticeYard>();
-    engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud>();
+    engine::registerTypes<TouchControls, TouchStick, TouchLookArea, TouchButton, PlayerHud, HideInScope,
+                          DeathScreen, AllyMarkers, AmmoPickup, AmmoDrops>();
 }
 
 }  // namespace kit

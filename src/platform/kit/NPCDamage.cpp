@@ -6,6 +6,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/kit/AmmoDrops.h"
 #include "platform/kit/NPCAttack.h"
 #include "platform/kit/NPCRecord.h"
 #include "platform/kit/NPCRegistry.h"
@@ -32,6 +33,7 @@ void NPCDamage::reflect(TypeBuilder<NPCDamage>& t) {
         .field("painVol", &NPCDamage::painVol)
         .field("painSnds", &NPCDamage::painSnds)
         .field("dieSnds", &NPCDamage::dieSnds)
+        .field("dropsMagazine", &NPCDamage::dropsMagazine)
         .property("dead", &NPCDamage::dead);
 }
 
@@ -161,6 +163,9 @@ void NPCDamage::die(const DamageInfo& hit) {
     away.y = 0;
     if (glm::length(away) < 1e-4f) away = -transform().forward();
     fallAway_ = glm::normalize(away);
+    // The magazine falls on the near side of the body, toward whoever shot.
+    if (dropsMagazine)
+        if (AmmoDrops* drops = AmmoDrops::Instance.get()) drops->Drop(transform().position() - fallAway_ * 0.6f);
     // Shot from the front he goes over backwards, from behind onto his face; some just crumple.
     Transform* body = ai && ai->objectWithAnims ? ai->objectWithAnims.get() : &transform();
     deathKind_ = Random::value() < 0.35f ? 3 : fromFront(*body, hit) ? 2 : 1;

@@ -37,6 +37,7 @@ class NPCDamage : public engine::Component, public DamageReceiver {
     float painVol = 0.8f;
     std::vector<engine::AudioClipRef> painSnds;
     std::vector<engine::AudioClipRef> dieSnds;
+    bool dropsMagazine = true;  // leaves one on the ground where it falls (the scene's AmmoDrops)
 
     void takeDamage(const DamageInfo& hit) override;
     bool acceptsHits() const override { return !dead_ && hitPoints > 0; }

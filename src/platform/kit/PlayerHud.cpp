@@ -33,6 +33,8 @@ void PlayerHud::reflect(engine::TypeBuilder<PlayerHud>& t) {
         .field("healthText", &PlayerHud::healthText)
         .field("scopeOverlay", &PlayerHud::scopeOverlay)
         .field("scopeShown", &PlayerHud::scopeShown)
+        .field("pickupText", &PlayerHud::pickupText)
+        .field("pickupTime", &PlayerHud::pickupTime)
         .field("crossGap", &PlayerHud::crossGap)
         .field("crossPerDegree", &PlayerHud::crossPerDegree)
         .field("hitMarkerTime", &PlayerHud::hitMarkerTime)
@@ -47,6 +49,15 @@ void PlayerHud::reflect(engine::TypeBuilder<PlayerHud>& t) {
 
 static void setAlpha(engine::Image* img, float a) {
     if (img) img->color.a = std::clamp(a, 0.0f, 1.0f);
+}
+
+bool PlayerHud::lookingThroughScope() {
+    PlayerCharacter* pc = PlayerCharacter::Instance.get();
+    PlayerWeapons* pw = pc && pc->weaponObj ? pc->weaponObj->getComponent<PlayerWeapons>() : nullptr;
+    WeaponBehaviour* w = pw ? pw->CurrentWeaponBehaviour.get() : nullptr;
+    if (!w || !w->lookingThroughScope() || pc->dead) return false;
+    CameraRig* rig = CameraRig::find();
+    return !(rig && rig->thirdPersonActive());
 }
 
 void PlayerHud::onFrame() {
@@ -73,7 +84,7 @@ void PlayerHud::onFrame() {
         if (auto* img = a.r->getComponent<engine::Image>()) setAlpha(img, showCross ? 0.9f : 0.0f);
     }
 
-    bool scope = w && w->lookingThroughScope() && !thirdPerson;
+    bool scope = lookingThroughScope();
     if (scope != scopeShown) {
         scopeShown = scope;
         if (auto* o = scopeOverlay.get()) o->setActive(scope);
@@ -120,6 +131,20 @@ void PlayerHud::onFrame() {
         else buf[0] = 0;
         if (w && w->reloading) std::snprintf(buf, sizeof buf, "RELOADING");
         if (l->text != buf) l->text = buf;
+    }
+    // Rounds picked up: "+30" rises from the ammunition count and fades.
+    if (engine::Label* l = pickupText.get()) {
+        const float since = pw ? now - pw->lastPickupTime : pickupTime;
+        const bool shown = pw && pw->lastPickupRounds > 0 && since >= 0 && since < pickupTime;
+        if (engine::Rect* r = l->getComponent<engine::Rect>()) {
+            if (!pickupKnown_) pickupAt_ = r->position, pickupKnown_ = true;
+            r->position = pickupAt_ - engine::Vec2(0, shown ? 26 * since / pickupTime : 0);
+        }
+        if (shown) {
+            std::snprintf(buf, sizeof buf, "+%d", pw->lastPickupRounds);
+            if (l->text != buf) l->text = buf;
+        }
+        l->color.a = shown ? std::min(1.0f, 2.5f * (1 - since / pickupTime)) : 0.0f;
     }
     if (auto* l = grenadeText.get()) {
         WeaponBehaviour* g = pw ? pw->grenadeWeapon() : nullptr;

@@ -26,6 +26,8 @@ class PlayerHud : public engine::Component {
     engine::Ref<engine::Label> grenadeText;
     engine::Ref<engine::Label> healthText;
     engine::Ref<engine::GameObject> scopeOverlay;  // shown while looking through a scope
+    engine::Ref<engine::Label> pickupText;         // "+30" rising by the ammunition count
+    float pickupTime = 1.3f;
 
     float crossGap = 10;          // canvas units at no spread
     float crossPerDegree = 7;
@@ -41,8 +43,13 @@ class PlayerHud : public engine::Component {
 
     void onFrame() override;
 
+    // The player looks through a scope (in first person): the overlay is up.
+    static bool lookingThroughScope();
+
 private:
     int lastHitCount_ = -1;
+    engine::Vec2 pickupAt_{0};
+    bool pickupKnown_ = false;
 };
 
 }  // namespace kit

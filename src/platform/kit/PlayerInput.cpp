@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/input/Input.h"
+#include "platform/kit/PlayerCharacter.h"
 
 namespace kit {
 
@@ -63,6 +64,8 @@ void PlayerInput::onCreated() {
     }
 }
 
+void PlayerInput::onFirstFrame() { player_ = getComponent<PlayerCharacter>(); }
+
 void PlayerInput::clear() {
     moveX = moveY = 0;
     sprintHold = jumpPress = crouchPress = pronePress = false;
@@ -86,7 +89,9 @@ void PlayerInput::onFrame() {
     // Mouse look wants the pointer while playing; paused menus give it back.
     bool playing = inputEnabled && runtime().time().timeScale > 0;
     in.setPointerCaptureWanted(playing);
-    if (!playing) {
+    // A fallen player's controls do nothing (the pointer stays the game's: a match respawns).
+    const PlayerCharacter* pc = player_.get();
+    if (!playing || (pc && pc->dead)) {
         clear();
         return;
     }

@@ -6,6 +6,8 @@
 
 namespace kit {
 
+class PlayerCharacter;
+
 class PlayerInput : public engine::Component {
     ENGINE_TYPE(PlayerInput)
     static void reflect(engine::TypeBuilder<PlayerInput>& t);
@@ -37,6 +39,7 @@ class PlayerInput : public engine::Component {
     float touchLookX = 0, touchLookY = 0;  // canvas units dragged this frame, y up
 
     void onCreated() override;
+    void onFirstFrame() override;
     void onFrame() override;
     void onDisabled() override;
 
@@ -46,6 +49,7 @@ class PlayerInput : public engine::Component {
 
 private:
     float touchLookX_ = 0, touchLookY_ = 0;
+    engine::Ref<PlayerCharacter> player_;
 };
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "platform/kit/PlayerWeapons.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Content.h"
@@ -7,6 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/PhysicsWorld.h"
 #include "platform/engine/physics/RigidBody.h"
@@ -37,6 +39,11 @@ void PlayerWeapons::reflect(engine::TypeBuilder<PlayerWeapons>& t) {
         .field("offhandThrowActive", &PlayerWeapons::offhandThrowActive)
         .field("offhandThrowStart", &PlayerWeapons::offhandThrowStart)
         .field("pendingWeapon", &PlayerWeapons::pendingWeapon)
+        .field("pickupSound", &PlayerWeapons::pickupSound)
+        .field("lastPickupRounds", &PlayerWeapons::lastPickupRounds)
+        .field("lastPickupTime", &PlayerWeapons::lastPickupTime)
+        .method("TakeAmmo", &PlayerWeapons::TakeAmmo)
+        .method("RefillAmmo", &PlayerWeapons::RefillAmmo)
         .method("SelectWeapon", &PlayerWeapons::SelectWeapon)
         .method("NextWeapon", &PlayerWeapons::NextWeapon)
         .method("PrevWeapon", &PlayerWeapons::PrevWeapon)
@@ -45,6 +52,44 @@ void PlayerWeapons::reflect(engine::TypeBuilder<PlayerWeapons>& t) {
 }
 
 void PlayerWeapons::onCreated() {}
+
+int PlayerWeapons::TakeAmmo(int rounds) {
+    auto room = [](const WeaponBehaviour* w) {
+        return w && w->kind == WeaponKind::Gun && w->haveWeapon && !w->infiniteAmmo ? w->maxAmmo - w->ammo : 0;
+    };
+    WeaponBehaviour* to = CurrentWeaponBehaviour.get();
+    if (room(to) <= 0) {
+        to = nullptr;
+        for (int i = 0; i < weaponCount() && !to; ++i)
+            if (room(weaponAt(i)) > 0) to = weaponAt(i);
+    }
+    if (!to) return 0;
+    const int want = rounds > 0 ? rounds : std::max(to->bulletsPerClip, 1);
+    const int taken = std::min(want, room(to));
+    to->ammo += taken;
+    ammoArrived(taken);
+    return taken;
+}
+
+int PlayerWeapons::RefillAmmo() {
+    int gained = 0;
+    for (int i = 0; i < weaponCount(); ++i) {
+        WeaponBehaviour* w = weaponAt(i);
+        if (!w || w->kind != WeaponKind::Gun || !w->haveWeapon || w->ammo >= w->maxAmmo) continue;
+        if (w == CurrentWeaponBehaviour.get()) gained = w->maxAmmo - w->ammo;
+        w->ammo = w->maxAmmo;
+    }
+    if (gained > 0) ammoArrived(gained);
+    return gained;
+}
+
+void PlayerWeapons::ammoArrived(int rounds) {
+    if (rounds <= 0) return;
+    lastPickupRounds = rounds;
+    lastPickupTime = float(runtime().time().time);
+    if (PlayerCharacter* pc = player_.get())
+        if (auto* audio = pc->getComponent<engine::AudioSource>(); audio && pickupSound) audio->playOneShot(pickupSound, 0.8f);
+}
 
 WeaponBehaviour* PlayerWeapons::weaponAt(int position) const {
     if (position < 0 || position >= int(weaponOrder.size())) return nullptr;

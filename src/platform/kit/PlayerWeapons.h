@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
+#include "platform/engine/audio/AudioClip.h"
 
 namespace engine {
 class Collider;
@@ -33,6 +34,12 @@ class PlayerWeapons : public engine::Component {
     float offhandThrowStart = -10;
     int pendingWeapon = -1;
 
+    // Ammunition picked up (a fallen soldier's magazine, a supply crate): its sound, and what
+    // the HUD shows by the ammunition count ("+30").
+    engine::AudioClipRef pickupSound;
+    int lastPickupRounds = 0;
+    float lastPickupTime = -10;
+
     void onCreated() override;
     void onFirstFrame() override;
     void onFrame() override;
@@ -44,6 +51,14 @@ class PlayerWeapons : public engine::Component {
     void PrevWeapon();
     // Starts an off-hand grenade throw when the grenade slot holds at least one grenade.
     bool ThrowGrenade();
+    // A magazine's worth of rounds (`rounds`, or 0 for one magazine of the gun it goes to)
+    // into the reserve of the gun in hand, else of the first carried gun with room; never past
+    // a gun's most. Returns the rounds taken: 0 when every gun is full.
+    int TakeAmmo(int rounds);
+    // Every carried gun's reserve to its most; returns the rounds the gun in hand gained.
+    int RefillAmmo();
+    // Tells the HUD and the ear about rounds that came in.
+    void ammoArrived(int rounds);
 
     WeaponBehaviour* weaponAt(int position) const;
     WeaponBehaviour* grenadeWeapon() const { return weaponAt(grenadeSlot); }

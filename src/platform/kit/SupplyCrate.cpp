@@ -1,9 +1,11 @@
 #include "platform/kit/SupplyCrate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/WeaponBehaviour.h"
@@ -18,6 +20,7 @@ void SupplyCrate::reflect(engine::TypeBuilder<SupplyCrate>& t) {
         .field("uses", &SupplyCrate::uses)
         .field("cooldown", &SupplyCrate::cooldown)
         .field("lastUseTime", &SupplyCrate::lastUseTime)
+        .field("reach", &SupplyCrate::reach)
         .method("Use", &SupplyCrate::Use);
 }
 
@@ -39,12 +42,26 @@ void SupplyCrate::onUsed(engine::GameObject& user) {
         WeaponBehaviour* w = pw->weaponAt(i);
         if (!w) continue;
         if (w->kind == WeaponKind::Grenade) {
-            w->ammo = std::min(std::max(w->ammo, 0) + grenades, std::max(maxGrenades, w->ammo));
+            if (grenades > 0) w->ammo = std::min(std::max(w->ammo, 0) + grenades, std::max(maxGrenades, w->ammo));
             continue;
         }
         if (grantWeapons) w->haveWeapon = true;
-        if (refillAmmo && w->haveWeapon) w->ammo = std::max(w->ammo, w->maxAmmo);
     }
+    if (refillAmmo) pw->RefillAmmo();
+}
+
+void SupplyCrate::onFrame() {
+    if (reach <= 0 || uses == 0) return;
+    PlayerCharacter* pc = PlayerCharacter::Instance.get();
+    if (!pc || pc->dead || float(runtime().time().time) < lastUseTime + cooldown) return;
+    const engine::Vec3 d = pc->transform().position() - transform().position();
+    if (d.x * d.x + d.z * d.z > reach * reach || std::abs(d.y) > 2.5f) return;
+    // Walking up to a crate with nothing to take spends none of it.
+    PlayerWeapons* pw = pc->weaponObj ? pc->weaponObj->getComponent<PlayerWeapons>() : nullptr;
+    bool short_ = false;
+    for (int i = 0; pw && i < pw->weaponCount() && !short_; ++i)
+        if (WeaponBehaviour* w = pw->weaponAt(i)) short_ = w->kind == WeaponKind::Gun && w->haveWeapon && w->ammo < w->maxAmmo;
+    if (short_) onUsed(pc->gameObject());
 }
 
 }  // namespace kit

@@ -18,8 +18,10 @@ class SupplyCrate : public engine::Component, public Usable {
     int uses = -1;             // -1: never runs out
     float cooldown = 1;        // seconds between uses
     float lastUseTime = -100;
+    float reach = 0;           // > 0: walking this close restocks too (metres), no button needed
 
     void onUsed(engine::GameObject& user) override;
+    void onFrame() override;
     // The driver's and tests' way in: as if the player used it.
     void Use();
 };

@@ -207,6 +207,14 @@ void Walker::onFrame() {
     if (dt <= 0) return;
     PlayerInput* in = input_.get();
     PlayerCharacter* pc = player_.get();
+    // A fallen player stays where it fell (the level may already be gone from under it).
+    if (pc && pc->dead) {
+        velocity = Vec3(0);
+        verticalSpeed_ = 0;
+        inputX = inputY = 0;
+        moving = sprintActive = false;
+        return;
+    }
     bool zoomed = pc && pc->zoomed;
     float mx = in ? in->moveX : 0, my = in ? in->moveY : 0;
     inputX = mx;

@@ -44,6 +44,7 @@ void WeaponBehaviour::reflect(engine::TypeBuilder<WeaponBehaviour>& t) {
         .field("semiAuto", &WeaponBehaviour::semiAuto)
         .field("projectileCount", &WeaponBehaviour::projectileCount)
         .field("range", &WeaponBehaviour::range)
+        .field("effectiveRange", &WeaponBehaviour::effectiveRange)
         .field("bulletMask", &WeaponBehaviour::bulletMask)
         .field("hipSpread", &WeaponBehaviour::hipSpread)
         .field("aimSpread", &WeaponBehaviour::aimSpread)

@@ -42,6 +42,7 @@ class WeaponBehaviour : public engine::Component {
     bool semiAuto = false;    // one shot per press
     int projectileCount = 1;  // pellets per shot
     float range = 120;
+    float effectiveRange = 0; // automatic fire's reach: where the spread still lands on a body (0: range)
     int bulletMask = 0;       // 0: the player's bullet mask
     float hipSpread = 2.2f;   // degrees of cone at the hip
     float aimSpread = 0.35f;

@@ -200,8 +200,11 @@ void Input::latch(uint64_t frame) {
             if (std::abs(raw) > kDeadZone) v += raw * scale;
         }
         v = std::clamp(v, -1.0f, 1.0f);
-        if (a.mouseX) v += mouseDeltaFrame_.x * kMouseAxisScale;
-        if (a.mouseY) v -= mouseDeltaFrame_.y * kMouseAxisScale;
+        // A free pointer is on its way to a button: only a captured one looks.
+        if (captured_) {
+            if (a.mouseX) v += mouseDeltaFrame_.x * kMouseAxisScale;
+            if (a.mouseY) v -= mouseDeltaFrame_.y * kMouseAxisScale;
+        }
         if (a.wheel) v += wheelFrame_ * kWheelAxisScale;
         a.value = v + (a.overridden ? a.override : 0.0f);
     }

@@ -19,12 +19,14 @@ void Label::reflect(TypeBuilder<Label>& t) {
 }
 
 void Label::draw(UIDrawList& out, const Rect& self, UISystem& ui) {
-    if (text.empty() || color.a <= 0) return;
+    if (text.empty()) return;
     const Font* f = font ? font.get() : ui.defaultFont().get();
     if (!f) return;
     const ScreenRect& r = self.screenRect();
     TextStyle style{fontSize, alignment, richText, wrap, shrinkToFit, lineSpacing};
+    // Laid out even while faded out: a label that fades in mid-fight takes nothing from the heap.
     cache_.update(*f, text, style, r.w, r.h, self.scale());
+    if (color.a <= 0) return;
     cache_.draw(out, r.x, r.y, color);
 }
 
