@@ -11,15 +11,22 @@ def veteran(index):
         return {}
     if index in FINAL_FIVE:
         return FINAL_FIVE[index]
+    if index in EASED:
+        return {"delayShootTime": EASED[index]}
     return {"delayShootTime": 0.3 if index < 16 else 0.25}
+
+
+# Missions whose layout alone is hard on the bot (long open ground, marksmen on the roofs):
+# a slower trigger keeps them on the ladder's curve.
+EASED = {10: 0.4, 11: 0.6, 16: 0.45}
 
 
 # The last five missions' riflemen and hunters: how quick they are on the trigger and how
 # close they come before they stop to fire (closer is deadlier), each set against the bot's
 # win rate over 160 runs so the ladder ends on a slope, about 89 in 100 down to 56, not a
 # step. The levels differ in cover, snipers and allies, so one number would not climb.
-FINAL_FIVE = {19: {"delayShootTime": 0.15, "shootRange": 15}, 20: {"delayShootTime": 0.3},
-              21: {"delayShootTime": 0.12, "shootRange": 15}, 22: {"delayShootTime": 0.15, "shootRange": 12},
+FINAL_FIVE = {19: {"delayShootTime": 0.15, "shootRange": 15}, 20: {"delayShootTime": 0.5},
+              21: {"delayShootTime": 0.08, "shootRange": 15}, 22: {"delayShootTime": 0.15, "shootRange": 12},
               23: {"delayShootTime": 0.12, "shootRange": 8}}
 
 
@@ -509,12 +516,11 @@ def m17(L, m):  # Twin Towers Block: city streets round two high blocks
     l.route("streets", [(-30, -40), (-30, 40), (30, 40), (30, -40)], 3)
     l.route("centre", [(-22, 0), (22, 0)], 1)
     l.sniper(-15, 46, y=9.3, yaw=180)
-    l.sniper(46, 15, y=14.3, yaw=220)
     l.sniper(-46, -15, y=12.3, yaw=130)
-    for x, z in ((56, 56), (-56, 56), (56, -56)):
+    for x, z in ((56, 56), (-56, 56)):
         l.hunter(x, z)
     l.reinforcements(-56, 56, 3)
-    fill(l, m["NoofEnemy"] + 2, [(0, 30, 180), (-30, 0, 90), (30, 0, 270), (0, -22, 180), (-20, 30, 180), (20, -30, 0), (0, 56, 180)], heavies=2)
+    fill(l, m["NoofEnemy"] + 2, [(0, 30, 180), (-30, 0, 90), (30, 0, 270), (0, -22, 180), (-20, 30, 180), (20, -30, 0), (0, 56, 180)], heavies=1)
     l.view(-31, 5, -57, 5, 12)
     return l
 
@@ -663,7 +669,7 @@ def m22(L, m):  # High Dam: the crest road of a dam over the reservoir
     for x, z in ((-56, -70), (56, -70), (0, -10)):
         l.hunter(x, z)
     l.reinforcements(56, -70, 5)
-    fill(l, m["NoofEnemy"] + 4, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=5)
+    fill(l, m["NoofEnemy"] + 8, [(-30, -26, 180), (30, -20, 180), (0, -30, 180), (-10, -56, 0), (40, -56, 0), (-40, -60, 0)], heavies=5)
     l.view(-40, 8, -70, 14, 20)
     return l
 
