@@ -16,8 +16,8 @@ def veteran(index):
     return {"delayShootTime": 0.3 if index < 16 else 0.25}
 
 
-# Missions whose layout alone is hard on the bot (long open ground, marksmen on the roofs):
-# a slower trigger keeps them on the ladder's curve.
+# Missions whose layout alone is hard on the bot (long open ground, soldiers on two sides):
+# a slower trigger keeps them on the ladder's curve. A marksman on a roof weighs far more.
 EASED = {10: 0.4, 11: 0.6, 16: 0.45}
 
 
@@ -379,7 +379,6 @@ def m12(L, m):  # Last Train: a station at dusk and the train in it
     l.npc("Rifleman", 9, -20, y=1, flags="watch", yaw=0)
     l.route("hall", [(-20, -26), (-20, 26), (-40, 26), (-40, -26)], 2)
     l.route("yard", [(20, -60), (20, 60), (40, 60), (40, -60)], 2)
-    l.sniper(-30, 0, y=9.3, yaw=90)
     l.hunter(44, 76)
     l.hunter(-44, 76)
     fill(l, m["NoofEnemy"] + 2, [(-14, 60, 180), (14, 70, 180), (30, 0, 250), (-30, 40, 180)])
@@ -516,7 +515,6 @@ def m17(L, m):  # Twin Towers Block: city streets round two high blocks
     l.route("streets", [(-30, -40), (-30, 40), (30, 40), (30, -40)], 3)
     l.route("centre", [(-22, 0), (22, 0)], 1)
     l.sniper(-15, 46, y=9.3, yaw=180)
-    l.sniper(-46, -15, y=12.3, yaw=130)
     for x, z in ((56, 56), (-56, 56)):
         l.hunter(x, z)
     l.reinforcements(-56, 56, 3)
