@@ -426,7 +426,10 @@ struct Renderer::Impl {
     GLuint boneTex = 0;
     int boneRows = 0;         // rows the texture has room for
     uint64_t frameSerial = 0;
-    std::vector<Mat4> palette;
+    // Where joints are looked at from: a figure further off (as the lens shows it) has its
+    // joints read at a lower rate. A scale of 0 reads every figure every frame.
+    Vec3 poseEye{0};
+    float poseScale = 0;
     std::vector<Instance> instances;
     GLuint instanceVbo = 0;
     RenderStats stats;
@@ -632,6 +635,7 @@ struct Renderer::Impl {
             return;
         Vec3 dir = glm::normalize(sun->transform().forward());
         Vec3 camPos = cam->transform().position();
+        lookFrom(*cam);
         Vec3 fwd = cam->transform().forward();
         fwd.y = 0;
         float fl = glm::length(fwd);
@@ -726,8 +730,12 @@ struct Renderer::Impl {
         if (r.skinFrame != frameSerial || r.skinIndex != skin) {
             ProfileScope scope(ProfileSection::Animation);  // skinning is the animation's cost
             const auto& joints = r.model->skins[size_t(skin)].joints;
-            palette.resize(joints.size());
-            r.skinMatrices(skin, palette.data());
+            std::vector<Mat4>& palette = r.palette;
+            if (palette.size() != joints.size() || r.paletteSkin != skin || poseDue(r)) {
+                palette.resize(joints.size());
+                r.skinMatrices(skin, palette.data());
+                r.paletteSkin = skin;
+            }
             size_t first = bones.size() / 12;
             // A skin never straddles two rows: its joints are read as one run.
             size_t room = size_t(kBonesPerRow) - first % size_t(kBonesPerRow);
@@ -743,6 +751,24 @@ struct Renderer::Impl {
             r.skinStart = float(first);
         }
         return r.skinStart;
+    }
+
+    void lookFrom(const Camera& cam) {
+        poseEye = cam.transform().position();
+        // A narrow lens brings the far near: 60 degrees reads distances as they are.
+        float half = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)) * 0.5f;
+        poseScale = std::tan(half) / std::tan(glm::radians(30.0f));
+    }
+
+    // Whether a figure's joints are read this frame. Past 20 m (at the lens's zoom) limbs
+    // move every second frame, past 45 m every fourth: a few pixels tall, nobody sees the
+    // difference, and the frames skipped cost no pose. Figures take turns, so the work is
+    // spread over the frames.
+    bool poseDue(const ModelRenderer& r) const {
+        if (poseScale <= 0) return true;
+        float seen = glm::length(r.transform().position() - poseEye) * poseScale;
+        uint64_t rate = seen < 20 ? 1 : seen < 45 ? 2 : 4;
+        return rate == 1 || (frameSerial + (reinterpret_cast<uintptr_t>(&r) >> 4)) % rate == 0;
     }
 
     // The joints gathered so far into the bone texture, grown when it has run out of rows.
@@ -974,6 +1000,7 @@ struct Renderer::Impl {
         glEnable(GL_SCISSOR_TEST);
         Mat4 proj = cam.projectionMatrix(float(w) / h), view = cam.viewMatrix(), viewProj = proj * view;
         Vec3 camPos = cam.transform().position();
+        lookFrom(cam);
         glDepthMask(GL_TRUE);
         switch (cam.clear) {
             case CameraClear::Color:
@@ -1073,12 +1100,18 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Its own winding, not whatever a world camera's pass left (a menu may have none).
         glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
         glDisable(GL_BLEND);
+        poseScale = 0;  // a figure in a window of the interface is seen up close
         // A studio light of its own: no sun's shadow, no lamps, no fog.
         LitScene& sc = litScene;
         sc.viewProj = viewProj;
-        sc.lightDir = glm::normalize(Vec3(0.4f, -0.6f, 0.7f));
+        // The lamp stands by the lens, whichever way the model is turned: lit from the upper left.
+        sc.lightDir = glm::inverse(spin) * glm::normalize(Vec3(0.4f, -0.6f, 0.7f));
         sc.lightColor = Vec3(view.lightColor.r, view.lightColor.g, view.lightColor.b) * 0.8f;
         sc.ambient = Vec3(0.45f, 0.45f, 0.5f);
         sc.camPos = Vec3(0, 0, -dist);
@@ -1235,7 +1268,6 @@ bool Renderer::init(bool gles, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m.bones.reserve(size_t(Impl::kBonesPerRow) * 12 * 4);
-    m.palette.reserve(Impl::kBonesPerRow);
     glUseProgram(m.depth.id);
     glUniform1i(m.depth.loc("uBones"), 2);
     glUseProgram(0);
