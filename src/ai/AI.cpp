@@ -397,7 +397,10 @@ Routine AI::SpawnNPC() {
     if (!sched.running(footstepRoutine_)) footstepRoutine_ = startRoutine(PlayFootSteps());
     if (objectWithAnims && objectWithAnims.get() != myTransform.get() && !sched.running(yawRoutine_))
         yawRoutine_ = startRoutine(UpdateModelYaw());
+    takePost();
+}
 
+void AI::takePost() {
     if (huntPlayer) {
         factionNum = 2;
         if (playerTransform) {
@@ -408,7 +411,7 @@ Routine AI::SpawnNPC() {
         enter(SoldierState::Attacking);
         speedAmt = runSpeed;
         if (playerObj) TravelToPoint(playerObj->transform().position());
-        co_return;
+        return;
     }
     Ref<Transform> first = waypointGroup ? waypointGroup->at(firstWaypoint - 1) : Ref<Transform>();
     if (!standWatch && waypointGroup && first) {
@@ -417,7 +420,7 @@ Routine AI::SpawnNPC() {
         startPosition = first->position();
         TravelToPoint(first->position());
         enter(SoldierState::Patrolling);
-        co_return;
+        return;
     }
     if (waypointGroup && !standWatch && !first)
         Log::warning("Soldier '" + gameObject().name() + "': waypoint " + std::to_string(firstWaypoint) +
@@ -585,24 +588,34 @@ Perception AI::perceive() {
     // Blind for a second after coming in: what it made out before stands.
     if (t < spawnTime + 1) return seen();
     if (dropStaleTarget()) return seen();
+    if (mindPlayer(t)) return seen();  // heard firing: it knows where without looking
+    look(t);
+    return seen();
+}
+
+bool AI::mindPlayer(float t) {
     kit::Walker* walker = WalkerComponent.get();
-    // The player: heard firing, or leaning out from cover.
-    if ((factionNum != 1 || playerAttacked) && walker && walker->capsule && playerTransform) {
-        const Vec3 chest = playerTransform->position() + upVec * (0.25f * playerCapsuleHeight());
-        const float d = glm::length(chest - eyePoint());
-        if (huntPlayer) {
-            targetPlayerBody();
-        } else if (!heardPlayer && listenToPlayer(t, d)) {
-            return seen();
-        }
-        followLean(t, d);
+    // Its own side minds the player only once the player has hurt it.
+    if (!((factionNum != 1 || playerAttacked) && walker && walker->capsule && playerTransform)) return false;
+    const Vec3 chest = playerTransform->position() + upVec * (0.25f * playerCapsuleHeight());
+    const float d = glm::length(chest - eyePoint());
+    if (huntPlayer) {
+        targetPlayerBody();
+    } else if (!heardPlayer && listenToPlayer(t, d)) {
+        return true;
     }
+    followLean(t, d);
+    return false;
+}
+
+void AI::look(float t) {
     // Only the player, the lean object or a live NPC is looked at.
     const bool npcTarget = TargetAIComponent && TargetAIComponent->enabled() && target;
     if (!(targetIsPlayer() || targetIsLean() || npcTarget)) {
         targetVisible = false;
-        return seen();
+        return;
     }
+    kit::Walker* walker = WalkerComponent.get();
     const Vec3 origin = eyePoint();
     targetPos = target->position() + target->up() * targetEyeHeight;
     const Vec3 delta = targetPos - origin;
@@ -610,7 +623,7 @@ Perception AI::perceive() {
     if (targetDistance > attackRangeAmt) {
         sightBlocked = true;
         targetVisible = false;
-        return seen();
+        return;
     }
     // Eyes on the target's own point: nothing in between, and no direction to speak of.
     targetDirection = targetDistance > 1e-5f ? delta / targetDistance : transform().forward();
@@ -621,7 +634,7 @@ Perception AI::perceive() {
             sightBlocked = true;
             playerIsBehind = true;
             targetVisible = false;
-            return seen();
+            return;
         }
     }
     sightBlocked = lineBlocked(origin);
@@ -629,11 +642,10 @@ Perception AI::perceive() {
     if (!sightBlocked) {
         pursueTarget = targetIsLean();
         targetVisible = true;
-        return seen();
+        return;
     }
     listenToTarget(t);
     targetVisible = false;
-    return seen();
 }
 
 bool AI::dropStaleTarget() {

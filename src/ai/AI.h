@@ -180,6 +180,7 @@ private:
 
     // Running the nodes.
     engine::Routine Run(SoldierState node);
+    void takePost();  // come in: to the hunt, its route or its post
     void enter(SoldierState node);  // starts the node's routine
     Step step(SoldierState node);
     Step afterFight(SoldierState node);
@@ -197,6 +198,8 @@ private:
     Perception perceive();
     Perception lookAround();  // a watch's look: the sight range, the player's capsule, a foe picked
     Perception seen() const;
+    bool mindPlayer(float t);  // hears the player fire (true), or follows the lean
+    void look(float t);        // the sight test
     bool dropStaleTarget();
     bool listenToPlayer(float t, float distance);
     void followLean(float t, float distance);
