@@ -13,10 +13,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/UrlOpener.h"
-#include "platform/engine/input/Input.h"
-#include "platform/adnet/AdNetworks.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerInput.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/WeaponBehaviour.h"
 
@@ -27,38 +24,24 @@ using widgets::show;
 engine::Ref<LevelManager> LevelManager::Instence;
 
 void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
-    t.field("GameFinishpanel", &LevelManager::GameFinishpanel)
-        .field("Enemynum", &LevelManager::Enemynum)
+    t.base<MissionShell>()
         .field("Levels", &LevelManager::Levels)
         .field("PlayerPostion", &LevelManager::PlayerPostion)
         .field("Player", &LevelManager::Player)
-        .field("PauseScreen", &LevelManager::PauseScreen)
-        .field("SettingScreen", &LevelManager::SettingScreen)
         .field("RateUsScreen", &LevelManager::RateUsScreen)
-        .field("TotalGrenade", &LevelManager::TotalGrenade)
-        .field("TotalHealth", &LevelManager::TotalHealth)
-        .field("MobCanvas", &LevelManager::MobCanvas)
         .field("SniperLevels", &LevelManager::SniperLevels)
         .field("SniperPostion", &LevelManager::SniperPostion)
         .field("SniperWeapons", &LevelManager::SniperWeapons)
         .method("EnemyCount", &LevelManager::EnemyCount)
-        .method("Pause", &LevelManager::Pause)
-        .method("Resume", &LevelManager::Resume)
-        .method("SettingPanel", &LevelManager::SettingPanel)
-        .method("HealthIncrease", &LevelManager::HealthIncrease)
         .method("RateUS", &LevelManager::RateUS)
         .method("RateLater", &LevelManager::RateLater)
         .method("Restart", &LevelManager::Restart)
-        .method("QuitToMenu", &LevelManager::QuitToMenu)
-        .method("CloseSetting", &LevelManager::CloseSetting)
         .method("LossScoreData", &LevelManager::LossScoreData)
         .method("WinScoreData", &LevelManager::WinScoreData)
         .method("UnlockMIssion", &LevelManager::UnlockMIssion)
         .method("RateUsNow", &LevelManager::RateUsNow)
         .method("missionIndex", &LevelManager::missionIndex)
         .method("enemiesNeeded", &LevelManager::enemiesNeeded)
-        .method("outcomeDecided", &LevelManager::outcomeDecided)
-        .method("resultsShown", &LevelManager::resultsShown)
         // Before the player's weapons set themselves up: the sniper rifles must be in place.
         .executionOrder(-10);
 }
@@ -114,7 +97,10 @@ void showBannersAtResults() {
 
 }  // namespace
 
-void LevelManager::onCreated() { Instence = this; }
+void LevelManager::onCreated() {
+    Instence = this;
+    MissionShell::onCreated();
+}
 
 void LevelManager::onFirstFrame() {
     runtime().time().timeScale = 1.0f;
@@ -194,45 +180,14 @@ void LevelManager::checkDefeat() {
     kit::PlayerCharacter* pc = kit::PlayerCharacter::Instance.get();
     // Both ladders: a fallen player loses a sniper mission as an assault one.
     if (!g || (!g->isAssault && !g->isSniper) || !pc || pc->hitPoints >= 1) return;
-    outcome_ = Outcome::Loss;
-    outcomeTime_ = time().time;
-    invoke("LossScoreData", kLossDelay);
+    decide(Outcome::Loss, "LossScoreData", kLossDelay);
     pc->hitPoints = 100;
     show(level_, false);
 }
 
-// Escape, P, a pad's Start or a phone's Back: pause, and back out of the pause screen
-// (an ad on screen has it).
-void LevelManager::backKey() {
-    auto* input = runtime().findSystem<engine::Input>();
-    if (!input || !(input->backPressed() || input->pausePressed()) || resultsShown_) return;
-    if (adnet::AdNetworks::of(runtime()).showingAd()) return;
-    if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
-    else if (PauseScreen && PauseScreen->activeSelf()) Resume();
-    else if (!RateUsScreen || !RateUsScreen->activeSelf()) Pause();
-}
+bool LevelManager::mayPause() const { return !RateUsScreen || !RateUsScreen->activeSelf(); }
 
-// At the results the controls are done: the pointer goes back to the panel's buttons.
-void LevelManager::endPlayerInput() {
-    if (auto* pc = kit::PlayerCharacter::Instance.get())
-        if (auto* input = pc->input.get()) {
-            input->inputEnabled = false;
-            input->clear();
-        }
-}
-
-void LevelManager::refreshLabels() {
-    const int health = GlobalValue::TotalHealth();
-    if (health != shownHealth_ && TotalHealth) {
-        shownHealth_ = health;
-        TotalHealth->text = std::to_string(health);
-    }
-    const int grenades = GlobalValue::TotalGernades();
-    if (grenades != shownGrenades_ && TotalGrenade) {
-        shownGrenades_ = grenades;
-        TotalGrenade->text = std::to_string(grenades);
-    }
-}
+void LevelManager::countKill(kit::NPCDamage&) { EnemyCount(); }
 
 void LevelManager::EnemyCount() {
     // The first outcome stands: kills after a win or a loss is on its way change nothing.
@@ -240,19 +195,15 @@ void LevelManager::EnemyCount() {
     GamesManeger* g = game();
     if (!g || (!g->isAssault && !g->isSniper)) return;
     ++Enemynum;
-    if (Enemynum >= enemiesNeeded()) {
-        outcome_ = Outcome::Win;
-        outcomeTime_ = time().time;
+    if (Enemynum >= enemiesNeeded() && decide(Outcome::Win, "WinScoreData", kWinDelay)) {
         // From here the win is the player's, even if the scene or the game goes.
         winReward_ = GameFinish::missionReward(true);
         engine::Log::info("Mission won: the results follow in " + std::to_string(int(kWinDelay)) + " s");
-        invoke("WinScoreData", kWinDelay);
     }
 }
 
 void LevelManager::LossScoreData() {
-    if (resultsShown_) return;
-    resultsShown_ = true;
+    if (!beginResults()) return;
     show(MobCanvas, false);
     if (auto* g = game()) {
         g->IsLoss = true;
@@ -269,8 +220,7 @@ void LevelManager::LossScoreData() {
 }
 
 void LevelManager::WinScoreData() {
-    if (resultsShown_) return;
-    resultsShown_ = true;
+    if (!beginResults()) return;
     // The results panel reads the outcome on its first frame: the flags go first.
     if (auto* g = game()) {
         g->IsLoss = false;
@@ -339,8 +289,7 @@ void LevelManager::RateLater() {
 }
 
 void LevelManager::Pause() {
-    show(PauseScreen, true);
-    show(MobCanvas, false);
+    MissionShell::Pause();
     if (auto* a = ads()) {
         a->ShowBanner();
         a->ChangebannerPosition(3);
@@ -351,17 +300,12 @@ void LevelManager::Pause() {
 }
 
 void LevelManager::Resume() {
-    show(PauseScreen, false);
-    show(MobCanvas, true);
+    MissionShell::Resume();
     if (auto* a = ads()) {
         a->HideBanner();
         a->HideBannerRactangular();
     }
 }
-
-void LevelManager::SettingPanel() { show(SettingScreen, true); }
-
-void LevelManager::CloseSetting() { show(SettingScreen, false); }
 
 void LevelManager::Restart() {
     if (auto* g = game()) g->LoadLevel();
@@ -372,12 +316,7 @@ void LevelManager::QuitToMenu() {
         a->HideBanner();
         a->HideBannerRactangular();
     }
-    if (auto* g = game()) g->ISGamePlay = false;
-    runtime().loadScene("Mainmenu");
-}
-
-void LevelManager::HealthIncrease() {
-    if (auto* pc = kit::PlayerCharacter::Instance.get()) pc->UseHealthPack();
+    MissionShell::QuitToMenu();
 }
 
 bool LevelManager::claimWinReward() {
@@ -400,6 +339,7 @@ void LevelManager::onLeaving() { settleWin(); }
 void LevelManager::onDestroyed() {
     settleWin();
     if (Instence.get() == this) Instence.reset();
+    MissionShell::onDestroyed();
 }
 
 }  // namespace sortie
