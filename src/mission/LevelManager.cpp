@@ -5,6 +5,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/GamesManeger.h"
+#include "core/Ladder.h"
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
 #include "mission/GameFinish.h"
@@ -51,41 +52,6 @@ namespace {
 AdsManager* ads() { return AdsManager::Instence.get(); }
 GamesManeger* game() { return GamesManeger::Instance.get(); }
 
-// The ladder a mission belongs to, with the stored values that walk it.
-struct Ladder {
-    std::vector<GamesManeger::GamesMission>* table = nullptr;
-    int (*current)() = nullptr;
-    void (*setCurrent)(int) = nullptr;
-    int (*furthest)() = nullptr;
-    void (*setFurthest)(int) = nullptr;
-    const std::string* unlockPrefix = nullptr;
-    const char* what = "";
-};
-
-Ladder ladder() {
-    GamesManeger* g = game();
-    if (!g) return {};
-    if (g->isAssault)
-        return {&g->gamesMission,          &GlobalValue::Assaultmission,     &GlobalValue::Assaultmission,
-                &GlobalValue::TempAssaultmission, &GlobalValue::TempAssaultmission,
-                &GlobalValue::AssultsMissionsunlock, "Assaultmission"};
-    if (g->isSniper)
-        return {&g->SniperMission,         &GlobalValue::Snipermission,      &GlobalValue::Snipermission,
-                &GlobalValue::TempSnipermission, &GlobalValue::TempSnipermission,
-                &GlobalValue::SniperMissionsunlock, "Snipermission"};
-    return {};
-}
-
-// The stored mission of a ladder; a value outside its table plays entry 0 and is stored so,
-// so the results and the unlock see the mission that was played.
-int storedMission(const Ladder& l) {
-    if (!l.table || l.table->empty()) return 0;
-    int stored = l.current();
-    int index = widgets::storedIndex(stored, l.table->size(), l.what);
-    if (index != stored) l.setCurrent(index);
-    return index;
-}
-
 void showBannersAtResults() {
     if (auto* a = ads()) {
         a->ShowBanner();
@@ -121,8 +87,8 @@ bool LevelManager::inSniperMission() const {
 }
 
 int LevelManager::enemiesNeeded() const {
-    Ladder l = ladder();
-    if (!l.table || l.table->empty()) return 0;
+    const Ladder l = Ladder::played();
+    if (l.empty()) return 0;
     return (*l.table)[size_t(widgets::storedIndex(mission_, l.table->size(), l.what))].NoofEnemy;
 }
 
@@ -132,7 +98,7 @@ void LevelManager::ActivateLevel() {
     // The lock marks as stored, as the picker reads them: a replay from here must not
     // unlock again what is open already.
     if (auto* g = game()) g->readUnlockMarks();
-    mission_ = storedMission(ladder());
+    mission_ = Ladder::played().storedMission();
     auto& levels = sniper ? SniperLevels : Levels;
     auto& starts = sniper ? SniperPostion : PlayerPostion;
     const char* levelWhat = sniper ? "sniper level" : "level";
@@ -242,10 +208,10 @@ void LevelManager::UnlockMIssion() {
     // Once per won mission, whoever asks first: the timer, a quit or a trip to the background.
     if (!won() || unlockDone_) return;
     unlockDone_ = true;
-    Ladder l = ladder();
-    if (!l.table || l.table->empty()) return;
+    const Ladder l = Ladder::played();
+    if (l.empty()) return;
     auto& table = *l.table;
-    const int c = storedMission(l);
+    const int c = l.storedMission();
     if (table[size_t(c)].missionnum >= int(table.size()) - 1) return;
     auto& next = table[size_t(c) + 1];
     const bool unlock = next.isLock;
