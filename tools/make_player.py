@@ -39,7 +39,7 @@ HANDLING = {
     "Viper X": dict(clip=30, fov=46, sound="shot_rifle"),
     # Sniper rifles aim through their scopes (first person even from over the shoulder).
     "Longshot 700": dict(clip=5, fov=18, sound="shot_sniper", semi=True),
-    "Hawkeye SR": dict(clip=10, fov=22, sound="shot_sniper", semi=True),
+    "Hawkeye SR": dict(clip=10, fov=24, sound="shot_sniper", semi=True),
     "Nightfall .50": dict(clip=5, fov=14, sound="shot_sniper", semi=True),
 }
 
