@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "level/PropRecipe.h"
 #include "platform/engine/Content.h"
 
 namespace sortie {
@@ -202,14 +203,8 @@ std::vector<Token> tokenize(const std::string& raw, const std::string& file, int
 }
 
 const char* const kPieceKinds[] = {"box", "wall", "building", "cover", "ramp", "road", "water", "ground"};
-const char* const kProps[] = {"crate", "barrel", "container", "car", "truck", "tree", "pine", "rock",
-                              "pole", "tent", "tower", "tank", "fence", "sandbags", "supply"};
 
-bool isProp(const std::string& k) {
-    for (const char* p : kProps)
-        if (k == p) return true;
-    return false;
-}
+bool isProp(const std::string& k) { return PropRecipe::find(k) != nullptr; }
 
 void air(Line& l, LevelAir& a) {
     const std::string& preset = l.word(0, "preset");
