@@ -106,9 +106,9 @@ int storedMission(const Ladder& l) {
 void showBannersAtResults() {
     if (auto* a = ads()) {
         a->ShowBanner();
-        a->ChangebannerPosition(2);
+        a->ChangebannerPosition(AdsManager::BannerPosition::TopLeft);
         a->ShowBannerRactanguler();
-        a->ChangeRactangularbannerPosition(1);
+        a->ChangeRactangularbannerPosition(AdsManager::RectanglePosition::BottomLeft);
     }
 }
 
@@ -343,9 +343,9 @@ void LevelManager::Pause() {
     show(MobCanvas, false);
     if (auto* a = ads()) {
         a->ShowBanner();
-        a->ChangebannerPosition(3);
+        a->ChangebannerPosition(AdsManager::BannerPosition::TopRight);
         a->ShowBannerRactanguler();
-        a->ChangeRactangularbannerPosition(2);
+        a->ChangeRactangularbannerPosition(AdsManager::RectanglePosition::BottomRight);
         a->ShowfullScreenADMob();
     }
 }
