@@ -1,6 +1,7 @@
 #include "level/PropRecipe.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace sortie {
 
@@ -12,6 +13,15 @@ constexpr const char* kSphere = "primitive:sphere";
 
 // Legs, wheels and posts stand at the four (or six) corners: x alternates, z steps.
 float side(int i, float x) { return i % 2 ? x : -x; }
+
+// A trunk standing on the ground (a cylinder is drawn about its centre) under round crowns.
+struct Crown {
+    Vec3 centre, size;
+};
+void tree(PropDrawing& s, Vec3 trunk, const char* crown, const char* leaves, std::initializer_list<Crown> crowns) {
+    s.part("Trunk", kCylinder, {0, trunk.y, 0}, trunk, "bark");
+    for (const Crown& c : crowns) s.part(crown, kSphere, c.centre, c.size, leaves);
+}
 
 const PropRecipe kRecipes[] = {
     {"crate", {1.2f, 1.2f, 1.2f}, [](PropDrawing& s) { s.part("Crate", kCube, {0, s.box.y / 2, 0}, s.box, "crate"); }},
@@ -44,17 +54,14 @@ const PropRecipe kRecipes[] = {
      }},
     {"tree", {0.55f, 4, 0.55f},
      [](PropDrawing& s) {
-         s.part("Trunk", kCylinder, {0, 1.6f, 0}, {0.45f, 1.6f, 0.45f}, "bark");
-         s.part("Crown", kSphere, {0, 4.2f, 0}, {3.6f, 3.2f, 3.6f}, "leaves");
-         s.part("Crown", kSphere, {0.6f, 5.2f, 0.3f}, {2.4f, 2.2f, 2.4f}, "leaves");
+         tree(s, {0.45f, 1.6f, 0.45f}, "Crown", "leaves",
+              {{{0, 4.2f, 0}, {3.6f, 3.2f, 3.6f}}, {{0.6f, 5.2f, 0.3f}, {2.4f, 2.2f, 2.4f}}});
      },
      nullptr, Footing::Trunk},
     {"pine", {0.55f, 4, 0.55f},
      [](PropDrawing& s) {
-         s.part("Trunk", kCylinder, {0, 1.5f, 0}, {0.4f, 1.5f, 0.4f}, "bark");
-         s.part("Needles", kSphere, {0, 3.2f, 0}, {3.2f, 2.6f, 3.2f}, "needles");
-         s.part("Needles", kSphere, {0, 4.9f, 0}, {2.3f, 2.2f, 2.3f}, "needles");
-         s.part("Needles", kSphere, {0, 6.3f, 0}, {1.3f, 1.8f, 1.3f}, "needles");
+         tree(s, {0.4f, 1.5f, 0.4f}, "Needles", "needles",
+              {{{0, 3.2f, 0}, {3.2f, 2.6f, 3.2f}}, {{0, 4.9f, 0}, {2.3f, 2.2f, 2.3f}}, {{0, 6.3f, 0}, {1.3f, 1.8f, 1.3f}}});
      },
      nullptr, Footing::Trunk},
     {"rock", {2.2f, 1.3f, 1.9f},
