@@ -146,11 +146,11 @@ void MissionBot::senseTarget(Frame& f, const kit::PlayerCharacter& pc) {
         const Vec3 chest = f.target->position() + Vec3(0, kChestHeight, 0);
         // Both are angles: a far soldier is harder to keep under the crosshair than a near one.
         const float reach = glm::length(chest - f.eye) * glm::radians(1.0f);
-        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * kWobbleRate.x), kWobbleUp * std::sin(t * kWobbleRate.y + 1.0f),
-                                              std::sin(t * kWobbleRate.z + 2.0f));
+        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * kWobbleRate.x), kWobbleUp * std::sin(t * kWobbleRate.y + kWobblePhase.y),
+                                              std::sin(t * kWobbleRate.z + kWobblePhase.z));
         f.aimPoint = chest + (aimSlop_ + wobble) * reach;
     }
-    f.dist = f.hasTarget ? glm::length(f.aimPoint - f.eye) : 1e9f;
+    f.dist = f.hasTarget ? glm::length(f.aimPoint - f.eye) : kFar;
     const bool underFire = f.now - pc.lastHitTime < kUnderFireFor;
     f.inReach = f.hasTarget && (f.dist < kEngageRange * kReachOverEngage || underFire || mode_ == Mode::Hold);
     f.fighting = f.hasTarget && visible_ && f.now >= seenSince_ + reactionTime;
@@ -234,7 +234,7 @@ void MissionBot::turn(Frame& f, engine::Input& in, const kit::Look& look) {
     Vec3 toAim = lookAt - f.eye;
     f.yawErr = flatAngle(f.forward, toAim);
     f.pitchErr = pitchOf(toAim) - pitchOf(f.forward);
-    if (!f.hasTarget || !visible_) f.pitchErr = -pitchOf(f.forward) * 0.5f;  // level the view while walking
+    if (!f.hasTarget || !visible_) f.pitchErr = -pitchOf(f.forward) * kLevelGain;  // level the view while walking
     const float maxTurn = turnRate * time().deltaTime;
     float turnYaw = std::clamp(f.yawErr * kTurnGain, -maxTurn, maxTurn);
     float turnPitch = std::clamp(f.pitchErr * kTurnGain, -maxTurn, maxTurn);
@@ -637,7 +637,7 @@ bool MissionBot::isMarksman(const kit::NPCRecord& npc) {
 int MissionBot::seenBy(Vec3 spot, engine::PhysicsWorld& physics) const {
     int n = 0;
     for (const Threat& t : threats_)
-        if (!physics.linecast(t.eye, spot + Vec3(0, 1.5f, 0), engine::QueryFilter(kit::layers::kWorldMask, true))) ++n;
+        if (!physics.linecast(t.eye, spot + Vec3(0, kHeadHeight, 0), engine::QueryFilter(kit::layers::kWorldMask, true))) ++n;
     return n;
 }
 
@@ -645,10 +645,10 @@ Vec3 MissionBot::throwLanding(Vec3 eye, Vec3 forward, const kit::WeaponBehaviour
     // The throw as the weapons component makes it, stepped until it meets the world.
     auto& physics = runtime().system<engine::PhysicsWorld>();
     const Vec3 gravity = physics.gravity();
-    Vec3 p = eye + forward * 0.5f, v = forward * grenade.throwSpeed + Vec3(0, grenade.throwUp, 0);
+    Vec3 p = eye + forward * kThrowFromEye, v = forward * grenade.throwSpeed + Vec3(0, grenade.throwUp, 0);
     const engine::QueryFilter world(kit::layers::kWorldMask, true);
-    for (int i = 0; i < 60; ++i) {
-        const float dt = 0.05f;
+    for (int i = 0; i < kThrowSteps; ++i) {
+        const float dt = kThrowStep;
         Vec3 next = p + v * dt + 0.5f * gravity * dt * dt;
         v += gravity * dt;
         engine::RaycastHit hit;
@@ -666,18 +666,18 @@ Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::Na
     const bool known = !threats_.empty();
     if (known) centre /= float(threats_.size());
     Vec3 best = feet;
-    float bestScore = 1e30f;
-    for (int i = 0; i < 16; ++i) {
-        float a = float(i) * 22.5f;
-        for (float r : {3.0f, 6.0f, 10.0f, 15.0f}) {
+    float bestScore = kNoScore;
+    for (int i = 0; i < kCoverDirections; ++i) {
+        float a = float(i) * kCoverStepDeg;
+        for (float r : kCoverRings) {
             Vec3 p = feet + Vec3(std::sin(glm::radians(a)) * r, 0, std::cos(glm::radians(a)) * r);
             Vec3 onMesh;
-            if (!nav.samplePosition(p, 1.5f, onMesh)) continue;
-            float score = glm::length(onMesh - feet) + 30.0f * float(seenBy(onMesh, physics));
+            if (!nav.samplePosition(p, kCoverSnap, onMesh)) continue;
+            float score = glm::length(onMesh - feet) + kSeenCost * float(seenBy(onMesh, physics));
             if (known) {
                 Vec3 was = feet - centre, will = onMesh - centre;
                 was.y = will.y = 0;
-                score += 1.5f * std::max(0.0f, glm::length(was) - glm::length(will));
+                score += kForwardCost * std::max(0.0f, glm::length(was) - glm::length(will));
             }
             if (score < bestScore) {
                 bestScore = score;
@@ -690,10 +690,10 @@ Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::Na
 
 Vec3 MissionBot::searchPoint(Vec3 feet, engine::NavigationWorld& nav) {
     // Nobody in sight and nobody known: sweep the level in wide steps.
-    for (int tries = 0; tries < 8; ++tries) {
-        Vec3 p = feet + Vec3(engine::Random::range(-25.0f, 25.0f), 0, engine::Random::range(-25.0f, 25.0f));
+    for (int tries = 0; tries < kSearchTries; ++tries) {
+        Vec3 p = feet + Vec3(engine::Random::range(-kSearchStep, kSearchStep), 0, engine::Random::range(-kSearchStep, kSearchStep));
         Vec3 onMesh;
-        if (nav.samplePosition(p, 4.0f, onMesh)) return onMesh;
+        if (nav.samplePosition(p, kSearchSnap, onMesh)) return onMesh;
     }
     return feet;
 }

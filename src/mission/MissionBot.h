@@ -133,6 +133,8 @@ private:
     // Aim, trigger and stick.
     static constexpr engine::Vec3 kWobbleRate{1.7f, 2.3f, 1.1f};  // radians a second of the drift, per axis
     static constexpr float kWobbleUp = 0.6f;          // the drift is flatter up and down than across
+    static constexpr engine::Vec3 kWobblePhase{0.0f, 1.0f, 2.0f};  // radians: the axes drift out of step
+    static constexpr float kLevelGain = 0.5f;         // of the view's tilt levelled each frame while walking
     static constexpr double kUnderFireFor = 2.0;      // seconds a hit counts as being under fire
     static constexpr float kReachOverEngage = 1.3f;   // shoots out to this much past the engage range
     static constexpr double kPackEvery = 2.0;         // seconds between med kits
@@ -203,6 +205,20 @@ private:
     static constexpr float kLeastSide = 0.1f;         // a sidestep shorter than this keeps the last
     static constexpr float kSidestepSpeed = 0.6f;     // of the stick
     static constexpr double kSidestepTime = 0.5;      // seconds
+    // Falling back, sweeping, throwing.
+    static constexpr int kCoverDirections = 16;       // round us, this many degrees apart:
+    static constexpr float kCoverStepDeg = 22.5f;
+    static constexpr float kCoverRings[] = {3.0f, 6.0f, 10.0f, 15.0f};  // metres out
+    static constexpr float kCoverSnap = 1.5f;         // metres a spot may be off the mesh
+    static constexpr float kSeenCost = 30.0f;         // metres a spot is worth less for each soldier who sees it
+    static constexpr float kForwardCost = 1.5f;       // and for each metre it takes us toward them
+    static constexpr float kHeadHeight = 1.5f;        // metres: what a soldier must not see, above our feet
+    static constexpr int kSearchTries = 8;            // spots tried for a sweep
+    static constexpr float kSearchStep = 25.0f;       // metres either way a sweep goes
+    static constexpr float kSearchSnap = 4.0f;        // metres a spot may be off the mesh
+    static constexpr float kThrowFromEye = 0.5f;      // metres in front of the eyes a throw leaves
+    static constexpr int kThrowSteps = 60;            // steps of the arc judged
+    static constexpr float kThrowStep = 0.05f;        // seconds a step
 
     engine::Ref<LevelManager> level_;
     engine::Ref<MatchManager> match_;  // in the bot match, the match manager instead
