@@ -94,7 +94,7 @@ AutoplayResult playMission(engine::Runtime& runtime, const AutoplayOptions& opti
         return r;
     }
     GamesManeger* game = GamesManeger::Instance.get();
-    LevelManager* lm = LevelManager::Instence.get();
+    LevelManager* lm = MissionShell::liveAs<LevelManager>();
     if (!game || !lm) {
         r.outcome = "error";
         r.error = "the gameplay scene has no game manager or mission manager";
@@ -106,7 +106,7 @@ AutoplayResult playMission(engine::Runtime& runtime, const AutoplayOptions& opti
     r.outcome = "timeout";
     while (!runtime.quitRequested()) {
         runtime.stepFrame();
-        lm = LevelManager::Instence.get();
+        lm = MissionShell::liveAs<LevelManager>();
         if (!lm) {
             r.outcome = "error";
             r.error = "the gameplay scene went away";
@@ -160,10 +160,10 @@ AutoplayResult playMatch(engine::Runtime& runtime, const AutoplayOptions& option
     }
     const double start = runtime.time().time;
     r.outcome = "timeout";
-    MatchManager* mm = MatchManager::Instence.get();
+    MatchManager* mm = MissionShell::liveAs<MatchManager>();
     while (mm && !runtime.quitRequested()) {
         runtime.stepFrame();
-        mm = MatchManager::Instence.get();
+        mm = MissionShell::liveAs<MatchManager>();
         if (!mm) break;
         if (mm->resultsShown()) {
             r.outcome = mm->won() ? "win" : "loss";

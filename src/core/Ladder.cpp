@@ -8,13 +8,13 @@ namespace sortie {
 Ladder Ladder::assault(GamesManeger& g) {
     return {&g.gamesMission,           &GlobalValue::Assaultmission,     &GlobalValue::Assaultmission,
             &GlobalValue::TempAssaultmission, &GlobalValue::TempAssaultmission, &GlobalValue::AssultsMissionsunlock,
-            "Assaultmission",           "TempAssaultmission"};
+            "Assaultmission",           "TempAssaultmission", true};
 }
 
 Ladder Ladder::sniper(GamesManeger& g) {
     return {&g.SniperMission,          &GlobalValue::Snipermission,      &GlobalValue::Snipermission,
             &GlobalValue::TempSnipermission, &GlobalValue::TempSnipermission, &GlobalValue::SniperMissionsunlock,
-            "Snipermission",            "TempSnipermission"};
+            "Snipermission",            "TempSnipermission", false};
 }
 
 Ladder Ladder::of(GamesManeger& g, GamesManeger::Modestype mode) {
@@ -34,11 +34,14 @@ Ladder Ladder::played() {
     return {};
 }
 
+int Ladder::currentMission() const {
+    return empty() ? 0 : widgets::storedIndex(current(), table->size(), what);
+}
+
 int Ladder::storedMission() const {
     if (empty()) return 0;
-    const int stored = current();
-    const int index = widgets::storedIndex(stored, table->size(), what);
-    if (index != stored) setCurrent(index);
+    const int index = currentMission();
+    if (index != current()) setCurrent(index);
     return index;
 }
 

@@ -17,6 +17,7 @@ struct Ladder {
     const std::string* unlockPrefix = nullptr;
     const char* what = "";          // the stored names, for the warnings
     const char* furthestWhat = "";
+    bool isAssault = false;  // the assault ladder (its wins pay diamonds)
 
     static Ladder assault(GamesManeger& g);
     static Ladder sniper(GamesManeger& g);
@@ -26,6 +27,9 @@ struct Ladder {
     static Ladder played();
 
     bool empty() const { return !table || table->empty(); }
+    // The stored mission as a place in the table (entry 0 when out of it); the store is
+    // left as it is.
+    int currentMission() const;
     // The stored mission; a value outside the table plays entry 0 and is stored so, so
     // the results and the unlock see the mission that was played.
     int storedMission() const;

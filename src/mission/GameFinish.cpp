@@ -6,6 +6,7 @@
 #include "ads/AdsManager.h"
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
+#include "core/Ladder.h"
 #include "menu/MenuWidgets.h"
 #include "mission/LevelManager.h"
 #include "mission/MatchManager.h"
@@ -35,8 +36,8 @@ void GameFinish::reflect(engine::TypeBuilder<GameFinish>& t) {
 namespace {
 void addLoadLevel(const engine::Ref<engine::GameObject>& next) {
     // After a lost bot match the restart plays the match again, not a mission.
-    if (MatchManager::Instence) {
-        engine::Ref<MatchManager> match = MatchManager::Instence;
+    if (auto* live = MissionShell::liveAs<MatchManager>()) {
+        engine::Ref<MatchManager> match(live);
         widgets::addAction(next, [match] {
             if (match) match->Restart();
         });
@@ -50,13 +51,11 @@ void addLoadLevel(const engine::Ref<engine::GameObject>& next) {
 
 GameFinish::Reward GameFinish::missionReward(bool won) {
     Reward r;
-    GamesManeger* g = GamesManeger::Instance.get();
-    if (!won || !g || (!g->isAssault && !g->isSniper)) return r;
-    r.assault = g->isAssault;
-    auto& table = r.assault ? g->gamesMission : g->SniperMission;
-    if (table.empty()) return r;
-    const int stored = r.assault ? GlobalValue::Assaultmission() : GlobalValue::Snipermission();
-    const auto& m = table[size_t(widgets::storedIndex(stored, table.size(), r.assault ? "Assaultmission" : "Snipermission"))];
+    if (!won) return r;
+    const Ladder ladder = Ladder::played();
+    r.assault = ladder.isAssault;
+    if (ladder.empty()) return r;
+    const auto& m = (*ladder.table)[size_t(ladder.currentMission())];
     r.xp = m.Xp;
     r.coins = m.Coins;
     r.paid = true;
@@ -91,7 +90,7 @@ void GameFinish::onFirstFrame() {
     GamesManeger* g = GamesManeger::Instance.get();
     // The manager took the won mission's pay when the win was decided: an unlock that ran
     // before these results (a trip to the background) has moved the stored mission on.
-    LevelManager* lm = LevelManager::Instence.get();
+    LevelManager* lm = MissionShell::liveAs<LevelManager>();
     const Reward reward = g && g->isWin && lm && lm->won() ? lm->winReward() : missionReward(g && g->isWin);
     // The balance before this screen's payout, also when the pay went in ahead of it.
     const bool paidAhead = reward.paid && reward.assault && lm && lm->won() && lm->winRewardPaid();
@@ -113,7 +112,7 @@ void GameFinish::onFirstFrame() {
     }
     // A mission's win is paid once: by these results, or by the manager when the scene
     // went before they showed.
-    if (!reward.paid || !LevelManager::Instence || LevelManager::Instence->claimWinReward()) payReward(reward);
+    if (!reward.paid || !lm || lm->claimWinReward()) payReward(reward);
     setText(PlayerName, GlobalValue::playername());
     setText(PLayerLevel, std::to_string(GlobalValue::playerlevel()));
     setText(PlayerXp, std::to_string(GlobalValue::playerscore()));

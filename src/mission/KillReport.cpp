@@ -29,9 +29,13 @@ void KillReport::stopListening(const KillReceiver& receiver) {
     if (listener().receiver == &receiver) listener() = {};
 }
 
-void KillReport::report(kit::NPCDamage& dying, const kit::DamageInfo&) {
+KillReceiver* KillReport::receiver() {
     const Listener& l = listener();
-    if (l.receiver && l.owner) l.receiver->countKill(dying);
+    return l.owner ? l.receiver : nullptr;
+}
+
+void KillReport::report(kit::NPCDamage& dying, const kit::DamageInfo&) {
+    if (KillReceiver* r = receiver()) r->countKill(dying);
 }
 
 }  // namespace sortie

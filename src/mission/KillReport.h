@@ -30,6 +30,8 @@ public:
     static void listen(const engine::Object& owner, KillReceiver& receiver);
     // Stops `receiver`, unless another took over since.
     static void stopListening(const KillReceiver& receiver);
+    // The receiver listening now; none once its object is gone.
+    static KillReceiver* receiver();
     // One soldier died: the receiver listening counts it; with none, nothing is counted.
     static void report(kit::NPCDamage& dying, const kit::DamageInfo& blow);
 };

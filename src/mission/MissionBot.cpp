@@ -5,8 +5,7 @@
 
 #include "core/GlobalValue.h"
 #include "mission/AutoplaySystem.h"
-#include "mission/LevelManager.h"
-#include "mission/MatchManager.h"
+#include "mission/MissionShell.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -95,8 +94,7 @@ float MissionBot::hitPoints() const {
 }
 
 void MissionBot::onFirstFrame() {
-    if (auto* lm = LevelManager::Instence.get()) shell_ = lm;
-    else if (auto* mm = MatchManager::Instence.get()) shell_ = mm;
+    if (auto* shell = MissionShell::live()) shell_ = shell;
     input_ = &runtime().system<engine::Input>();
     if (auto* p = kit::PlayerCharacter::Instance.get()) player_ = p;
     if (player_ && player_->weaponObj) weapons_ = player_->weaponObj->getComponentInChildren<kit::PlayerWeapons>(true);

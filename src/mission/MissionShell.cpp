@@ -37,6 +37,8 @@ void MissionShell::onCreated() { KillReport::listen(*this, *this); }
 
 void MissionShell::onDestroyed() { KillReport::stopListening(*this); }
 
+MissionShell* MissionShell::live() { return dynamic_cast<MissionShell*>(KillReport::receiver()); }
+
 bool MissionShell::decide(Outcome o, const char* method, float delay) {
     if (outcomeDecided()) return false;
     outcome_ = o;

@@ -25,6 +25,11 @@ class MissionShell : public engine::Component, public KillReceiver {
     // The live manager is the one the kill report tells.
     void onCreated() override;
     void onDestroyed() override;
+    // The scene's live manager (the kill report's receiver); none between scenes.
+    // `liveAs` gives it only when it is a `T`.
+    static MissionShell* live();
+    template <class T>
+    static T* liveAs() { return dynamic_cast<T*>(live()); }
 
     // Buttons of the gameplay interface.
     virtual void Pause();

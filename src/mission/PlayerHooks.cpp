@@ -6,7 +6,6 @@
 #include "core/GamesManeger.h"
 #include "core/GlobalValue.h"
 #include "menu/Setting.h"
-#include "mission/LevelManager.h"
 #include "mission/MatchManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -41,9 +40,8 @@ void PlayerHooks::install() {
 PlayerHooks::Play PlayerHooks::livePlay() {
     // The flags can name a manager this scene lacks (isAssault is never cleared; neither flag
     // is set when the picker never ran), so the live manager decides.
-    if (LevelManager::Instence.alive()) return Play::Mission;
-    if (MatchManager::Instence.alive()) return Play::Match;
-    return Play::None;
+    if (!MissionShell::live()) return Play::None;
+    return MissionShell::liveAs<MatchManager>() ? Play::Match : Play::Mission;
 }
 
 bool PlayerHooks::sniperMission() {
@@ -64,8 +62,8 @@ void PlayerHooks::useHealthPack(kit::PlayerCharacter& player) {
 
 void PlayerHooks::afterHealthRegeneration(kit::PlayerCharacter& player) {
     // In a mission the player's own bar shows the hit points; the match sends them to its own.
-    if (livePlay() == Play::Match) {
-        if (auto* bar = MatchManager::Instence->HeathSlider.get()) bar->setValueWithoutNotify(player.hitPoints);
+    if (auto* match = MissionShell::liveAs<MatchManager>()) {
+        if (auto* bar = match->HeathSlider.get()) bar->setValueWithoutNotify(player.hitPoints);
         return;
     }
     if (auto* bar = player.healthSlider.get()) bar->setValueWithoutNotify(player.hitPoints);
@@ -106,7 +104,7 @@ void PlayerHooks::grenadeThrowStarted(kit::PlayerWeapons&) {
 
 void PlayerHooks::weaponsLateFrame(kit::PlayerWeapons& weapons) {
     // In the match the rig follows the camera only while the spawned player is there.
-    if (livePlay() == Play::Match && !MatchManager::Instence->playerSpawn) return;
+    if (auto* match = MissionShell::liveAs<MatchManager>(); match && !match->playerSpawn) return;
     if (engine::Camera* cam = engine::Camera::main()) weapons.transform().setPosition(cam->transform().position());
 }
 

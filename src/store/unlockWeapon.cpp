@@ -32,8 +32,8 @@ void unlockWeapon::UpdateData() {
     const bool sniper = !match && PlayerHooks::sniperMission();
     const std::string& prefix = sniper ? GlobalValue::unlockSniperweapon : GlobalValue::unlockAssaultweapon;
     engine::GameObject* player = nullptr;
-    if (match) player = MatchManager::Instence->playerSpawn.get();
-    else if (LevelManager::Instence) player = LevelManager::Instence->Player.get();
+    if (auto* m = MissionShell::liveAs<MatchManager>()) player = m->playerSpawn.get();
+    else if (auto* lm = MissionShell::liveAs<LevelManager>()) player = lm->Player.get();
     if (!player) {
         engine::Log::warning("Owned weapons: no player in this scene");
         return;
