@@ -159,8 +159,9 @@ def s09(L, m):  # Pylon: a power yard from a pylon's platform
         l.building(x + 12, z, 8, 12, 5)
     l.compound(0, 70, 200, 100, h=2.2, gates="sn", gate=10, mat="metal")
     targets(l, [(-20, 26, 180, "watch"), (30, 46, 190, "patrol"), (70, 86, 200, "watch"), (-60, 76, 170, "watch"), (0, 100, 180, "watch"), (40, 30, 180, "watch")], m["NoofEnemy"] + 2)
-    # A marksman on a storage tank who, once fired on, answers across the whole yard.
-    l.npc("Sniper", 30, 60, y=6, flags="watch", yaw=200, shootRange=200)
+    # A marksman on a storage tank who, once fired on, answers across the whole yard (a
+    # little slower on the trigger than a marksman's usual).
+    l.npc("Sniper", -20, 40, y=6, flags="watch", yaw=170, shootRange=200, delayShootTime=1.1)
     l.view(-56, 21, -124, 8, 20)
     return l
 
