@@ -8,7 +8,7 @@ target_link_options(sortie PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=0 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_sortie_drive,_sortie_widget_rect,_sortie_text,_sortie_allocations,_sortie_storage_failed
+  -sEXPORTED_FUNCTIONS=_main,_sortie_drive,_sortie_widget_rect,_sortie_text,_sortie_allocations,_sortie_storage_kept
   "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,ENV,UTF8ToString,addRunDependency,removeRunDependency"
   -lidbfs.js -lopenal
   "SHELL:--preload-file ${SORTIE_CONTENT_DIR_ON_DISK}@/content"
