@@ -190,7 +190,7 @@ class BrowserBuild(unittest.TestCase):
             p.tap('Dialogs/EnterName/Card/OK')
             self.assertTrue(p.pref('Player_Name', 'string').startswith('Guest'))
             self.assertTrue(p.active('SaveNotice/Strip'))
-            self.shot('web-not-kept.png')
+            self.shot_of(b, 'web-not-kept.png')
             log = p.ok(cmd='log')['lines']
             said = [line for line in log if 'will not keep the progress' in line]
             self.assertEqual(len(said), 1, said)
@@ -410,9 +410,10 @@ class BrowserBuild(unittest.TestCase):
             p.step(5.1)
             self.assertEqual(p.ok(cmd='scene')['name'], 'MainMenu')
             self.assertTrue(p.active('Dialogs/Privacy'))
-            self.shot_of(b, 'web-menu-740.png')
             p.tap('Dialogs/Privacy/Card/Accept')
             p.tap('Dialogs/EnterName/Card/OK')
+            p.step(0.5)
+            self.shot_of(b, 'web-menu-740.png')
             self.start_mission_one(p)
             p.step(1.0)
             self.shot_of(b, 'web-mission-740.png')
