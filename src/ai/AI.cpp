@@ -202,11 +202,12 @@ void AI::prepare() {
     if (auto* damage = getComponent<kit::NPCDamage>()) damage->prepare();
     if (auto* attack = getComponent<kit::NPCAttack>()) attack->prepare();
     if (heldFrames_.empty()) {
+        // Nodes: a watch or patrol with its fight, and the next node during a hand-over.
         heldFrames_.reserve(8);
         heldFrames_.push_back(SpawnNPC());
-        heldFrames_.push_back(StandWatch());
-        heldFrames_.push_back(Patrol());
-        heldFrames_.push_back(AttackTarget());
+        heldFrames_.push_back(Run(SoldierState::Watching));
+        heldFrames_.push_back(Run(SoldierState::Patrolling));
+        heldFrames_.push_back(Run(SoldierState::Attacking));
         heldFrames_.push_back(Shoot());
         heldFrames_.push_back(RotateTowardsRoutine(Vec3(0), 0, 0, false));
         heldFrames_.push_back(PlayFootSteps());
@@ -271,13 +272,13 @@ void AI::onEnabled() {
         if (!DamageComponent) contentError("has no NPCDamage: it cannot be hurt");
     }
     attackRangeAmt = attackRange;
-    setAnimState(0);
+    setAnimState(kit::AnimState::Still);
     setAiming(false);
-    setStance(0);
+    setStance(kit::Stance::Standing);
     if (!spawned) {
         stopAllRoutines();
         footstepRoutine_ = yawRoutine_ = {};
-        startRoutine(SpawnNPC());
+        enter(SoldierState::Spawning);
     }
 }
 
@@ -304,26 +305,75 @@ void AI::onFirstFrame() {
     }
 }
 
-void AI::setAnimState(int state) {
-    if (AnimController && animStateId_ >= 0) AnimController->setParameter(animStateId_, float(state));
+void AI::setAnimState(kit::AnimState state) {
+    if (AnimController && animStateId_ >= 0) AnimController->setParameter(animStateId_, float(int(state)));
 }
 
 void AI::setAiming(bool on) {
     if (AnimController && aimingId_ >= 0) AnimController->setParameter(aimingId_, on ? 1.f : 0.f);
 }
 
-void AI::setStance(int stance) {
-    if (AnimController && stanceId_ >= 0) AnimController->setParameter(stanceId_, float(stance));
+void AI::setStance(kit::Stance stance) {
+    if (AnimController && stanceId_ >= 0) AnimController->setParameter(stanceId_, float(int(stance)));
 }
 
-void AI::startSpawn() { startRoutine(SpawnNPC()); }
+// ---------------------------------------------------------------------------
+// Running the nodes
+
+void AI::startSpawn() { enter(SoldierState::Spawning); }
+
+void AI::enter(SoldierState node) {
+    if (node == SoldierState::Spawning) startRoutine(SpawnNPC());
+    else startRoutine(Run(node));
+}
+
+Routine AI::Run(SoldierState node) {
+    for (;;) {
+        // At the level's start a fight holds for a second: the player is still coming in.
+        if (node == SoldierState::Attacking && time().timeSinceLevelLoad() < 1) co_await WaitSeconds{1};
+        state_ = node;
+        Step next = step(node);
+        if (next.then == Step::Then::Fight) {
+            ++engagements_;
+            co_await AttackTarget();
+            state_ = node;
+            next = afterFight(node);
+        } else if (next.then == Step::Then::Shoot) {
+            co_await Shoot();
+            state_ = node;
+            next = pace();
+        }
+        switch (next.then) {
+            case Step::Then::Wait: co_await WaitSeconds{next.seconds}; break;
+            case Step::Then::Enter: enter(next.next); co_return;
+            case Step::Then::End: state_ = SoldierState::Waiting; co_return;
+            default: co_await NextFrame{}; break;  // a fight or a volley is never asked twice in a think
+        }
+    }
+}
+
+Step AI::step(SoldierState node) {
+    switch (node) {
+        case SoldierState::Watching: return watchStep();
+        case SoldierState::Patrolling: return patrolStep();
+        case SoldierState::Attacking: return attackStep();
+        default: return Step::end();
+    }
+}
+
+// A watch goes straight back to its post; a patrol takes a breath before its route.
+Step AI::afterFight(SoldierState node) { return node == SoldierState::Watching ? watchMove() : Step::wait(0.3f); }
+
+Step AI::pace() const { return animInit ? Step::frame() : Step::wait(0.3f); }
 
 Routine AI::SpawnNPC() {
+    state_ = SoldierState::Spawning;
     co_await WaitSeconds{0.1f};
     agent = getComponent<NavAgent>();
     if (!agent) {
         contentError("has no NavAgent: it cannot move");
         navmeshMissing_ = true;
+        state_ = SoldierState::Waiting;
         co_return;
     }
     agent->setEnabled(false);
@@ -335,6 +385,7 @@ Routine AI::SpawnNPC() {
         if (!agent->isOnNavMesh()) {
             if (!navmeshMissing_) Log::warning(kNoNavmeshMessage);
             navmeshMissing_ = true;
+            state_ = SoldierState::Waiting;
             co_return;
         }
     }
@@ -346,7 +397,10 @@ Routine AI::SpawnNPC() {
     if (!sched.running(footstepRoutine_)) footstepRoutine_ = startRoutine(PlayFootSteps());
     if (objectWithAnims && objectWithAnims.get() != myTransform.get() && !sched.running(yawRoutine_))
         yawRoutine_ = startRoutine(UpdateModelYaw());
+    takePost();
+}
 
+void AI::takePost() {
     if (huntPlayer) {
         factionNum = 2;
         if (playerTransform) {
@@ -354,10 +408,10 @@ Routine AI::SpawnNPC() {
             lastVisibleTargetPosition = target->position() + target->up() * targetEyeHeight;
         }
         attackRange = 2048;
-        startRoutine(AttackTarget());
+        enter(SoldierState::Attacking);
         speedAmt = runSpeed;
         if (playerObj) TravelToPoint(playerObj->transform().position());
-        co_return;
+        return;
     }
     Ref<Transform> first = waypointGroup ? waypointGroup->at(firstWaypoint - 1) : Ref<Transform>();
     if (!standWatch && waypointGroup && first) {
@@ -365,14 +419,14 @@ Routine AI::SpawnNPC() {
         speedAmt = runSpeed;
         startPosition = first->position();
         TravelToPoint(first->position());
-        startRoutine(Patrol());
-        co_return;
+        enter(SoldierState::Patrolling);
+        return;
     }
     if (waypointGroup && !standWatch && !first)
         Log::warning("Soldier '" + gameObject().name() + "': waypoint " + std::to_string(firstWaypoint) +
                      " is not in its group; it stands watch instead");
     TravelToPoint(startPosition);
-    startRoutine(StandWatch());
+    enter(SoldierState::Watching);
 }
 
 void AI::InitializeAnim() {
@@ -387,6 +441,86 @@ void AI::InitializeAnim() {
 void AI::ChangeFaction(int factionChange) {
     target.reset();
     factionNum = factionChange;
+}
+
+
+// ---------------------------------------------------------------------------
+// Watch and patrol
+
+Step AI::watchStep() {
+    ++watchCycles_;
+    if (huntPlayer) return Step::enter(SoldierState::Spawning);  // turned hunter: it comes in again as one
+    if (lookAround().engages()) return Step::fight();
+    return watchMove();
+}
+
+Step AI::watchMove() {
+    if (now() > attackTime) {
+        if (!followPlayer || orderedMove) {
+            if (glm::length(startPosition - position()) > pickNextDestDist) {
+                speedAmt = orderedMove ? runSpeed : walkSpeed;
+                InitializeAnim();
+                TravelToPoint(startPosition);
+            } else {
+                stopStep();
+            }
+        } else {
+            followStep(true);
+        }
+    }
+    return pace();
+}
+
+Step AI::patrolStep() {
+    ++watchCycles_;
+    if (huntPlayer) return Step::enter(SoldierState::Spawning);
+    if (!curWayPoint || !waypointGroup) return Step::enter(SoldierState::Watching);
+    const Vec3 wp = curWayPoint->position();
+    const int i = waypointGroup->indexOf(curWayPoint);
+    if (i < 0) {
+        // The waypoint was taken out of its group: hold here rather than guess.
+        speedAmt = 0;
+        startPosition = position();
+        return Step::enter(SoldierState::Watching);
+    }
+    if (routeEndsAt(wp, i)) {
+        speedAmt = 0;
+        startPosition = wp;
+        return Step::enter(SoldierState::Watching);
+    }
+    if (lookAround().engages()) return Step::fight();
+    return patrolMove(wp);
+}
+
+bool AI::routeEndsAt(Vec3 wp, int i) {
+    const float d = glm::length(wp - position());
+    const int count = waypointGroup->count();
+    if (patrolOnce && i == count - 1) return d < pickNextDestDist;
+    if (!(d < pickNextDestDist)) return false;
+    if (count == 1) return true;
+    Ref<Transform> next = PickNextWaypoint(curWayPoint, i);
+    if (!next) return true;  // an empty entry ahead: the route ends here
+    curWayPoint = next;
+    if (spawned) walkOnPatrol = true;
+    return false;
+}
+
+Step AI::patrolMove(Vec3 wp) {
+    if (now() > attackTime) {
+        if (orderedMove == followPlayer) {
+            speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
+            TravelToPoint(wp);
+        } else if (followPlayer) {
+            followStep(false);
+        } else if (glm::length(startPosition - position()) > pickNextDestDist) {
+            speedAmt = runSpeed;
+            TravelToPoint(startPosition);
+        } else {
+            stopStep();
+            return Step::enter(SoldierState::Watching);
+        }
+    }
+    return Step::wait(0.3f);
 }
 
 // ---------------------------------------------------------------------------
@@ -428,67 +562,60 @@ bool AI::targetValid() const {
     return target && TargetAIComponent && TargetAIComponent->enabled();
 }
 
-void AI::CanSeeTarget() {
+
+Perception AI::seen() const { return {targetVisible && bool(target), heardPlayer, heardTarget}; }
+
+Perception AI::lookAround() {
     ProfileScope profile(ProfileSection::AI);
     const float t = now();
-    // 1. Spawn grace.
-    if (t < spawnTime + 1) return;
-    // 2. Stale target.
-    if ((TargetAIComponent && !TargetAIComponent->enabled()) ||
-        (target && !target->gameObject().activeInHierarchy()) ||
-        (!target && target.handle().index != 0)) {
-        target.reset();
-        TargetAIComponent.reset();
-        targetVisible = false;
-        heardTarget = false;
-        return;
+    attackRangeAmt = t < attackedTime + 6 ? 6 * attackRange : attackRange;
+    if (!collisionState && playerObj && playerObj->activeInHierarchy() && WalkerComponent &&
+        WalkerComponent->capsule) {
+        auto& physics = runtime().system<PhysicsWorld>();
+        for (auto& c : colliders)
+            if (c) physics.ignoreCollision(*c, *WalkerComponent->capsule);
+        collisionState = true;
     }
+    const Perception p = perceive();
+    if (!p.engages() && RegistryComponent)
+        RegistryComponent->closestTarget(gameObject(), *this, position(), attackRangeAmt, factionNum);
+    return p;
+}
+
+Perception AI::perceive() {
+    ProfileScope profile(ProfileSection::AI);
+    const float t = now();
+    // Blind for a second after coming in: what it made out before stands.
+    if (t < spawnTime + 1) return seen();
+    if (dropStaleTarget()) return seen();
+    if (mindPlayer(t)) return seen();  // heard firing: it knows where without looking
+    look(t);
+    return seen();
+}
+
+bool AI::mindPlayer(float t) {
     kit::Walker* walker = WalkerComponent.get();
-    const bool capsule = walker && walker->capsule;
-    Transform* lean = leanTransform();
-    // 3. The player.
-    if ((factionNum != 1 || playerAttacked) && capsule && playerTransform) {
-        const Vec3 eye = eyePoint();
-        const Vec3 chest = playerTransform->position() + upVec * (0.25f * playerCapsuleHeight());
-        const float d = glm::length(chest - eye);
-        if (huntPlayer) {
-            targetPlayerBody();
-        } else if (!heardPlayer) {
-            const bool targetFits = !target || targetIsPlayer() || targetIsLean();
-            bool heard = false;
-            if (t > walker->dropTime + 2.5f && d < listenRange && targetFits && WeaponsComponent &&
-                WeaponsComponent->CurrentWeaponBehaviour) {
-                CurrentWeaponComponent = WeaponsComponent->CurrentWeaponBehaviour;
-                heard = t < CurrentWeaponComponent->shootStartTime + 2 && !CurrentWeaponComponent->silentShots;
-            }
-            if (heard) {
-                if (targetIsLean()) {
-                    targetEyeHeight = 0;
-                    pursueTarget = true;
-                } else {
-                    targetPlayerBody();
-                }
-                timeout = t + 6;
-                heardPlayer = true;
-                return;
-            }
-        }
-        if (d < attackRangeAmt && lean) {
-            const float leanAmt = std::abs(walker->leanAmt);
-            if (d > 2 && leanAmt > 0.1f && targetIsPlayer() && (t < attackedTime + 6 || heardPlayer)) {
-                target = Ref<Transform>(lean);
-                targetEyeHeight = 0;
-            }
-            if ((d < 2 || leanAmt < 0.1f) && targetIsLean()) targetPlayerBody();
-        }
+    // Its own side minds the player only once the player has hurt it.
+    if (!((factionNum != 1 || playerAttacked) && walker && walker->capsule && playerTransform)) return false;
+    const Vec3 chest = playerTransform->position() + upVec * (0.25f * playerCapsuleHeight());
+    const float d = glm::length(chest - eyePoint());
+    if (huntPlayer) {
+        targetPlayerBody();
+    } else if (!heardPlayer && listenToPlayer(t, d)) {
+        return true;
     }
-    // 4. Only the player, the lean object or a live NPC is looked at.
+    followLean(t, d);
+    return false;
+}
+
+void AI::look(float t) {
+    // Only the player, the lean object or a live NPC is looked at.
     const bool npcTarget = TargetAIComponent && TargetAIComponent->enabled() && target;
     if (!(targetIsPlayer() || targetIsLean() || npcTarget)) {
         targetVisible = false;
         return;
     }
-    // 5. The sight test.
+    kit::Walker* walker = WalkerComponent.get();
     const Vec3 origin = eyePoint();
     targetPos = target->position() + target->up() * targetEyeHeight;
     const Vec3 delta = targetPos - origin;
@@ -500,6 +627,7 @@ void AI::CanSeeTarget() {
     }
     // Eyes on the target's own point: nothing in between, and no direction to speak of.
     targetDirection = targetDistance > 1e-5f ? delta / targetDistance : transform().forward();
+    // A player it has no cause to look for is not seen behind its back (a sprint is heard).
     if (!huntPlayer && timeout < t && t > attackedTime + 6 && targetIsPlayer() && !heardPlayer &&
         !(walker && walker->sprintActive)) {
         if (glm::dot(targetDirection, transform().forward()) < -0.45f) {
@@ -509,39 +637,89 @@ void AI::CanSeeTarget() {
             return;
         }
     }
+    sightBlocked = lineBlocked(origin);
+    playerIsBehind = false;
+    if (!sightBlocked) {
+        pursueTarget = targetIsLean();
+        targetVisible = true;
+        return;
+    }
+    listenToTarget(t);
+    targetVisible = false;
+}
+
+bool AI::dropStaleTarget() {
+    if ((TargetAIComponent && !TargetAIComponent->enabled()) ||
+        (target && !target->gameObject().activeInHierarchy()) || (!target && target.handle().index != 0)) {
+        target.reset();
+        TargetAIComponent.reset();
+        targetVisible = false;
+        heardTarget = false;
+        return true;
+    }
+    return false;
+}
+
+bool AI::listenToPlayer(float t, float d) {
+    kit::Walker* walker = WalkerComponent.get();
+    const bool targetFits = !target || targetIsPlayer() || targetIsLean();
+    bool heard = false;
+    if (t > walker->dropTime + 2.5f && d < listenRange && targetFits && WeaponsComponent &&
+        WeaponsComponent->CurrentWeaponBehaviour) {
+        CurrentWeaponComponent = WeaponsComponent->CurrentWeaponBehaviour;
+        heard = t < CurrentWeaponComponent->shootStartTime + 2 && !CurrentWeaponComponent->silentShots;
+    }
+    if (!heard) return false;
+    if (targetIsLean()) {
+        targetEyeHeight = 0;
+        pursueTarget = true;
+    } else {
+        targetPlayerBody();
+    }
+    timeout = t + 6;
+    heardPlayer = true;
+    return true;
+}
+
+void AI::followLean(float t, float d) {
+    Transform* lean = leanTransform();
+    if (!(d < attackRangeAmt) || !lean) return;
+    // A player leaning out of cover it already has cause to look for: it looks at the lean.
+    const float leanAmt = std::abs(WalkerComponent->leanAmt);
+    if (d > 2 && leanAmt > 0.1f && targetIsPlayer() && (t < attackedTime + 6 || heardPlayer)) {
+        target = Ref<Transform>(lean);
+        targetEyeHeight = 0;
+    }
+    if ((d < 2 || leanAmt < 0.1f) && targetIsLean()) targetPlayerBody();
+}
+
+bool AI::lineBlocked(Vec3 origin) {
     auto& physics = runtime().system<PhysicsWorld>();
     if (targetDistance > 1e-5f)
         physics.raycastAll(origin, targetDirection, targetDistance, hits_, QueryFilter(uint32_t(searchMask), true));
     else
         hits_.clear();
-    sightBlocked = false;
-    playerIsBehind = false;
     // Triggers are passed over above; the eyes stop at the first other body but the target's.
     GameObject* targetBody = &kit::bodyOf(target->gameObject());
     GameObject* self = &kit::bodyOf(gameObject());
-    bool blocked = false;
     for (auto& h : hits_) {
         GameObject* o = h.gameObject.get();
         if (!o) continue;
         GameObject* body = &kit::bodyOf(*o);
-        if (body == targetBody) break;  // visible
+        if (body == targetBody) return false;
         if (body == self) continue;
-        blocked = true;
-        break;
+        return true;
     }
-    if (!blocked) {
-        pursueTarget = targetIsLean();
-        targetVisible = true;
-        return;
-    }
-    sightBlocked = true;
-    // 6. It may still hear its NPC target fire.
+    return false;
+}
+
+void AI::listenToTarget(float t) {
+    // Its soldier target out of sight may still be heard firing.
     if (TargetAIComponent && !huntPlayer && TargetAIComponent->attackTime > t &&
         glm::length(TargetAIComponent->position() - position()) < listenRange) {
         timeout = t + 6;
         heardTarget = true;
     }
-    targetVisible = false;
 }
 
 void AI::SearchTarget(Vec3) {
@@ -560,25 +738,9 @@ void AI::SearchTarget(Vec3) {
     damaged = false;
 }
 
-// ---------------------------------------------------------------------------
-// Watch, patrol and movement
 
-void AI::perceptionStep(bool& engage) {
-    ProfileScope profile(ProfileSection::AI);
-    const float t = now();
-    attackRangeAmt = t < attackedTime + 6 ? 6 * attackRange : attackRange;
-    if (!collisionState && playerObj && playerObj->activeInHierarchy() && WalkerComponent &&
-        WalkerComponent->capsule) {
-        auto& physics = runtime().system<PhysicsWorld>();
-        for (auto& c : colliders)
-            if (c) physics.ignoreCollision(*c, *WalkerComponent->capsule);
-        collisionState = true;
-    }
-    CanSeeTarget();
-    engage = (target && targetVisible) || heardPlayer || heardTarget;
-    if (!engage && RegistryComponent)
-        RegistryComponent->closestTarget(gameObject(), *this, position(), attackRangeAmt, factionNum);
-}
+// ---------------------------------------------------------------------------
+// Movement
 
 void AI::stopStep() {
     speedAmt = 0;
@@ -608,110 +770,6 @@ void AI::followStep(bool initAnim) {
     }
 }
 
-Routine AI::StandWatch() {
-    for (;;) {
-        ++watchCycles_;
-        if (huntPlayer) {
-            startRoutine(SpawnNPC());
-            co_return;
-        }
-        bool engage = false;
-        perceptionStep(engage);
-        if (engage) {
-            ++engagements_;
-            co_await AttackTarget();
-        }
-        if (now() > attackTime) {
-            if (!followPlayer || orderedMove) {
-                if (glm::length(startPosition - position()) > pickNextDestDist) {
-                    speedAmt = orderedMove ? runSpeed : walkSpeed;
-                    InitializeAnim();
-                    TravelToPoint(startPosition);
-                } else {
-                    stopStep();
-                }
-            } else {
-                followStep(true);
-            }
-        }
-        if (animInit) co_await NextFrame{};
-        else co_await WaitSeconds{0.3f};
-    }
-}
-
-Routine AI::Patrol() {
-    for (;;) {
-        ++watchCycles_;
-        if (huntPlayer) {
-            startRoutine(SpawnNPC());
-            co_return;
-        }
-        if (!curWayPoint || !waypointGroup) {
-            startRoutine(StandWatch());
-            co_return;
-        }
-        const Vec3 wp = curWayPoint->position();
-        const float d = glm::length(wp - position());
-        const int i = waypointGroup->indexOf(curWayPoint);
-        const int count = waypointGroup->count();
-        bool over = false;
-        if (i < 0) {
-            // The waypoint was taken out of its group: hold here rather than guess.
-            speedAmt = 0;
-            startPosition = position();
-            startRoutine(StandWatch());
-            co_return;
-        }
-        if (patrolOnce && i == count - 1) {
-            over = d < pickNextDestDist;
-        } else if (d < pickNextDestDist) {
-            if (count == 1) {
-                over = true;
-            } else {
-                Ref<Transform> next = PickNextWaypoint(curWayPoint, i);
-                if (!next) {
-                    // An empty entry ahead: the route ends here.
-                    over = true;
-                } else {
-                    curWayPoint = next;
-                    if (spawned) walkOnPatrol = true;
-                }
-            }
-        }
-        if (over) {
-            speedAmt = 0;
-            startPosition = wp;
-            startRoutine(StandWatch());
-            co_return;
-        }
-        bool engage = false;
-        perceptionStep(engage);
-        if (engage) {
-            ++engagements_;
-            co_await AttackTarget();
-            co_await WaitSeconds{0.3f};
-            continue;
-        }
-        if (now() > attackTime) {
-            if (orderedMove == followPlayer) {
-                speedAmt = walkOnPatrol ? walkSpeed : runSpeed;
-                TravelToPoint(wp);
-            } else if (followPlayer) {
-                followStep(false);
-            } else {
-                if (glm::length(startPosition - position()) > pickNextDestDist) {
-                    speedAmt = runSpeed;
-                    TravelToPoint(startPosition);
-                } else {
-                    stopStep();
-                    startRoutine(StandWatch());
-                    co_return;
-                }
-            }
-        }
-        co_await WaitSeconds{0.3f};
-    }
-}
 
 Ref<Transform> AI::PickNextWaypoint(Ref<Transform>, int n) {
     if (!waypointGroup) return {};
@@ -745,15 +803,15 @@ void AI::SetSpeed(float speed) {
     ProfileScope profile(ProfileSection::AI);
     // A path being planned counts: the order was given and the soldier is about to move.
     const bool path = agent && agent->isActiveAndEnabled() && (agent->hasPath() || agent->pathPending());
-    if (speed > 0 && path) setStance(0);  // up to move
+    if (speed > 0 && path) setStance(kit::Stance::Standing);  // up to move
     if (speed > walkSpeed && path) {
-        setAnimState(2);
+        setAnimState(kit::AnimState::Run);
         stepInterval = runStepTime;
     } else if (speed > 0 && path) {
-        setAnimState(1);
+        setAnimState(kit::AnimState::Walk);
         stepInterval = walkStepTime;
     } else {
-        if (attackFinished && attackTime < now()) setAnimState(0);
+        if (attackFinished && attackTime < now()) setAnimState(kit::AnimState::Still);
         stepInterval = -1;
     }
 }
@@ -799,131 +857,138 @@ void AI::voice(const AudioClipRef& clip, float volume, float spatialBlend) {
     vocalFx->playOneShot(clip);
 }
 
-Routine AI::AttackTarget() {
-    for (;;) {
-        // 1. Level start delay.
-        if (time().timeSinceLevelLoad() < 1) co_await WaitSeconds{1};
-        float t = now();
-        // 2. Target gone.
-        if (!target || (TargetAIComponent && !TargetAIComponent->enabled() && !huntPlayer)) {
-            setAiming(false);
-            damaged = heardPlayer = heardTarget = false;
-            timeout = 0;
-            TargetAIComponent.reset();
-            co_return;
-        }
-        // 3, 4. Taunts and the alert line.
-        if (t > lastTauntTime + tauntDelay && Random::value() < tauntChance && (alertTaunt || alertSnds.empty()) &&
-            !tauntSnds.empty()) {
-            voice(tauntSnds[size_t(Random::range(0, int(tauntSnds.size())))], tauntVol, 1);
-            lastTauntTime = t;
-        }
-        if (!alertTaunt && !alertSnds.empty()) {
-            voice(alertSnds[size_t(Random::range(0, int(alertSnds.size())))], alertVol, 1);
-            lastTauntTime = t;
-            alertTaunt = true;
-        }
-        // 5, 6. Pursuit.
-        float distance = glm::length(position() - target->position());
-        if (huntPlayer) {
-            InitializeAnim();
-            target = playerTransform;
-            speedAmt = runSpeed;
-            if (playerTransform) TravelToPoint(playerTransform->position());
-        } else {
-            if (heardPlayer && (targetIsPlayer() || targetIsLean())) {
-                InitializeAnim();
-                speedAmt = runSpeed;
-                SearchTarget(lastVisibleTargetPosition);
-            }
-            if (heardTarget) {
-                InitializeAnim();
-                speedAmt = runSpeed;
-                SearchTarget(lastVisibleTargetPosition);
-            }
-            if (distance > attackRangeAmt) {
-                setAiming(false);
-                target.reset();
-                speedAmt = walkSpeed;
-                co_return;
-            }
-        }
-        if (!target) {  // a hunter whose player is gone
-            co_await WaitSeconds{0.3f};
-            continue;
-        }
-        // 7. Aim point.
-        Transform* lean = leanTransform();
-        lastVisibleTargetPosition = pursueTarget && lean ? lean->position()
-                                                         : target->position() + target->up() * targetEyeHeight;
-        // 8.
-        CanSeeTarget();
-        t = now();
-        bool volley = false;
-        setAiming(targetVisible && target);
-        if (targetVisible && target) {
-            // 9.
-            timeout = t + 6;
-            if (distance > shootRange) {
-                if (!huntPlayer) SearchTarget(lastVisibleTargetPosition);
-            } else {
-                if (!turning) RotateTowards(lastVisibleTargetPosition, 20, 2, true);
-                speedAmt = 0;
-                SetSpeed(0);
-                if (agent) agent->setSpeed(0);
-            }
-            InitializeAnim();
-            speedAmt = runSpeed;
-            Vec3 toAim = lastVisibleTargetPosition - eyePoint();
-            toAim.y = 0;
-            Vec3 fwd = transform().forward();
-            fwd.y = 0;
-            // Straight above or below: no yaw to speak of, so no shot.
-            float yawError = 180;
-            if (glm::length(toAim) > 1e-5f && glm::length(fwd) > 1e-5f) {
-                float c = glm::dot(glm::normalize(toAim), glm::normalize(fwd));
-                yawError = std::acos(std::clamp(c, -1.0f, 1.0f)) * math::kRad2Deg;
-            }
-            if (distance < shootRange && yawError < shootAngle) {
-                if (attackFinished) {
-                    co_await Shoot();
-                    volley = true;
-                } else {
-                    speedAmt = 0;
-                    SetSpeed(0);
-                    if (agent) agent->setStopped(true);
-                }
-            }
-        } else if (huntPlayer || !attackFinished) {
-            // 10. Nothing this cycle.
-        } else if (timeout <= t) {
-            heardPlayer = heardTarget = alertTaunt = false;
-            speedAmt = 0;
-            SetSpeed(0);
-            if (agent) agent->setStopped(true);
-            setAiming(false);
-            target.reset();
-            co_return;
-        } else {
-            InitializeAnim();
-            speedAmt = runSpeed;
-            SetSpeed(runSpeed);
-            SearchTarget(lastVisibleTargetPosition);
-        }
-        (void)volley;
-        // 11.
-        if (animInit) co_await NextFrame{};
-        else co_await WaitSeconds{0.3f};
+
+Step AI::attackStep() {
+    const float t = now();
+    if (targetGone()) {
+        leaveFight();
+        return Step::end();
+    }
+    taunt(t);
+    const float distance = glm::length(position() - target->position());
+    if (!pursue(distance)) return Step::end();
+    if (!target) return Step::wait(0.3f);  // a hunter whose player is gone
+    aim();
+    const Perception seen = perceive();
+    setAiming(seen.seesTarget);
+    return seen.seesTarget ? fightSeen(distance) : fightUnseen(now());
+}
+
+bool AI::targetGone() const {
+    return !target || (TargetAIComponent && !TargetAIComponent->enabled() && !huntPlayer);
+}
+
+void AI::leaveFight() {
+    setAiming(false);
+    damaged = heardPlayer = heardTarget = false;
+    timeout = 0;
+    TargetAIComponent.reset();
+}
+
+void AI::taunt(float t) {
+    if (t > lastTauntTime + tauntDelay && Random::value() < tauntChance && (alertTaunt || alertSnds.empty()) &&
+        !tauntSnds.empty()) {
+        voice(tauntSnds[size_t(Random::range(0, int(tauntSnds.size())))], tauntVol, 1);
+        lastTauntTime = t;
+    }
+    if (!alertTaunt && !alertSnds.empty()) {
+        voice(alertSnds[size_t(Random::range(0, int(alertSnds.size())))], alertVol, 1);
+        lastTauntTime = t;
+        alertTaunt = true;
     }
 }
 
-Routine AI::Shoot() {
-    attackFinished = false;
+bool AI::pursue(float distance) {
+    if (huntPlayer) {
+        InitializeAnim();
+        target = playerTransform;
+        speedAmt = runSpeed;
+        if (playerTransform) TravelToPoint(playerTransform->position());
+        return true;
+    }
+    if (heardPlayer && (targetIsPlayer() || targetIsLean())) {
+        InitializeAnim();
+        speedAmt = runSpeed;
+        SearchTarget(lastVisibleTargetPosition);
+    }
+    if (heardTarget) {
+        InitializeAnim();
+        speedAmt = runSpeed;
+        SearchTarget(lastVisibleTargetPosition);
+    }
+    if (distance > attackRangeAmt) {  // out of its reach: it lets the target go
+        setAiming(false);
+        target.reset();
+        speedAmt = walkSpeed;
+        return false;
+    }
+    return true;
+}
+
+void AI::aim() {
+    Transform* lean = leanTransform();
+    lastVisibleTargetPosition = pursueTarget && lean ? lean->position()
+                                                     : target->position() + target->up() * targetEyeHeight;
+}
+
+void AI::holdStill() {
     speedAmt = 0;
     SetSpeed(0);
     if (agent) agent->setStopped(true);
-    setStance(shootStance);
-    setAnimState(3);
+}
+
+float AI::yawErrorTo(Vec3 point) const {
+    Vec3 toAim = point - eyePoint();
+    toAim.y = 0;
+    Vec3 fwd = transform().forward();
+    fwd.y = 0;
+    // Straight above or below: no yaw to speak of, so no shot.
+    if (!(glm::length(toAim) > 1e-5f && glm::length(fwd) > 1e-5f)) return 180;
+    const float c = glm::dot(glm::normalize(toAim), glm::normalize(fwd));
+    return std::acos(std::clamp(c, -1.0f, 1.0f)) * math::kRad2Deg;
+}
+
+Step AI::fightSeen(float distance) {
+    timeout = now() + 6;
+    if (distance > shootRange) {
+        if (!huntPlayer) SearchTarget(lastVisibleTargetPosition);
+    } else {
+        if (!turning) RotateTowards(lastVisibleTargetPosition, 20, 2, true);
+        speedAmt = 0;
+        SetSpeed(0);
+        if (agent) agent->setSpeed(0);
+    }
+    InitializeAnim();
+    speedAmt = runSpeed;
+    if (distance < shootRange && yawErrorTo(lastVisibleTargetPosition) < shootAngle) {
+        if (attackFinished) return Step::shoot();
+        holdStill();
+    }
+    return pace();
+}
+
+Step AI::fightUnseen(float t) {
+    if (huntPlayer || !attackFinished) return pace();  // a hunter runs on; a volley ends first
+    if (timeout <= t) {  // searched long enough: back to its post
+        heardPlayer = heardTarget = alertTaunt = false;
+        holdStill();
+        setAiming(false);
+        target.reset();
+        return Step::end();
+    }
+    InitializeAnim();
+    speedAmt = runSpeed;
+    SetSpeed(runSpeed);
+    SearchTarget(lastVisibleTargetPosition);
+    return pace();
+}
+
+Routine AI::Shoot() {
+    state_ = SoldierState::Shooting;
+    attackFinished = false;
+    holdStill();
+    setStance(kit::Stance(shootStance));
+    setAnimState(kit::AnimState::Shoot);
     if (AnimController) AnimController->setTrigger("Attack");
     co_await WaitSeconds{delayShootTime};
     if (AttackComponent) AttackComponent->Fire();
@@ -931,7 +996,7 @@ Routine AI::Shoot() {
     attackTime = now() + 2;
     co_await WaitSeconds{delayShootTime + Random::range(shotDuration, shotDuration + 0.75f)};
     attackFinished = true;
-    setAnimState(0);
+    setAnimState(kit::AnimState::Still);
 }
 
 void AI::RotateTowards(Vec3 p, float rotationSpeed, float turnTimer, bool attacking) {

@@ -4,6 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/GlobalValue.h"
+#include "core/Ladder.h"
 #include "menu/MenuWidgets.h"
 #include "menu/MissionBtnPrefeb.h"
 #include "menu/SoundManager.h"
@@ -359,42 +360,18 @@ void MainMenuUI::ModesSelect(int index) {
 }
 
 void MainMenuUI::MissionBtn() {
-    isSnipertrue = false;
-    isAssaulttrue = true;
-    if (GamesManeger::Instance) {
-        GamesManeger::Instance->isAssault = true;
-        GamesManeger::Instance->isSniper = false;
-    }
-    if (!levelsManager || !MissionButtons || !AssultMissionButtonsLocation) return;
-    auto& table = levelsManager->gamesMission;
-    if (table.empty()) return;
-    const int highest = storedIndex(GlobalValue::TempAssaultmission(), table.size(), "TempAssaultmission");
-    levelsManager->readUnlockMarks();
-    engine::Ref<MainMenuUI> self(this);
-    // The list opens on the highest unlocked mission: stored once, not once a row.
-    GlobalValue::Assaultmission(highest);
-    for (int x = 0; x < int(table.size()); ++x) {
-        auto& m = table[size_t(x)];
-        engine::GameObject& b = runtime().instantiate(*MissionButtons, AssultMissionButtonsLocation.get());
-        if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
-            setText(parts->MisionName, m.MissionName);
-            show(parts->Selected, GlobalValue::Assaultmission() == m.missionnum);
-            show(parts->Lockimage, m.isLock);
-        }
-        addAction(engine::Ref<engine::GameObject>(&b), [self, x] {
-            if (self) self->AssultsMissionSelect(x);
-        });
-        Spawnbtn.push_back(engine::Ref<engine::GameObject>(&b));
-    }
-    AssultsMissionSelect(highest);
-    if (AssaultmissionScrollview)
-        if (auto* bar = AssaultmissionScrollview->getComponentInChildren<engine::Scrollbar>(true))
-            bar->setValue(float(double(highest) * 100.0 / double(table.size()) * 0.01));
-    // That share leaves the last rows cut at the bottom: the list also scrolls the chosen one into full view.
-    if (AssaultmissionScrollview && size_t(highest) < Spawnbtn.size() && Spawnbtn[size_t(highest)])
-        if (auto* list = AssaultmissionScrollview->getComponent<engine::ScrollView>())
-            if (auto* row = Spawnbtn[size_t(highest)]->getComponent<engine::Rect>()) list->reveal(*row);
+    chooseMode(GamesManeger::Modestype::AssultsMission);
+    buildMissionList(GamesManeger::Modestype::AssultsMission);
 }
+
+void MainMenuUI::SniperMissionBtn() {
+    chooseMode(GamesManeger::Modestype::SniperMission);
+    buildMissionList(GamesManeger::Modestype::SniperMission);
+}
+
+void MainMenuUI::AssultsMissionSelect(int index) { selectMission(GamesManeger::Modestype::AssultsMission, index); }
+
+void MainMenuUI::SniperMissionSelect(int index) { selectMission(GamesManeger::Modestype::SniperMission, index); }
 
 void MainMenuUI::DestroySpawnBtn() {
     for (auto& b : Spawnbtn)
@@ -402,65 +379,80 @@ void MainMenuUI::DestroySpawnBtn() {
     Spawnbtn.clear();
 }
 
-void MainMenuUI::AssultsMissionSelect(int index) {
+// The mode the game plays next: a ladder, or the match when neither flag is set.
+void MainMenuUI::chooseMode(GamesManeger::Modestype mode) {
+    isAssaulttrue = mode == GamesManeger::Modestype::AssultsMission;
+    isSnipertrue = mode == GamesManeger::Modestype::SniperMission;
+    if (GamesManeger::Instance) {
+        GamesManeger::Instance->isAssault = isAssaulttrue;
+        GamesManeger::Instance->isSniper = isSnipertrue;
+    }
+}
+
+MainMenuUI::MissionList MainMenuUI::missionList(GamesManeger::Modestype mode) const {
+    if (mode == GamesManeger::Modestype::SniperMission)
+        return {SniperMissionButtonsLocation, SnipermissionScrollview, SniperObjective, SniperXPText, SniperCoinsText,
+                "Sniper mission"};
+    return {AssultMissionButtonsLocation, AssaultmissionScrollview, assualtObjective, assualtXPText, assualtCoinsText,
+            "Mission"};
+}
+
+void MainMenuUI::buildMissionList(GamesManeger::Modestype mode) {
+    const MissionList list = missionList(mode);
+    if (!levelsManager || !MissionButtons || !list.rows) return;
+    const Ladder ladder = Ladder::of(*levelsManager, mode);
+    if (ladder.empty()) return;
+    auto& table = *ladder.table;
+    const int highest = ladder.furthestMission();
+    levelsManager->readUnlockMarks();
+    engine::Ref<MainMenuUI> self(this);
+    // The list opens on the highest unlocked mission: stored once, not once a row.
+    ladder.setCurrent(highest);
+    for (int x = 0; x < int(table.size()); ++x) {
+        auto& m = table[size_t(x)];
+        engine::GameObject& b = runtime().instantiate(*MissionButtons, list.rows.get());
+        if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
+            setText(parts->MisionName, m.MissionName);
+            show(parts->Selected, ladder.current() == m.missionnum);
+            show(parts->Lockimage, m.isLock);
+        }
+        addAction(engine::Ref<engine::GameObject>(&b), [self, mode, x] {
+            if (self) self->selectMission(mode, x);
+        });
+        Spawnbtn.push_back(engine::Ref<engine::GameObject>(&b));
+    }
+    selectMission(mode, highest);
+    revealMission(list, highest, table.size());
+}
+
+// The scroll bar at the mission's share of the list; that share leaves the last rows cut at
+// the bottom, so the list also scrolls the row into full view.
+void MainMenuUI::revealMission(const MissionList& list, int index, size_t count) {
+    if (!list.scrollview) return;
+    if (auto* bar = list.scrollview->getComponentInChildren<engine::Scrollbar>(true))
+        bar->setValue(float(double(index) * 100.0 / double(count) * 0.01));
+    if (size_t(index) < Spawnbtn.size() && Spawnbtn[size_t(index)])
+        if (auto* view = list.scrollview->getComponent<engine::ScrollView>())
+            if (auto* row = Spawnbtn[size_t(index)]->getComponent<engine::Rect>()) view->reveal(*row);
+}
+
+void MainMenuUI::selectMission(GamesManeger::Modestype mode, int index) {
     playClick(Audio::Sound4);
-    if (!levelsManager || !inRange(index, levelsManager->gamesMission.size(), "Mission")) return;
-    const auto& m = levelsManager->gamesMission[size_t(index)];
+    const MissionList list = missionList(mode);
+    const Ladder ladder = levelsManager ? Ladder::of(*levelsManager, mode) : Ladder{};
+    if (!ladder.table || !inRange(index, ladder.table->size(), list.what)) return;
+    const auto& m = (*ladder.table)[size_t(index)];
     if (!m.isLock) {
         // The list's opening already stored it: a write a row would be a commit a row.
-        if (GlobalValue::Assaultmission() != m.missionnum) GlobalValue::Assaultmission(m.missionnum);
+        if (ladder.current() != m.missionnum) ladder.setCurrent(m.missionnum);
         for (auto& b : Spawnbtn)
             if (auto* parts = b ? b->getComponent<MissionBtnPrefeb>() : nullptr) show(parts->Selected, false);
         if (size_t(index) < Spawnbtn.size() && Spawnbtn[size_t(index)])
             if (auto* parts = Spawnbtn[size_t(index)]->getComponent<MissionBtnPrefeb>()) show(parts->Selected, true);
     }
-    setText(assualtObjective, m.Objective);
-    setText(assualtXPText, std::to_string(m.Xp));
-    setText(assualtCoinsText, std::to_string(m.Coins));
-}
-
-void MainMenuUI::SniperMissionBtn() {
-    isSnipertrue = true;
-    isAssaulttrue = false;
-    if (GamesManeger::Instance) {
-        GamesManeger::Instance->isAssault = false;
-        GamesManeger::Instance->isSniper = true;
-    }
-    if (!levelsManager || !MissionButtons || !SniperMissionButtonsLocation) return;
-    auto& table = levelsManager->SniperMission;
-    if (table.empty()) return;
-    const int highest = storedIndex(GlobalValue::TempSnipermission(), table.size(), "TempSnipermission");
-    levelsManager->readUnlockMarks();
-    engine::Ref<MainMenuUI> self(this);
-    for (int x = 0; x < int(table.size()); ++x) {
-        auto& m = table[size_t(x)];
-        engine::GameObject& b = runtime().instantiate(*MissionButtons, SniperMissionButtonsLocation.get());
-        if (auto* parts = b.getComponent<MissionBtnPrefeb>()) {
-            setText(parts->MisionName, m.MissionName);
-            show(parts->Selected, false);
-            show(parts->Lockimage, m.isLock);
-        }
-        addAction(engine::Ref<engine::GameObject>(&b), [self, x] {
-            if (self) self->SniperMissionSelect(x);
-        });
-        Spawnbtn.push_back(engine::Ref<engine::GameObject>(&b));
-    }
-    SniperMissionSelect(highest);
-}
-
-void MainMenuUI::SniperMissionSelect(int index) {
-    playClick(Audio::Sound4);
-    if (!levelsManager || !inRange(index, levelsManager->SniperMission.size(), "Sniper mission")) return;
-    const auto& m = levelsManager->SniperMission[size_t(index)];
-    if (!m.isLock) {
-        GlobalValue::Snipermission(m.missionnum);
-        for (size_t i = 0; i < Spawnbtn.size(); ++i)
-            if (auto* parts = Spawnbtn[i] ? Spawnbtn[i]->getComponent<MissionBtnPrefeb>() : nullptr)
-                show(parts->Selected, int(i) == index);
-    }
-    setText(SniperObjective, m.Objective);
-    setText(SniperXPText, std::to_string(m.Xp));
-    setText(SniperCoinsText, std::to_string(m.Coins));
+    setText(list.objective, m.Objective);
+    setText(list.xp, std::to_string(m.Xp));
+    setText(list.coins, std::to_string(m.Coins));
 }
 
 void MainMenuUI::SniperStart() {
@@ -470,15 +462,7 @@ void MainMenuUI::SniperStart() {
     else if (GamesManeger::Instance) GamesManeger::Instance->LoadLevel();
 }
 
-void MainMenuUI::MatchBtn() {
-    // Neither ladder: the match is the mode the game plays next.
-    isSnipertrue = false;
-    isAssaulttrue = false;
-    if (GamesManeger::Instance) {
-        GamesManeger::Instance->isAssault = false;
-        GamesManeger::Instance->isSniper = false;
-    }
-}
+void MainMenuUI::MatchBtn() { chooseMode(GamesManeger::Modestype::Multiplayer); }
 
 void MainMenuUI::MatchStart() {
     if (isAssaulttrue || isSnipertrue) return;

@@ -126,6 +126,19 @@ class MainMenuUI : public engine::Component {
     int shownBalance() const { return displayed_; }
 
 private:
+    // A ladder's mission list on its mode panel: where its rows go, its scroll view, the
+    // chosen mission's objective and rewards, and its name in warnings.
+    struct MissionList {
+        engine::Ref<engine::GameObject> rows, scrollview;
+        engine::Ref<engine::Label> objective, xp, coins;
+        const char* what = "";
+    };
+    void chooseMode(GamesManeger::Modestype mode);
+    MissionList missionList(GamesManeger::Modestype mode) const;
+    void buildMissionList(GamesManeger::Modestype mode);
+    void selectMission(GamesManeger::Modestype mode, int index);
+    void revealMission(const MissionList& list, int index, size_t count);
+
     void writeBalance(int value);
     engine::Ref<engine::Label> visibleBalance() const;
     engine::Routine fadeIn(engine::Ref<engine::GameObject> panel);

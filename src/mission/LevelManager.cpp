@@ -5,6 +5,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/GamesManeger.h"
+#include "core/Ladder.h"
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
 #include "mission/GameFinish.h"
@@ -13,10 +14,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/UrlOpener.h"
-#include "platform/engine/input/Input.h"
-#include "platform/adnet/AdNetworks.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerInput.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/WeaponBehaviour.h"
 
@@ -27,38 +25,24 @@ using widgets::show;
 engine::Ref<LevelManager> LevelManager::Instence;
 
 void LevelManager::reflect(engine::TypeBuilder<LevelManager>& t) {
-    t.field("GameFinishpanel", &LevelManager::GameFinishpanel)
-        .field("Enemynum", &LevelManager::Enemynum)
+    t.base<MissionShell>()
         .field("Levels", &LevelManager::Levels)
         .field("PlayerPostion", &LevelManager::PlayerPostion)
         .field("Player", &LevelManager::Player)
-        .field("PauseScreen", &LevelManager::PauseScreen)
-        .field("SettingScreen", &LevelManager::SettingScreen)
         .field("RateUsScreen", &LevelManager::RateUsScreen)
-        .field("TotalGrenade", &LevelManager::TotalGrenade)
-        .field("TotalHealth", &LevelManager::TotalHealth)
-        .field("MobCanvas", &LevelManager::MobCanvas)
         .field("SniperLevels", &LevelManager::SniperLevels)
         .field("SniperPostion", &LevelManager::SniperPostion)
         .field("SniperWeapons", &LevelManager::SniperWeapons)
         .method("EnemyCount", &LevelManager::EnemyCount)
-        .method("Pause", &LevelManager::Pause)
-        .method("Resume", &LevelManager::Resume)
-        .method("SettingPanel", &LevelManager::SettingPanel)
-        .method("HealthIncrease", &LevelManager::HealthIncrease)
         .method("RateUS", &LevelManager::RateUS)
         .method("RateLater", &LevelManager::RateLater)
         .method("Restart", &LevelManager::Restart)
-        .method("QuitToMenu", &LevelManager::QuitToMenu)
-        .method("CloseSetting", &LevelManager::CloseSetting)
         .method("LossScoreData", &LevelManager::LossScoreData)
         .method("WinScoreData", &LevelManager::WinScoreData)
         .method("UnlockMIssion", &LevelManager::UnlockMIssion)
         .method("RateUsNow", &LevelManager::RateUsNow)
         .method("missionIndex", &LevelManager::missionIndex)
         .method("enemiesNeeded", &LevelManager::enemiesNeeded)
-        .method("outcomeDecided", &LevelManager::outcomeDecided)
-        .method("resultsShown", &LevelManager::resultsShown)
         // Before the player's weapons set themselves up: the sniper rifles must be in place.
         .executionOrder(-10);
 }
@@ -67,41 +51,6 @@ namespace {
 
 AdsManager* ads() { return AdsManager::Instence.get(); }
 GamesManeger* game() { return GamesManeger::Instance.get(); }
-
-// The ladder a mission belongs to, with the stored values that walk it.
-struct Ladder {
-    std::vector<GamesManeger::GamesMission>* table = nullptr;
-    int (*current)() = nullptr;
-    void (*setCurrent)(int) = nullptr;
-    int (*furthest)() = nullptr;
-    void (*setFurthest)(int) = nullptr;
-    const std::string* unlockPrefix = nullptr;
-    const char* what = "";
-};
-
-Ladder ladder() {
-    GamesManeger* g = game();
-    if (!g) return {};
-    if (g->isAssault)
-        return {&g->gamesMission,          &GlobalValue::Assaultmission,     &GlobalValue::Assaultmission,
-                &GlobalValue::TempAssaultmission, &GlobalValue::TempAssaultmission,
-                &GlobalValue::AssultsMissionsunlock, "Assaultmission"};
-    if (g->isSniper)
-        return {&g->SniperMission,         &GlobalValue::Snipermission,      &GlobalValue::Snipermission,
-                &GlobalValue::TempSnipermission, &GlobalValue::TempSnipermission,
-                &GlobalValue::SniperMissionsunlock, "Snipermission"};
-    return {};
-}
-
-// The stored mission of a ladder; a value outside its table plays entry 0 and is stored so,
-// so the results and the unlock see the mission that was played.
-int storedMission(const Ladder& l) {
-    if (!l.table || l.table->empty()) return 0;
-    int stored = l.current();
-    int index = widgets::storedIndex(stored, l.table->size(), l.what);
-    if (index != stored) l.setCurrent(index);
-    return index;
-}
 
 void showBannersAtResults() {
     if (auto* a = ads()) {
@@ -114,7 +63,10 @@ void showBannersAtResults() {
 
 }  // namespace
 
-void LevelManager::onCreated() { Instence = this; }
+void LevelManager::onCreated() {
+    Instence = this;
+    MissionShell::onCreated();
+}
 
 void LevelManager::onFirstFrame() {
     runtime().time().timeScale = 1.0f;
@@ -135,8 +87,8 @@ bool LevelManager::inSniperMission() const {
 }
 
 int LevelManager::enemiesNeeded() const {
-    Ladder l = ladder();
-    if (!l.table || l.table->empty()) return 0;
+    const Ladder l = Ladder::played();
+    if (l.empty()) return 0;
     return (*l.table)[size_t(widgets::storedIndex(mission_, l.table->size(), l.what))].NoofEnemy;
 }
 
@@ -146,7 +98,7 @@ void LevelManager::ActivateLevel() {
     // The lock marks as stored, as the picker reads them: a replay from here must not
     // unlock again what is open already.
     if (auto* g = game()) g->readUnlockMarks();
-    mission_ = storedMission(ladder());
+    mission_ = Ladder::played().storedMission();
     auto& levels = sniper ? SniperLevels : Levels;
     auto& starts = sniper ? SniperPostion : PlayerPostion;
     const char* levelWhat = sniper ? "sniper level" : "level";
@@ -194,45 +146,14 @@ void LevelManager::checkDefeat() {
     kit::PlayerCharacter* pc = kit::PlayerCharacter::Instance.get();
     // Both ladders: a fallen player loses a sniper mission as an assault one.
     if (!g || (!g->isAssault && !g->isSniper) || !pc || pc->hitPoints >= 1) return;
-    outcome_ = Outcome::Loss;
-    outcomeTime_ = time().time;
-    invoke("LossScoreData", kLossDelay);
+    decide(Outcome::Loss, "LossScoreData", kLossDelay);
     pc->hitPoints = 100;
     show(level_, false);
 }
 
-// Escape, P, a pad's Start or a phone's Back: pause, and back out of the pause screen
-// (an ad on screen has it).
-void LevelManager::backKey() {
-    auto* input = runtime().findSystem<engine::Input>();
-    if (!input || !(input->backPressed() || input->pausePressed()) || resultsShown_) return;
-    if (adnet::AdNetworks::of(runtime()).showingAd()) return;
-    if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
-    else if (PauseScreen && PauseScreen->activeSelf()) Resume();
-    else if (!RateUsScreen || !RateUsScreen->activeSelf()) Pause();
-}
+bool LevelManager::mayPause() const { return !RateUsScreen || !RateUsScreen->activeSelf(); }
 
-// At the results the controls are done: the pointer goes back to the panel's buttons.
-void LevelManager::endPlayerInput() {
-    if (auto* pc = kit::PlayerCharacter::Instance.get())
-        if (auto* input = pc->input.get()) {
-            input->inputEnabled = false;
-            input->clear();
-        }
-}
-
-void LevelManager::refreshLabels() {
-    const int health = GlobalValue::TotalHealth();
-    if (health != shownHealth_ && TotalHealth) {
-        shownHealth_ = health;
-        TotalHealth->text = std::to_string(health);
-    }
-    const int grenades = GlobalValue::TotalGernades();
-    if (grenades != shownGrenades_ && TotalGrenade) {
-        shownGrenades_ = grenades;
-        TotalGrenade->text = std::to_string(grenades);
-    }
-}
+void LevelManager::countKill(kit::NPCDamage&) { EnemyCount(); }
 
 void LevelManager::EnemyCount() {
     // The first outcome stands: kills after a win or a loss is on its way change nothing.
@@ -240,19 +161,15 @@ void LevelManager::EnemyCount() {
     GamesManeger* g = game();
     if (!g || (!g->isAssault && !g->isSniper)) return;
     ++Enemynum;
-    if (Enemynum >= enemiesNeeded()) {
-        outcome_ = Outcome::Win;
-        outcomeTime_ = time().time;
+    if (Enemynum >= enemiesNeeded() && decide(Outcome::Win, "WinScoreData", kWinDelay)) {
         // From here the win is the player's, even if the scene or the game goes.
         winReward_ = GameFinish::missionReward(true);
         engine::Log::info("Mission won: the results follow in " + std::to_string(int(kWinDelay)) + " s");
-        invoke("WinScoreData", kWinDelay);
     }
 }
 
 void LevelManager::LossScoreData() {
-    if (resultsShown_) return;
-    resultsShown_ = true;
+    if (!beginResults()) return;
     show(MobCanvas, false);
     if (auto* g = game()) {
         g->IsLoss = true;
@@ -269,8 +186,7 @@ void LevelManager::LossScoreData() {
 }
 
 void LevelManager::WinScoreData() {
-    if (resultsShown_) return;
-    resultsShown_ = true;
+    if (!beginResults()) return;
     // The results panel reads the outcome on its first frame: the flags go first.
     if (auto* g = game()) {
         g->IsLoss = false;
@@ -292,10 +208,10 @@ void LevelManager::UnlockMIssion() {
     // Once per won mission, whoever asks first: the timer, a quit or a trip to the background.
     if (!won() || unlockDone_) return;
     unlockDone_ = true;
-    Ladder l = ladder();
-    if (!l.table || l.table->empty()) return;
+    const Ladder l = Ladder::played();
+    if (l.empty()) return;
     auto& table = *l.table;
-    const int c = storedMission(l);
+    const int c = l.storedMission();
     if (table[size_t(c)].missionnum >= int(table.size()) - 1) return;
     auto& next = table[size_t(c) + 1];
     const bool unlock = next.isLock;
@@ -339,8 +255,7 @@ void LevelManager::RateLater() {
 }
 
 void LevelManager::Pause() {
-    show(PauseScreen, true);
-    show(MobCanvas, false);
+    MissionShell::Pause();
     if (auto* a = ads()) {
         a->ShowBanner();
         a->ChangebannerPosition(3);
@@ -351,17 +266,12 @@ void LevelManager::Pause() {
 }
 
 void LevelManager::Resume() {
-    show(PauseScreen, false);
-    show(MobCanvas, true);
+    MissionShell::Resume();
     if (auto* a = ads()) {
         a->HideBanner();
         a->HideBannerRactangular();
     }
 }
-
-void LevelManager::SettingPanel() { show(SettingScreen, true); }
-
-void LevelManager::CloseSetting() { show(SettingScreen, false); }
 
 void LevelManager::Restart() {
     if (auto* g = game()) g->LoadLevel();
@@ -372,12 +282,7 @@ void LevelManager::QuitToMenu() {
         a->HideBanner();
         a->HideBannerRactangular();
     }
-    if (auto* g = game()) g->ISGamePlay = false;
-    runtime().loadScene("Mainmenu");
-}
-
-void LevelManager::HealthIncrease() {
-    if (auto* pc = kit::PlayerCharacter::Instance.get()) pc->UseHealthPack();
+    MissionShell::QuitToMenu();
 }
 
 bool LevelManager::claimWinReward() {
@@ -400,6 +305,7 @@ void LevelManager::onLeaving() { settleWin(); }
 void LevelManager::onDestroyed() {
     settleWin();
     if (Instence.get() == this) Instence.reset();
+    MissionShell::onDestroyed();
 }
 
 }  // namespace sortie

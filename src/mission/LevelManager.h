@@ -4,31 +4,21 @@
 // of the next mission after a win.
 #include <vector>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Reflection.h"
-#include "platform/engine/Transform.h"
-#include "platform/engine/ui/Label.h"
 #include "mission/GameFinish.h"
+#include "mission/MissionShell.h"
+#include "platform/engine/Transform.h"
 
 namespace sortie {
 
-class LevelManager : public engine::Component {
+class LevelManager : public MissionShell {
     ENGINE_TYPE(LevelManager)
     static void reflect(engine::TypeBuilder<LevelManager>& t);
 
-    engine::Ref<engine::GameObject> GameFinishpanel;
-    int Enemynum = 0;
     std::vector<engine::Ref<engine::GameObject>> Levels;
     std::vector<engine::Ref<engine::Transform>> PlayerPostion;
     engine::Ref<engine::GameObject> Player;
-    engine::Ref<engine::GameObject> PauseScreen;
-    engine::Ref<engine::GameObject> SettingScreen;
     engine::Ref<engine::GameObject> RateUsScreen;
-    engine::Ref<engine::Label> TotalGrenade;
-    engine::Ref<engine::Label> TotalHealth;
     static engine::Ref<LevelManager> Instence;
-    engine::Ref<engine::GameObject> MobCanvas;
     // The sniper ladder's own levels and start points, chosen by `Snipermission`.
     std::vector<engine::Ref<engine::GameObject>> SniperLevels;
     std::vector<engine::Ref<engine::Transform>> SniperPostion;
@@ -42,20 +32,18 @@ class LevelManager : public engine::Component {
     void onDestroyed() override;
     void onLeaving() override;
 
-    // One NPC died (the kill report calls this for every death in a mission).
+    // One NPC died: in a mission every death counts, whichever side the soldier was on.
+    void countKill(kit::NPCDamage& dying) override;
     void EnemyCount();
 
-    // Buttons of the gameplay interface.
-    void Pause();
-    void Resume();
-    void SettingPanel();
-    void HealthIncrease();
+    // Buttons of the gameplay interface: the pause screen shows the ads' banners.
+    void Pause() override;
+    void Resume() override;
     void RateUS();
     void RateLater();
     // The pause screen's way out: the same mission again, or the main menu.
     void Restart();
-    void QuitToMenu();
-    void CloseSetting();
+    void QuitToMenu() override;
 
     // Invoked by name after their delays.
     void LossScoreData();
@@ -74,12 +62,6 @@ class LevelManager : public engine::Component {
     int missionIndex() const { return mission_; }
     int enemiesNeeded() const;
     engine::GameObject* activeLevel() const { return level_.get(); }
-    // Once a win or a loss is on its way, it is the mission's outcome.
-    bool outcomeDecided() const { return outcome_ != Outcome::None; }
-    bool won() const { return outcome_ == Outcome::Win; }
-    bool lost() const { return outcome_ == Outcome::Loss; }
-    bool resultsShown() const { return resultsShown_; }
-    double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
     // A win's reward is paid once: true the first time it is asked for.
     bool claimWinReward();
     bool winRewardPaid() const { return winRewardPaid_; }
@@ -88,24 +70,18 @@ class LevelManager : public engine::Component {
     const GameFinish::Reward& winReward() const { return winReward_; }
 
 private:
-    enum class Outcome { None, Win, Loss };
     void ActivateLevel();
     void armForSniper();
-    void backKey();
-    void endPlayerInput();
     void checkDefeat();
-    void refreshLabels();
     void settleWin();
+    // The rate-us card has the screen: the back key leaves it be.
+    bool mayPause() const override;
 
     int mission_ = 0;
-    Outcome outcome_ = Outcome::None;
-    bool resultsShown_ = false;
     bool unlockDone_ = false;  // the won mission's unlock step has run
     bool winRewardPaid_ = false;
     GameFinish::Reward winReward_;
-    double outcomeTime_ = 0;
     engine::Ref<engine::GameObject> level_;
-    int shownHealth_ = -1, shownGrenades_ = -1;
 };
 
 }  // namespace sortie

@@ -8,13 +8,11 @@
 #include "core/GlobalValue.h"
 #include "menu/MenuWidgets.h"
 #include "mission/MissionBot.h"
-#include "platform/adnet/AdNetworks.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
-#include "platform/engine/input/Input.h"
+#include "platform/kit/NPCDamage.h"
 #include "platform/kit/NPCRecord.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/kit/PlayerInput.h"
 #include "platform/kit/PlayerMover.h"
 #include "platform/kit/PlayerWeapons.h"
 #include "platform/kit/WeaponBehaviour.h"
@@ -26,12 +24,7 @@ using widgets::show;
 engine::Ref<MatchManager> MatchManager::Instence;
 
 void MatchManager::reflect(engine::TypeBuilder<MatchManager>& t) {
-    t.field("GameFinishpanel", &MatchManager::GameFinishpanel)
-        .field("Enemynum", &MatchManager::Enemynum)
-        .field("PauseScreen", &MatchManager::PauseScreen)
-        .field("SettingScreen", &MatchManager::SettingScreen)
-        .field("TotalGrenade", &MatchManager::TotalGrenade)
-        .field("TotalHealth", &MatchManager::TotalHealth)
+    t.base<MissionShell>()
         .field("Player", &MatchManager::Player)
         .field("EnemyTeam", &MatchManager::EnemyTeam)
         .field("Playerteam", &MatchManager::Playerteam)
@@ -42,7 +35,6 @@ void MatchManager::reflect(engine::TypeBuilder<MatchManager>& t) {
         .field("EnemyTeamkills", &MatchManager::EnemyTeamkills)
         .field("TotalKills", &MatchManager::TotalKills)
         .field("LoadingScreen", &MatchManager::LoadingScreen)
-        .field("MobCanvas", &MatchManager::MobCanvas)
         .field("playerSpawn", &MatchManager::playerSpawn)
         .field("PlayerDeathCount", &MatchManager::PlayerDeathCount)
         .field("BotNum", &MatchManager::BotNum)
@@ -50,21 +42,13 @@ void MatchManager::reflect(engine::TypeBuilder<MatchManager>& t) {
         .field("FinalScore", &MatchManager::FinalScore)
         .method("EnemyCount", &MatchManager::EnemyCount)
         .method("PlayerBotsCount", &MatchManager::PlayerBotsCount)
-        .method("Pause", &MatchManager::Pause)
-        .method("Resume", &MatchManager::Resume)
-        .method("SettingPanel", &MatchManager::SettingPanel)
-        .method("HealthIncrease", &MatchManager::HealthIncrease)
         .method("DestroyPlayer", &MatchManager::DestroyPlayer)
         .method("Restart", &MatchManager::Restart)
-        .method("QuitToMenu", &MatchManager::QuitToMenu)
-        .method("CloseSetting", &MatchManager::CloseSetting)
         .method("ActiveLevel", &MatchManager::ActiveLevel)
         .method("WinScoreData", &MatchManager::WinScoreData)
         .method("LossScoreData", &MatchManager::LossScoreData)
         .method("target", &MatchManager::target)
         .method("started", &MatchManager::started)
-        .method("outcomeDecided", &MatchManager::outcomeDecided)
-        .method("resultsShown", &MatchManager::resultsShown)
         // The player is spawned before anyone else's first frame looks for it.
         .executionOrder(-10);
 }
@@ -73,10 +57,14 @@ namespace {
 GamesManeger* game() { return GamesManeger::Instance.get(); }
 }  // namespace
 
-void MatchManager::onCreated() { Instence = this; }
+void MatchManager::onCreated() {
+    Instence = this;
+    MissionShell::onCreated();
+}
 
 void MatchManager::onDestroyed() {
     if (Instence.get() == this) Instence.reset();
+    MissionShell::onDestroyed();
 }
 
 int MatchManager::target() const {
@@ -176,19 +164,6 @@ void MatchManager::onFrame() {
     backKey();
 }
 
-void MatchManager::refreshLabels() {
-    const int health = GlobalValue::TotalHealth();
-    if (health != shownHealth_ && TotalHealth) {
-        shownHealth_ = health;
-        TotalHealth->text = std::to_string(health);
-    }
-    const int grenades = GlobalValue::TotalGernades();
-    if (grenades != shownGrenades_ && TotalGrenade) {
-        shownGrenades_ = grenades;
-        TotalGrenade->text = std::to_string(grenades);
-    }
-}
-
 void MatchManager::switchCameras(bool on) {
     if (PlayerCamera* c = cameras()) {
         show(c->FpsCamer, on);
@@ -222,13 +197,6 @@ void MatchManager::PlayerRespawn() {
     endPlayerInput();
 }
 
-void MatchManager::decide(Outcome o, const char* method, float delay) {
-    if (outcomeDecided()) return;  // the first outcome stands
-    outcome_ = o;
-    outcomeTime_ = time().time;
-    invoke(method, delay);
-}
-
 void MatchManager::EnemyCount() {
     if (outcomeDecided()) return;  // the score is final once the match is decided
     ++Enemynum;
@@ -245,14 +213,18 @@ void MatchManager::PlayerBotsCount() {
     if (teamLosses() >= target()) decide(Outcome::Loss, "LossScoreData", kLossDelay);
 }
 
+void MatchManager::countKill(kit::NPCDamage& dying) {
+    if (auto* ai = dying.getComponent<kit::NPCRecord>()) reportDeath(*ai);
+    else EnemyCount();
+}
+
 void MatchManager::reportDeath(const kit::NPCRecord& dying) {
     if (dying.leadPlayer) PlayerBotsCount();
     else EnemyCount();
 }
 
 void MatchManager::showResults(bool win) {
-    if (resultsShown_) return;
-    resultsShown_ = true;
+    if (!beginResults()) return;
     // The results panel reads the outcome the moment it goes on: the flags go first.
     if (auto* g = game()) {
         g->isWin = win;
@@ -270,52 +242,10 @@ void MatchManager::WinScoreData() { showResults(true); }
 
 void MatchManager::LossScoreData() { showResults(false); }
 
-void MatchManager::endPlayerInput() {
-    if (auto* pc = player())
-        if (auto* input = pc->input.get()) {
-            input->inputEnabled = false;
-            input->clear();
-        }
-}
-
-// Escape, P, a pad's Start or a phone's Back: pause, and back out of the pause screen
-// (an ad on screen has it).
-void MatchManager::backKey() {
-    auto* input = runtime().findSystem<engine::Input>();
-    if (!input || !(input->backPressed() || input->pausePressed()) || resultsShown_ || !started_) return;
-    if (adnet::AdNetworks::of(runtime()).showingAd()) return;
-    if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
-    else if (PauseScreen && PauseScreen->activeSelf()) Resume();
-    else Pause();
-}
-
-void MatchManager::Pause() {
-    show(PauseScreen, true);
-    show(MobCanvas, false);
-}
-
-void MatchManager::Resume() {
-    show(PauseScreen, false);
-    show(MobCanvas, true);
-}
-
-void MatchManager::SettingPanel() { show(SettingScreen, true); }
-
-void MatchManager::CloseSetting() { show(SettingScreen, false); }
-
-void MatchManager::HealthIncrease() {
-    if (auto* pc = player()) pc->UseHealthPack();
-}
-
 void MatchManager::DestroyPlayer() {
     if (playerSpawn) runtime().destroy(*playerSpawn);
 }
 
 void MatchManager::Restart() { runtime().loadScene("BotMatch"); }
-
-void MatchManager::QuitToMenu() {
-    if (auto* g = game()) g->ISGamePlay = false;
-    runtime().loadScene("Mainmenu");
-}
 
 }  // namespace sortie

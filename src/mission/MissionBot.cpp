@@ -146,11 +146,11 @@ void MissionBot::senseTarget(Frame& f, const kit::PlayerCharacter& pc) {
         const Vec3 chest = f.target->position() + Vec3(0, kChestHeight, 0);
         // Both are angles: a far soldier is harder to keep under the crosshair than a near one.
         const float reach = glm::length(chest - f.eye) * glm::radians(1.0f);
-        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * kWobbleRate.x), kWobbleUp * std::sin(t * kWobbleRate.y + 1.0f),
-                                              std::sin(t * kWobbleRate.z + 2.0f));
+        const Vec3 wobble = kWobbleDeg * Vec3(std::sin(t * kWobbleRate.x), kWobbleUp * std::sin(t * kWobbleRate.y + kWobblePhase.y),
+                                              std::sin(t * kWobbleRate.z + kWobblePhase.z));
         f.aimPoint = chest + (aimSlop_ + wobble) * reach;
     }
-    f.dist = f.hasTarget ? glm::length(f.aimPoint - f.eye) : 1e9f;
+    f.dist = f.hasTarget ? glm::length(f.aimPoint - f.eye) : kFar;
     const bool underFire = f.now - pc.lastHitTime < kUnderFireFor;
     f.inReach = f.hasTarget && (f.dist < kEngageRange * kReachOverEngage || underFire || mode_ == Mode::Hold);
     f.fighting = f.hasTarget && visible_ && f.now >= seenSince_ + reactionTime;
@@ -234,7 +234,7 @@ void MissionBot::turn(Frame& f, engine::Input& in, const kit::Look& look) {
     Vec3 toAim = lookAt - f.eye;
     f.yawErr = flatAngle(f.forward, toAim);
     f.pitchErr = pitchOf(toAim) - pitchOf(f.forward);
-    if (!f.hasTarget || !visible_) f.pitchErr = -pitchOf(f.forward) * 0.5f;  // level the view while walking
+    if (!f.hasTarget || !visible_) f.pitchErr = -pitchOf(f.forward) * kLevelGain;  // level the view while walking
     const float maxTurn = turnRate * time().deltaTime;
     float turnYaw = std::clamp(f.yawErr * kTurnGain, -maxTurn, maxTurn);
     float turnPitch = std::clamp(f.pitchErr * kTurnGain, -maxTurn, maxTurn);
@@ -339,27 +339,42 @@ void MissionBot::onFrame() {
     throwGrenade(f, *in);
 }
 
+// Sense, decide, act: who to fight and what is known of him, the mode that suits, and
+// the way there. Every random draw comes in this order.
 void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
     if (roundsCarried() == 0) ranDry = true;
-    if (now < grenadeWatchUntil_) {
-        // Where it really is (it bounces and rolls), as the thrower sees it.
-        kit::Grenade* g = runtime().findObjectOfType<kit::Grenade>();
-        if (g && !g->exploded) {
-            grenadeAt_ = g->transform().position();
-            grenadeReach_ = g->radius;
-        } else if (g && g->exploded) {
-            grenadeWatchUntil_ = 0;
-        }
-    }
-    kit::NPCRegistry* reg = registry_.get();
-    kit::PlayerCharacter* pc0 = player_.get();
+    trackGrenade(now);
     auto& physics = runtime().system<engine::PhysicsWorld>();
-    kit::NPCRecord* best = nullptr;
-    float bestScore = 1e30f;
-    bool bestVisible = false;
+    forgetThreats(now);
+    retarget(pickTarget(now, eye, physics), now);
+    kit::NPCRecord* best = target_.get();
+    const float bestDist = best ? glm::length(best->position() - feet) : kFar;
+    Mode wanted = chooseMode(now, bestDist);
+    auto& nav = runtime().system<engine::NavigationWorld>();
+    // On the way to cover that still hides us: keep going there rather than dither.
+    const bool keepCover = wanted == Mode::Cover && mode_ == Mode::Cover && !repath_ && hasCover_ &&
+                           seenBy(coverGoal_, physics) == 0;
+    if (!keepCover && (wanted != mode_ || repath_ || now >= nextPath_)) replan(wanted, now, feet, bestDist, physics, nav);
+    if (wanted != Mode::Cover) hasCover_ = false;
+    mode_ = wanted;
+}
+
+// Sense: where our grenade really is (it bounces and rolls), as the thrower sees it.
+void MissionBot::trackGrenade(double now) {
+    if (now >= grenadeWatchUntil_) return;
+    kit::Grenade* g = runtime().findObjectOfType<kit::Grenade>();
+    if (g && !g->exploded) {
+        grenadeAt_ = g->transform().position();
+        grenadeReach_ = g->radius;
+    } else if (g && g->exploded) {
+        grenadeWatchUntil_ = 0;
+    }
+}
+
+// Who shot at us or showed himself lately stays in mind a few seconds, as a player
+// remembers where the fire came from; the dead and the long-unseen are forgotten.
+void MissionBot::forgetThreats(double now) {
     crowd_ = 0;
-    // Who shot at us or showed himself lately stays in mind a few seconds, as a player
-    // remembers where the fire came from; the dead and the long-unseen are forgotten.
     threats_.erase(std::remove_if(threats_.begin(), threats_.end(),
                                   [&](const Threat& t) {
                                       kit::NPCRecord* n = t.npc.get();
@@ -368,158 +383,201 @@ void MissionBot::think(double now, Vec3 eye, Vec3 feet) {
                                   }),
                    threats_.end());
     inSight_ = 0;
-    if (reg) {
-        for (auto& ref : reg->Npcs) {
-            kit::NPCRecord* npc = ref.get();
-            if (!npc || !npc->gameObject().activeInHierarchy() || npc->factionNum == 1) continue;
-            if (npc->DamageComponent && npc->DamageComponent->dead()) continue;
-            if (npc == shelved_.get() && now < shelvedUntil_) continue;
-            Vec3 chest = npc->position() + Vec3(0, kChestHeight, 0);
-            float d = glm::length(chest - eye);
-            engine::RaycastHit hit;
-            bool seen = false;
-            if (d < 150 && physics.linecast(eye, chest, hit, engine::QueryFilter(kit::layers::kPlayerBulletMask, true)))
-                seen = hit.gameObject && &kit::bodyOf(*hit.gameObject) == &npc->gameObject();
-            if (seen) remember(*npc, now);
-            float score = d * (seen ? 0.5f : 1.0f);
-            // Whoever just hit us comes first: the shot came from their side.
-            if (seen && pc0 && now - pc0->lastHitTime < 2.0) {
-                Vec3 to = glm::normalize(chest - eye);
-                if (glm::dot(to, pc0->lastHitDirection) > 0.9f) score *= 0.3f;
-            }
-            // Keep on the one we fight, and on the one we are working round to: swapping
-            // between two hidden soldiers walks us to and fro for ever.
-            if (npc == target_.get()) score *= seen ? 0.8f : 0.5f;
-            // Marksmen first: one of their shots costs more than a rifleman's burst.
-            if (seen && isMarksman(*npc) && d < kMarksmanReach) score *= 0.25f;
-            if (score < bestScore) {
-                bestScore = score;
-                best = npc;
-                bestVisible = seen;
-            }
+}
+
+// A hostile soldier still in the fight.
+bool MissionBot::hostileAndUp(const kit::NPCRecord& npc) {
+    if (!npc.gameObject().activeInHierarchy() || npc.factionNum == kAllyFaction) return false;
+    return !(npc.DamageComponent && npc.DamageComponent->dead());
+}
+
+// Sense: the soldier to fight (the nearest, with those in sight, shooting at us or
+// marksmen first) and whether he is in sight; remembers everyone seen on the way.
+MissionBot::Pick MissionBot::pickTarget(double now, Vec3 eye, engine::PhysicsWorld& physics) {
+    Pick pick;
+    kit::NPCRegistry* reg = registry_.get();
+    if (!reg) return pick;
+    float bestScore = kNoScore;
+    for (auto& ref : reg->Npcs) {
+        kit::NPCRecord* npc = ref.get();
+        if (!npc || !hostileAndUp(*npc)) continue;
+        if (npc == shelved_.get() && now < shelvedUntil_) continue;
+        const Vec3 chest = npc->position() + Vec3(0, kChestHeight, 0);
+        const float d = glm::length(chest - eye);
+        engine::RaycastHit hit;
+        bool seen = false;
+        if (d < kSightRange && physics.linecast(eye, chest, hit, engine::QueryFilter(kit::layers::kPlayerBulletMask, true)))
+            seen = hit.gameObject && &kit::bodyOf(*hit.gameObject) == &npc->gameObject();
+        if (seen) remember(*npc, now);
+        const float score = targetScore(*npc, chest, eye, d, seen, now);
+        if (score < bestScore) {
+            bestScore = score;
+            pick = {npc, seen};
         }
-        if (best)
-            for (auto& ref : reg->Npcs) {
-                kit::NPCRecord* npc = ref.get();
-                if (!npc || npc->factionNum == 1 || !npc->gameObject().activeInHierarchy()) continue;
-                if (npc->DamageComponent && npc->DamageComponent->dead()) continue;
-                if (glm::length(npc->position() - best->position()) < 6) ++crowd_;
-            }
     }
-    if (best != target_.get() || (bestVisible && !visible_)) {
+    if (pick.npc) crowd_ = crowdAround(*pick.npc);
+    return pick;
+}
+
+// Lower is sooner: the distance, less for whoever we see, shoots at us, we fight already or is a marksman.
+float MissionBot::targetScore(const kit::NPCRecord& npc, Vec3 chest, Vec3 eye, float d, bool seen, double now) const {
+    float score = d * (seen ? kSeenWeight : 1.0f);
+    // Whoever just hit us comes first: the shot came from their side.
+    const kit::PlayerCharacter* pc = player_.get();
+    if (seen && pc && now - pc->lastHitTime < kUnderFireFor) {
+        const Vec3 to = glm::normalize(chest - eye);
+        if (glm::dot(to, pc->lastHitDirection) > kFromHitSide) score *= kShooterWeight;
+    }
+    // Keep on the one we fight, and on the one we are working round to: swapping
+    // between two hidden soldiers walks us to and fro for ever.
+    if (&npc == target_.get()) score *= seen ? kKeepSeenWeight : kKeepHiddenWeight;
+    // Marksmen first: one of their shots costs more than a rifleman's burst.
+    if (seen && isMarksman(npc) && d < kMarksmanReach) score *= kMarksmanWeight;
+    return score;
+}
+
+// Hostile soldiers close round `best` (him too): a group is worth a grenade.
+int MissionBot::crowdAround(const kit::NPCRecord& best) const {
+    int n = 0;
+    for (auto& ref : registry_->Npcs) {
+        const kit::NPCRecord* npc = ref.get();
+        if (npc && hostileAndUp(*npc) && glm::length(npc->position() - best.position()) < kCrowdRadius) ++n;
+    }
+    return n;
+}
+
+// Sense: a new target, or one just come into sight, is aimed at afresh; one worked round
+// to for long and never once in sight (up on a roof, say) is left for later.
+void MissionBot::retarget(Pick pick, double now) {
+    if (pick.npc != target_.get() || (pick.visible && !visible_)) {
         seenSince_ = now;
-        const float a = engine::Random::range(0.0f, 6.2831853f);
-        aimSlop_ = kFirstAimSlopDeg * engine::Random::range(0.5f, 1.0f) * Vec3(std::cos(a), 0.6f * std::sin(a), std::sin(a));
+        const float a = engine::Random::range(0.0f, kFullTurn);
+        aimSlop_ = kFirstAimSlopDeg * engine::Random::range(kLeastSlop, 1.0f) *
+                   Vec3(std::cos(a), kSlopUp * std::sin(a), std::sin(a));
     }
-    // Worked round to for long and never once in sight (up on a roof, say): leave him for
-    // later and clear the rest first.
-    if (best != target_.get() || bestVisible) unseenSince_ = now;
-    else if (best && now - unseenSince_ > kGiveUpAfter) {
-        shelved_ = best;
+    if (pick.npc != target_.get() || pick.visible) unseenSince_ = now;
+    else if (pick.npc && now - unseenSince_ > kGiveUpAfter) {
+        shelved_ = pick.npc;
         shelvedUntil_ = now + kShelveFor;
         unseenSince_ = now;
     }
-    target_ = best;
-    visible_ = bestVisible;
+    target_ = pick.npc;
+    visible_ = pick.visible;
+}
 
-    kit::PlayerCharacter* pc = player_.get();
-    const float hp = pc ? pc->hitPoints : 100;
-    Mode wanted = Mode::Advance;
-    const float bestDist = best ? glm::length(best->position() - feet) : 1e9f;
-    if (!best) wanted = Mode::Search;
+// Decide: search with nobody known; otherwise fight close, fall back hurt, hold when in
+// range or outgunned in the open, and advance on the rest.
+MissionBot::Mode MissionBot::chooseMode(double now, float bestDist) const {
+    const kit::NPCRecord* best = target_.get();
+    const kit::PlayerCharacter* pc = player_.get();
+    const float hp = pc ? pc->hitPoints : kFullHealth;
+    if (!best) return Mode::Search;
     // One at arm's length is fought, not run from: a back turned to him is a back shot.
-    else if (visible_ && bestDist < kStandAndFight) wanted = Mode::Hold;
-    else if (hp < kCoverAt && (visible_ || now - pc->lastHitTime < 2.0)) wanted = Mode::Cover;
-    else if (mode_ == Mode::Cover && hp < kCoverUntil) wanted = Mode::Cover;
-    else if (visible_ && (glm::length(best->position() - feet) < kEngageRange || now - pc->lastHitTime < 3.0 ||
-                          (isMarksman(*best) && bestDist < kMarksmanReach) ||
-                          (inSight_ >= 3 && glm::length(best->position() - feet) < kEngageRange * 1.5f)))
-        wanted = Mode::Hold;  // trade shots from here: walking at a marksman or a crowd in the open is the end
+    if (visible_ && bestDist < kStandAndFight) return Mode::Hold;
+    if (hp < kCoverAt && (visible_ || now - pc->lastHitTime < kUnderFireFor)) return Mode::Cover;
+    if (mode_ == Mode::Cover && hp < kCoverUntil) return Mode::Cover;
+    // Trade shots from here: walking at a marksman or a crowd in the open is the end.
+    if (visible_ && (bestDist < kEngageRange || now - pc->lastHitTime < kStandAfterHit ||
+                     (isMarksman(*best) && bestDist < kMarksmanReach) ||
+                     (inSight_ >= kOutnumberedBy && bestDist < kEngageRange * kOutnumberedReach)))
+        return Mode::Hold;
+    return Mode::Advance;
+}
 
-    auto& nav = runtime().system<engine::NavigationWorld>();
-    // On the way to cover that still hides us: keep going there rather than dither.
-    const bool keepCover = wanted == Mode::Cover && mode_ == Mode::Cover && !repath_ && hasCover_ &&
-                           seenBy(coverGoal_, physics) == 0;
-    if (!keepCover && (wanted != mode_ || repath_ || now >= nextPath_)) {
-        repath_ = false;
-        nextPath_ = now + 1.0;
-        Vec3 goal = feet;
-        if (wanted == Mode::Advance && best) {
-            goal = best->position();
-            if (visible_ || vantageFor_.get() != best) hasVantage_ = false;
-            Vec3 toVantage = vantage_ - feet;
-            toVantage.y = 0;
-            const bool stuck = now - lastProgressTime_ > 4.0;
-            if (!visible_ && hasVantage_ && glm::length(toVantage) > 1.5f && !stuck) {
-                goal = vantage_;  // still on the way round: keep to it
-            } else if (!visible_ && (pathIndex_ >= path_.size() || stuck || hasVantage_)) {
-                // Arrived as near as the mesh goes and still nothing in sight (a roof, a
-                // window): a spot on the mesh from which the soldier can be seen, as near as
-                // may be; farther out too, for a soldier on a roof or a crest seen only from afar.
-                const Vec3 chest = best->position() + Vec3(0, kChestHeight, 0);
-                float bestCost = 1e30f;
-                for (int tries = 0; tries < 32; ++tries) {
-                    const bool far = tries >= 12;
-                    float a = engine::Random::range(0.0f, 6.2831853f), r = engine::Random::range(6.0f, far ? 60.0f : 30.0f);
-                    // Far spots are looked for at our own level: the ground, not the roof he is on.
-                    Vec3 around = best->position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
-                    if (far) around.y = feet.y;
-                    Vec3 onMesh;
-                    if (!nav.samplePosition(around, 3.0f, onMesh)) continue;
-                    const bool sees = !physics.linecast(onMesh + Vec3(0, 1.6f, 0), chest,
-                                                        engine::QueryFilter(kit::layers::kWorldMask, true));
-                    const float cost = glm::length(onMesh - feet) + (sees ? 0.0f : 1000.0f);
-                    if (cost < bestCost) {
-                        bestCost = cost;
-                        goal = onMesh;
-                        hasVantage_ = sees;
-                    }
-                }
-                vantage_ = goal;
-                vantageFor_ = best;
-                lastProgressTime_ = now;
-                nextPath_ = now + 4.0;  // give the new way a few seconds
-            }
+// Act: the goal for the mode (or rounds first when running low), and the path there.
+void MissionBot::replan(Mode& wanted, double now, Vec3 feet, float bestDist, engine::PhysicsWorld& physics,
+                        engine::NavigationWorld& nav) {
+    repath_ = false;
+    nextPath_ = now + kRepathEvery;
+    kit::NPCRecord* best = target_.get();
+    Vec3 goal = feet;
+    if (wanted == Mode::Advance && best) goal = advanceGoal(*best, now, feet, physics, nav);
+    else if (wanted == Mode::Cover && best) {
+        goal = coverPoint(feet, physics, nav);
+        coverGoal_ = goal;
+        hasCover_ = true;
+    } else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
+    if (!fetchAmmo(wanted, goal, now, feet, bestDist) && wanted == Mode::Hold) sidestep(now);
+    path_.clear();
+    pathIndex_ = 0;
+    if (wanted != Mode::Hold && glm::length(goal - feet) > kGoalReached)
+        if (nav.calculatePath(feet, goal, &path_) == engine::NavPathStatus::Invalid) {
+            path_.clear();
+            path_.push_back(goal);  // no mesh here: head straight for it
         }
-        else if (wanted == Mode::Cover && best) {
-            goal = coverPoint(feet, physics, nav);
-            coverGoal_ = goal;
-            hasCover_ = true;
+}
+
+// Act: at the soldier, or round to a spot that sees him when he stays out of sight.
+Vec3 MissionBot::advanceGoal(kit::NPCRecord& best, double now, Vec3 feet, engine::PhysicsWorld& physics,
+                             engine::NavigationWorld& nav) {
+    if (visible_ || vantageFor_.get() != &best) hasVantage_ = false;
+    Vec3 toVantage = vantage_ - feet;
+    toVantage.y = 0;
+    const bool stuck = now - lastProgressTime_ > kStuckOnTheWayRound;
+    // Still on the way round: keep to it.
+    if (!visible_ && hasVantage_ && glm::length(toVantage) > kVantageReached && !stuck) return vantage_;
+    if (visible_ || !(pathIndex_ >= path_.size() || stuck || hasVantage_)) return best.position();
+    const Vec3 goal = vantagePoint(best, feet, physics, nav);
+    vantage_ = goal;
+    vantageFor_ = &best;
+    lastProgressTime_ = now;
+    nextPath_ = now + kVantageTime;  // give the new way a few seconds
+    return goal;
+}
+
+// Arrived as near as the mesh goes and still nothing in sight (a roof, a window): a spot
+// on the mesh from which the soldier can be seen, as near as may be; farther out too, for
+// a soldier on a roof or a crest seen only from afar.
+Vec3 MissionBot::vantagePoint(const kit::NPCRecord& best, Vec3 feet, engine::PhysicsWorld& physics,
+                              engine::NavigationWorld& nav) {
+    const Vec3 chest = best.position() + Vec3(0, kChestHeight, 0);
+    Vec3 goal = best.position();
+    float bestCost = kNoScore;
+    for (int tries = 0; tries < kVantageTries; ++tries) {
+        const bool far = tries >= kNearVantageTries;
+        float a = engine::Random::range(0.0f, kFullTurn),
+              r = engine::Random::range(kVantageNearest, far ? kVantageFarthest : kVantageNear);
+        // Far spots are looked for at our own level: the ground, not the roof he is on.
+        Vec3 around = best.position() + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+        if (far) around.y = feet.y;
+        Vec3 onMesh;
+        if (!nav.samplePosition(around, kVantageSnap, onMesh)) continue;
+        const bool sees = !physics.linecast(onMesh + Vec3(0, kEyeHeight, 0), chest,
+                                            engine::QueryFilter(kit::layers::kWorldMask, true));
+        const float cost = glm::length(onMesh - feet) + (sees ? 0.0f : kBlindCost);
+        if (cost < bestCost) {
+            bestCost = cost;
+            goal = onMesh;
+            hasVantage_ = sees;
         }
-        else if (wanted == Mode::Search) goal = searchPoint(feet, nav);
-        // Running low, and nobody at arm's length: the rounds on the ground or in a crate first.
-        // Dry, nothing else will do.
-        const bool dry = roundsCarried() == 0;
-        const bool low = weapons_ && weapons_->CurrentWeaponBehaviour &&
-                         roundsInHand() < 2 * std::max(weapons_->CurrentWeaponBehaviour->bulletsPerClip, 1);
-        if ((dry || (low && wanted != Mode::Hold && wanted != Mode::Cover)) &&
-            !(visible_ && bestDist < kStandAndFight && !dry)) {
-            Vec3 ammo;
-            if (ammoGoal(feet, dry ? 1e6f : kAmmoDetour, ammo)) {
-                goal = ammo;
-                if (wanted == Mode::Hold) wanted = Mode::Advance;  // walk to it, do not stand
-                hasVantage_ = false;
-                nextPath_ = now + 0.5;
-            }
-        }
-        else if (wanted == Mode::Hold) {
-            // Small steps side to side while shooting: a harder target.
-            if (engine::Random::value() < 0.35f) {
-                Vec3 side(engine::Random::range(-1.0f, 1.0f), 0, engine::Random::range(-1.0f, 1.0f));
-                if (glm::length(side) > 0.1f) strafe_ = glm::normalize(side) * 0.6f;
-                strafeUntil_ = now + 0.5;
-            }
-        }
-        path_.clear();
-        pathIndex_ = 0;
-        if (wanted != Mode::Hold && glm::length(goal - feet) > 0.5f)
-            if (nav.calculatePath(feet, goal, &path_) == engine::NavPathStatus::Invalid) {
-                path_.clear();
-                path_.push_back(goal);  // no mesh here: head straight for it
-            }
     }
-    if (wanted != Mode::Cover) hasCover_ = false;
-    mode_ = wanted;
+    return goal;
+}
+
+// Act: running low, and nobody at arm's length: the rounds on the ground or in a crate
+// first. Dry, nothing else will do. True when the goal is rounds now.
+bool MissionBot::fetchAmmo(Mode& wanted, Vec3& goal, double now, Vec3 feet, float bestDist) {
+    const bool dry = roundsCarried() == 0;
+    const bool low = weapons_ && weapons_->CurrentWeaponBehaviour &&
+                     roundsInHand() < kLowOnMagazines * std::max(weapons_->CurrentWeaponBehaviour->bulletsPerClip, 1);
+    if (!(dry || (low && wanted != Mode::Hold && wanted != Mode::Cover)) || (visible_ && bestDist < kStandAndFight && !dry))
+        return false;
+    Vec3 ammo;
+    if (ammoGoal(feet, dry ? kAnyDistance : kAmmoDetour, ammo)) {
+        goal = ammo;
+        if (wanted == Mode::Hold) wanted = Mode::Advance;  // walk to it, do not stand
+        hasVantage_ = false;
+        nextPath_ = now + kAmmoRepath;
+    }
+    return true;
+}
+
+// Act: small steps side to side while shooting: a harder target.
+void MissionBot::sidestep(double now) {
+    if (engine::Random::value() >= kSidestepChance) return;
+    Vec3 side(engine::Random::range(-1.0f, 1.0f), 0, engine::Random::range(-1.0f, 1.0f));
+    if (glm::length(side) > kLeastSide) strafe_ = glm::normalize(side) * kSidestepSpeed;
+    strafeUntil_ = now + kSidestepTime;
 }
 
 int MissionBot::roundsInHand() const {
@@ -579,7 +637,7 @@ bool MissionBot::isMarksman(const kit::NPCRecord& npc) {
 int MissionBot::seenBy(Vec3 spot, engine::PhysicsWorld& physics) const {
     int n = 0;
     for (const Threat& t : threats_)
-        if (!physics.linecast(t.eye, spot + Vec3(0, 1.5f, 0), engine::QueryFilter(kit::layers::kWorldMask, true))) ++n;
+        if (!physics.linecast(t.eye, spot + Vec3(0, kHeadHeight, 0), engine::QueryFilter(kit::layers::kWorldMask, true))) ++n;
     return n;
 }
 
@@ -587,10 +645,10 @@ Vec3 MissionBot::throwLanding(Vec3 eye, Vec3 forward, const kit::WeaponBehaviour
     // The throw as the weapons component makes it, stepped until it meets the world.
     auto& physics = runtime().system<engine::PhysicsWorld>();
     const Vec3 gravity = physics.gravity();
-    Vec3 p = eye + forward * 0.5f, v = forward * grenade.throwSpeed + Vec3(0, grenade.throwUp, 0);
+    Vec3 p = eye + forward * kThrowFromEye, v = forward * grenade.throwSpeed + Vec3(0, grenade.throwUp, 0);
     const engine::QueryFilter world(kit::layers::kWorldMask, true);
-    for (int i = 0; i < 60; ++i) {
-        const float dt = 0.05f;
+    for (int i = 0; i < kThrowSteps; ++i) {
+        const float dt = kThrowStep;
         Vec3 next = p + v * dt + 0.5f * gravity * dt * dt;
         v += gravity * dt;
         engine::RaycastHit hit;
@@ -608,18 +666,18 @@ Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::Na
     const bool known = !threats_.empty();
     if (known) centre /= float(threats_.size());
     Vec3 best = feet;
-    float bestScore = 1e30f;
-    for (int i = 0; i < 16; ++i) {
-        float a = float(i) * 22.5f;
-        for (float r : {3.0f, 6.0f, 10.0f, 15.0f}) {
+    float bestScore = kNoScore;
+    for (int i = 0; i < kCoverDirections; ++i) {
+        float a = float(i) * kCoverStepDeg;
+        for (float r : kCoverRings) {
             Vec3 p = feet + Vec3(std::sin(glm::radians(a)) * r, 0, std::cos(glm::radians(a)) * r);
             Vec3 onMesh;
-            if (!nav.samplePosition(p, 1.5f, onMesh)) continue;
-            float score = glm::length(onMesh - feet) + 30.0f * float(seenBy(onMesh, physics));
+            if (!nav.samplePosition(p, kCoverSnap, onMesh)) continue;
+            float score = glm::length(onMesh - feet) + kSeenCost * float(seenBy(onMesh, physics));
             if (known) {
                 Vec3 was = feet - centre, will = onMesh - centre;
                 was.y = will.y = 0;
-                score += 1.5f * std::max(0.0f, glm::length(was) - glm::length(will));
+                score += kForwardCost * std::max(0.0f, glm::length(was) - glm::length(will));
             }
             if (score < bestScore) {
                 bestScore = score;
@@ -632,10 +690,10 @@ Vec3 MissionBot::coverPoint(Vec3 feet, engine::PhysicsWorld& physics, engine::Na
 
 Vec3 MissionBot::searchPoint(Vec3 feet, engine::NavigationWorld& nav) {
     // Nobody in sight and nobody known: sweep the level in wide steps.
-    for (int tries = 0; tries < 8; ++tries) {
-        Vec3 p = feet + Vec3(engine::Random::range(-25.0f, 25.0f), 0, engine::Random::range(-25.0f, 25.0f));
+    for (int tries = 0; tries < kSearchTries; ++tries) {
+        Vec3 p = feet + Vec3(engine::Random::range(-kSearchStep, kSearchStep), 0, engine::Random::range(-kSearchStep, kSearchStep));
         Vec3 onMesh;
-        if (nav.samplePosition(p, 4.0f, onMesh)) return onMesh;
+        if (nav.samplePosition(p, kSearchSnap, onMesh)) return onMesh;
     }
     return feet;
 }

@@ -85,7 +85,27 @@ private:
     void crouch(const Frame& f, engine::Input& in, kit::PlayerCharacter& pc);
     void throwGrenade(const Frame& f, engine::Input& in);
 
+    // The thinking, a few times a second: sense, decide, act.
+    struct Pick {
+        kit::NPCRecord* npc = nullptr;
+        bool visible = false;
+    };
     void think(double now, engine::Vec3 eye, engine::Vec3 feet);
+    void trackGrenade(double now);
+    void forgetThreats(double now);
+    Pick pickTarget(double now, engine::Vec3 eye, engine::PhysicsWorld& physics);
+    float targetScore(const kit::NPCRecord& npc, engine::Vec3 chest, engine::Vec3 eye, float d, bool seen, double now) const;
+    int crowdAround(const kit::NPCRecord& best) const;
+    void retarget(Pick pick, double now);
+    Mode chooseMode(double now, float bestDist) const;
+    void replan(Mode& wanted, double now, engine::Vec3 feet, float bestDist, engine::PhysicsWorld& physics,
+                engine::NavigationWorld& nav);
+    engine::Vec3 advanceGoal(kit::NPCRecord& best, double now, engine::Vec3 feet, engine::PhysicsWorld& physics,
+                             engine::NavigationWorld& nav);
+    engine::Vec3 vantagePoint(const kit::NPCRecord& best, engine::Vec3 feet, engine::PhysicsWorld& physics,
+                              engine::NavigationWorld& nav);
+    bool fetchAmmo(Mode& wanted, engine::Vec3& goal, double now, engine::Vec3 feet, float bestDist);
+    void sidestep(double now);
     engine::Vec3 coverPoint(engine::Vec3 feet, engine::PhysicsWorld& physics, engine::NavigationWorld& nav);
     engine::Vec3 throwLanding(engine::Vec3 eye, engine::Vec3 forward, const kit::WeaponBehaviour& grenade);
     engine::Vec3 searchPoint(engine::Vec3 feet, engine::NavigationWorld& nav);
@@ -113,6 +133,8 @@ private:
     // Aim, trigger and stick.
     static constexpr engine::Vec3 kWobbleRate{1.7f, 2.3f, 1.1f};  // radians a second of the drift, per axis
     static constexpr float kWobbleUp = 0.6f;          // the drift is flatter up and down than across
+    static constexpr engine::Vec3 kWobblePhase{0.0f, 1.0f, 2.0f};  // radians: the axes drift out of step
+    static constexpr float kLevelGain = 0.5f;         // of the view's tilt levelled each frame while walking
     static constexpr double kUnderFireFor = 2.0;      // seconds a hit counts as being under fire
     static constexpr float kReachOverEngage = 1.3f;   // shoots out to this much past the engage range
     static constexpr double kPackEvery = 2.0;         // seconds between med kits
@@ -142,6 +164,61 @@ private:
     static constexpr float kThrowOnTarget = 4.0f;     // metres from the target it must land within
     static constexpr double kThrowEvery = 7.0;        // seconds between grenades
     static constexpr double kGrenadeWatch = 5.0;      // seconds our grenade is watched for
+    // Choosing whom to fight.
+    static constexpr float kFar = 1e9f;               // metres: the distance to nobody
+    static constexpr float kNoScore = 1e30f;          // worse than any soldier's score
+    static constexpr int kAllyFaction = 1;            // the player's side
+    static constexpr float kSightRange = 150;         // metres a soldier can be seen at
+    static constexpr float kSeenWeight = 0.5f;        // a soldier in sight counts as this much nearer
+    static constexpr float kFromHitSide = 0.9f;       // cosine: a soldier this close to where the hit came from
+    static constexpr float kShooterWeight = 0.3f;     // is likely the shooter, and comes first
+    static constexpr float kKeepSeenWeight = 0.8f;    // the one we fight stays first, in sight
+    static constexpr float kKeepHiddenWeight = 0.5f;  // and out of it
+    static constexpr float kMarksmanWeight = 0.25f;   // a marksman in sight and within reach
+    static constexpr float kCrowdRadius = 6;          // metres round the target that make a group
+    static constexpr float kFullTurn = 6.2831853f;    // radians
+    static constexpr float kLeastSlop = 0.5f;         // of the first aim's slop, at least
+    static constexpr float kSlopUp = 0.6f;            // the slop is flatter up and down than across
+    // Choosing the mode.
+    static constexpr float kFullHealth = 100;
+    static constexpr double kStandAfterHit = 3.0;     // seconds a hit keeps us standing our ground
+    static constexpr int kOutnumberedBy = 3;          // soldiers in sight that make a walk in the open foolish
+    static constexpr float kOutnumberedReach = 1.5f;  // out to this much past the engage range
+    // Choosing the way.
+    static constexpr double kRepathEvery = 1.0;       // seconds between new paths
+    static constexpr float kGoalReached = 0.5f;       // metres from the goal that need no path
+    static constexpr double kStuckOnTheWayRound = 4.0;  // seconds without progress that give up a way round
+    static constexpr float kVantageReached = 1.5f;    // metres from the vantage that count as there
+    static constexpr double kVantageTime = 4.0;       // seconds a new way round is given
+    static constexpr int kVantageTries = 32;          // spots tried for a vantage
+    static constexpr int kNearVantageTries = 12;      // of them near the soldier, the rest farther out
+    static constexpr float kVantageNearest = 6.0f;    // metres from the soldier
+    static constexpr float kVantageNear = 30.0f;
+    static constexpr float kVantageFarthest = 60.0f;
+    static constexpr float kVantageSnap = 3.0f;       // metres a spot may be off the mesh
+    static constexpr float kEyeHeight = 1.6f;         // metres: our eyes above our feet
+    static constexpr float kBlindCost = 1000.0f;      // metres a spot that does not see him is worth less
+    static constexpr int kLowOnMagazines = 2;         // rounds under this many magazines are low
+    static constexpr float kAnyDistance = 1e6f;       // metres walked for rounds when dry
+    static constexpr double kAmmoRepath = 0.5;        // seconds before the way to rounds is looked at again
+    static constexpr float kSidestepChance = 0.35f;   // of a new plan while holding
+    static constexpr float kLeastSide = 0.1f;         // a sidestep shorter than this keeps the last
+    static constexpr float kSidestepSpeed = 0.6f;     // of the stick
+    static constexpr double kSidestepTime = 0.5;      // seconds
+    // Falling back, sweeping, throwing.
+    static constexpr int kCoverDirections = 16;       // round us, this many degrees apart:
+    static constexpr float kCoverStepDeg = 22.5f;
+    static constexpr float kCoverRings[] = {3.0f, 6.0f, 10.0f, 15.0f};  // metres out
+    static constexpr float kCoverSnap = 1.5f;         // metres a spot may be off the mesh
+    static constexpr float kSeenCost = 30.0f;         // metres a spot is worth less for each soldier who sees it
+    static constexpr float kForwardCost = 1.5f;       // and for each metre it takes us toward them
+    static constexpr float kHeadHeight = 1.5f;        // metres: what a soldier must not see, above our feet
+    static constexpr int kSearchTries = 8;            // spots tried for a sweep
+    static constexpr float kSearchStep = 25.0f;       // metres either way a sweep goes
+    static constexpr float kSearchSnap = 4.0f;        // metres a spot may be off the mesh
+    static constexpr float kThrowFromEye = 0.5f;      // metres in front of the eyes a throw leaves
+    static constexpr int kThrowSteps = 60;            // steps of the arc judged
+    static constexpr float kThrowStep = 0.05f;        // seconds a step
 
     engine::Ref<LevelManager> level_;
     engine::Ref<MatchManager> match_;  // in the bot match, the match manager instead
@@ -174,6 +251,7 @@ private:
     bool hasCover_ = false;
     void remember(kit::NPCRecord& npc, double now);
     static bool isMarksman(const kit::NPCRecord& npc);
+    static bool hostileAndUp(const kit::NPCRecord& npc);
     int seenBy(engine::Vec3 spot, engine::PhysicsWorld& physics) const;
     size_t pathIndex_ = 0;
     engine::Vec3 strafe_{0}, lastProgressPos_{0};

@@ -15,6 +15,7 @@
 #include "mission/PlayerHooks.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Label.h"
@@ -418,6 +419,35 @@ TEST_F(Match, NoLiveMatchManagerIsNeverRead) {
     pc().hitPoints = 0;  // nobody counts this death any more, and nothing breaks
     rt->stepFrames(3);
     EXPECT_LT(pc().hitPoints, 1);
+}
+
+// Behind the loading screen and at the results the back key does nothing; in between it
+// pauses and resumes.
+TEST_F(Match, TheBackKeyPausesOnlyWhileTheMatchIsOn) {
+    auto& input = rt->system<engine::Input>();
+    auto tap = [&] {
+        input.keyEvent(engine::Key::Escape, true);
+        rt->stepFrame();
+        input.keyEvent(engine::Key::Escape, false);
+        rt->stepFrame();
+    };
+    make();
+    rt->stepFrame();
+    tap();
+    EXPECT_FALSE(pause->activeSelf());
+    rt->stepSeconds(MatchManager::kStartDelay);
+    ASSERT_TRUE(manager->started());
+    tap();
+    EXPECT_TRUE(pause->activeSelf());
+    EXPECT_FALSE(mob->activeSelf());
+    tap();
+    EXPECT_FALSE(pause->activeSelf());
+    EXPECT_TRUE(mob->activeSelf());
+    kills(kTarget);
+    rt->stepSeconds(MatchManager::kWinDelay + 0.1);
+    ASSERT_TRUE(results->activeSelf());
+    tap();
+    EXPECT_FALSE(pause->activeSelf());
 }
 
 }  // namespace

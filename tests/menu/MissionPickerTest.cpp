@@ -95,6 +95,53 @@ TEST_F(Picker, TheListOpensWithTheChosenMissionInFullViewAndStoresItOnce) {
     }
 }
 
+// Both ladders' lists open the same way: on the highest unlocked mission, stored with one
+// write, marked alone, with the bar at its share and its row in full view; choosing it
+// again writes nothing.
+TEST_F(Picker, BothLaddersListsOpenOnTheHighestUnlockedMissionInFullView) {
+    struct Case {
+        int mode;
+        const char* list;
+        const std::string* unlockPrefix;
+        void (*setFurthest)(int);
+        int (*current)();
+        void (*setCurrent)(int);
+        int missions;
+    };
+    const Case cases[] = {
+        {0, "Canvas/Mode/AssaultPanel/List", &GlobalValue::AssultsMissionsunlock, &GlobalValue::TempAssaultmission,
+         &GlobalValue::Assaultmission, &GlobalValue::Assaultmission, 24},
+        {1, "Canvas/Mode/SniperPanel/List", &GlobalValue::SniperMissionsunlock, &GlobalValue::TempSnipermission,
+         &GlobalValue::Snipermission, &GlobalValue::Snipermission, 10},
+    };
+    openMenu();
+    menu().ChangePanel(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const int highest = c.missions - 2;
+        for (int i = 1; i <= highest; ++i) setPref(GlobalValue::compositeKey(*c.unlockPrefix, i), 1);
+        c.setFurthest(highest);
+        c.setCurrent(0);
+        uint64_t before = engine::Prefs::active().writeCount();
+        menu().ModesSelect(c.mode);
+        EXPECT_EQ(engine::Prefs::active().writeCount() - before, 1u) << "one write of the chosen mission";
+        EXPECT_EQ(c.current(), highest);
+        ASSERT_EQ(menu().Spawnbtn.size(), size_t(c.missions));
+        EXPECT_TRUE(shown(missionButton(size_t(highest)).Selected));
+        EXPECT_EQ(selectedCount(), 1);
+        const float share = float(double(highest) * 100.0 / double(c.missions) * 0.01);
+        EXPECT_FLOAT_EQ(at(c.list).getComponentInChildren<engine::Scrollbar>(true)->value(), share);
+        frames(2);
+        const engine::ScreenRect view = at(c.list).getComponent<engine::Rect>()->screenRect();
+        const engine::ScreenRect row = menu().Spawnbtn[size_t(highest)]->getComponent<engine::Rect>()->screenRect();
+        EXPECT_GE(row.y, view.y - 0.5f);
+        EXPECT_LE(row.y + row.h, view.y + view.h + 0.5f) << "the highlighted row is cut off at the bottom";
+        before = engine::Prefs::active().writeCount();
+        ASSERT_TRUE(press(menu().Spawnbtn[size_t(highest)]));
+        EXPECT_EQ(engine::Prefs::active().writeCount(), before) << "the chosen mission chosen again";
+    }
+}
+
 TEST_F(Picker, ReopeningRebuildsTheListAndSelectsTheHighestUnlockedAgain) {
     setPref(missionKey(1), 1);
     setPref(missionKey(2), 1);

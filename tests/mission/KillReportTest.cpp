@@ -44,4 +44,27 @@ TEST_F(KillReport, OutsideAMissionNothingIsCounted) {
     EXPECT_EQ(manager->Enemynum, 0);
 }
 
+// The latest manager to come up counts; one that goes takes nobody else's kills with it,
+// and once the live one goes nothing is counted.
+TEST_F(KillReport, TheLatestManagerCountsTheDeaths) {
+    build();
+    auto& enemy = soldier("Rifleman");
+    auto& other = soldier("Rifleman");
+    auto& last = soldier("Rifleman");
+    rt->stepFrame();
+    auto& second = rt->createObject("SecondManager");
+    auto* next = second.addComponent<sortie::LevelManager>();
+    hit(enemy, 500);
+    EXPECT_EQ(next->Enemynum, 1);
+    EXPECT_EQ(manager->Enemynum, 0);
+    rt->destroy(manager->gameObject());
+    rt->stepFrame();
+    hit(other, 500);
+    EXPECT_EQ(next->Enemynum, 2);
+    rt->destroy(second);
+    rt->stepFrame();
+    hit(last, 500);  // no manager left: nothing to count, nothing to crash
+    EXPECT_TRUE(last.dead());
+}
+
 }  // namespace

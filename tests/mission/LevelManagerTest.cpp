@@ -337,3 +337,21 @@ TEST_F(MissionScene, TheBackKeyPausesAndResumes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rate-us card has the screen: the back key neither pauses over it nor closes it.
+TEST_F(MissionScene, TheBackKeyLeavesTheRateUsCardAlone) {
+    build();
+    auto& input = rt->system<engine::Input>();
+    rate->setActive(true);
+    input.keyEvent(engine::Key::Escape, true);
+    rt->stepFrame();
+    input.keyEvent(engine::Key::Escape, false);
+    rt->stepFrame();
+    EXPECT_FALSE(pause->activeSelf());
+    EXPECT_TRUE(mob->activeSelf());
+    EXPECT_TRUE(rate->activeSelf());
+}
+
+}  // namespace

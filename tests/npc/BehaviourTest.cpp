@@ -1,4 +1,4 @@
-// Watch and patrol, combat and the player's orders, with the routines running.
+// Watch and patrol, combat, the player's orders and the node a soldier runs, with the routines running.
 #include "NpcWorld.h"
 
 #include "platform/engine/Content.h"
@@ -311,6 +311,88 @@ TEST(Spawner, BuildsSoldiersThatRunToTheirRoute) {
     ai->DamageComponent->takeDamage(kill);
     w.run(4);
     EXPECT_EQ(spawner->spawnedCount(), 2);
+}
+
+// The node a soldier runs as its fight goes: in, at its post or on its route, fighting,
+// firing, and back.
+using sortie::SoldierState;
+
+TEST(States, AWatchFightsFiresAndComesBackToItsPost) {
+    NpcWorld w;
+    cell(w, {16, 0, 16});
+    w.pc->invulnerable = true;
+    w.movePlayer({16, 0.05f, 16});
+    AI& ai = w.soldier({0, 0, 0});
+    EXPECT_EQ(ai.state(), SoldierState::Spawning);
+    ASSERT_TRUE(runUntil(w, 2, [&] { return ai.state() == SoldierState::Watching; }));
+    w.run(2);
+    EXPECT_EQ(ai.state(), SoldierState::Watching);
+    EXPECT_EQ(ai.engagements(), 0);
+
+    w.movePlayer({0, 0, 10});
+    ASSERT_TRUE(runUntil(w, 3, [&] { return ai.state() == SoldierState::Shooting; }));
+    EXPECT_EQ(ai.engagements(), 1);
+    EXPECT_FALSE(ai.attackFinished);
+    ASSERT_TRUE(runUntil(w, 3, [&] { return ai.state() == SoldierState::Attacking; }));
+    EXPECT_TRUE(ai.attackFinished);  // the volley is over, the fight goes on
+
+    w.movePlayer({16, 0.05f, 16});
+    ASSERT_TRUE(runUntil(w, 12, [&] { return ai.state() == SoldierState::Watching; }));
+    EXPECT_FALSE(ai.target);
+    EXPECT_EQ(ai.engagements(), 1);
+    // The search took it away from its post: in the think the fight ends it heads back.
+    ASSERT_GT(glm::length(ai.position() - ai.startPosition), ai.pickNextDestDist);
+    EXPECT_LT(glm::length(ai.agent->destination() - ai.startPosition), 0.5f);
+}
+
+TEST(States, APatrolEndsItsRouteOnWatch) {
+    NpcWorld w(60, false);
+    auto& g = route(w, {{0, 0, 0}, {6, 0, 0}});
+    AI& ai = w.soldier({-4, 0, 0}, 0, [&](AI& a) {
+        a.waypointGroup = Ref<kit::WaypointGroup>(g);
+        a.patrolOnce = true;
+        a.walkSpeed = 4;
+    });
+    ASSERT_TRUE(runUntil(w, 2, [&] { return ai.state() == SoldierState::Patrolling; }));
+    ASSERT_TRUE(runUntil(w, 15, [&] { return ai.state() != SoldierState::Patrolling; }));
+    EXPECT_EQ(ai.state(), SoldierState::Watching);
+    EXPECT_LT(glm::length(ai.startPosition - Vec3(6, 0, 0)), 1e-3f);
+}
+
+TEST(States, AHunterFightsFromTheStartAndNeverStandsWatch) {
+    NpcWorld w;
+    cell(w, {16, 0, 16});
+    w.pc->invulnerable = true;
+    w.movePlayer({16, 0.05f, 16});
+    AI& ai = w.soldier({-10, 0, -10}, 0, [](AI& a) { a.huntPlayer = true; });
+    ASSERT_TRUE(runUntil(w, 2, [&] { return ai.state() == SoldierState::Attacking; }));
+    for (int i = 0; i < 8; ++i) {
+        w.run(1);
+        ASSERT_EQ(ai.state(), SoldierState::Attacking) << "after " << i + 1 << " s";
+    }
+    EXPECT_EQ(ai.watchCycles(), 0);
+}
+
+TEST(States, OffTheNavmeshItWaits) {
+    NpcWorld w;
+    AI& ai = w.soldier({200, 0, 200});
+    w.run(2);
+    EXPECT_TRUE(ai.spawnFailed());
+    EXPECT_EQ(ai.state(), SoldierState::Waiting);
+}
+
+TEST(States, AnAllyTurnedHunterComesInAgainAsOne) {
+    NpcWorld w;
+    cell(w, {16, 0, 16});
+    w.pc->invulnerable = true;
+    w.movePlayer({16, 0.05f, 16});
+    AI& ai = w.soldier({0, 0, 0}, 0, [](AI& a) { a.factionNum = 1; });
+    ASSERT_TRUE(runUntil(w, 2, [&] { return ai.state() == SoldierState::Watching; }));
+    ai.huntPlayer = true;
+    ASSERT_TRUE(runUntil(w, 1, [&] { return ai.state() == SoldierState::Spawning; }));
+    ASSERT_TRUE(runUntil(w, 2, [&] { return ai.state() == SoldierState::Attacking; }));
+    EXPECT_EQ(ai.factionNum, 2);
+    EXPECT_TRUE(ai.targetIsPlayer());
 }
 
 }  // namespace

@@ -34,16 +34,11 @@ void MoveTrigger::Activate() {
     for (auto& ref : npcs) {
         NPCRecord* n = ref.get();
         if (!n || !n->isActiveAndEnabled() || n->followed) continue;
-        n->followed = true;
-        n->followOnUse = followOnUse;
-        n->leadPlayer = leadPlayer;
+        n->callUp(followOnUse, leadPlayer);
         Vec3 to = destination ? destination->position() : n->position();
         n->GoToPosition(to, runToDestination);
-        if (facePlayer && n->playerTransform) {
-            // A fresh turn to the player: the move's cancel is meant for older turns.
-            n->cancelRotate = false;
-            n->RotateTowards(n->playerTransform->position(), 10, 1, false);
-        }
+        // A fresh turn to the player: the move's cancel is meant for older turns.
+        if (facePlayer && n->playerTransform) n->turnToward(n->playerTransform->position(), 10, 1);
         if (!called && callFx && n->vocalFx) {
             called = true;
             n->vocalFx->spatialBlend = 1;

@@ -69,7 +69,7 @@ void NPCDamage::takeDamage(const DamageInfo& hit) {
     const float before = hitPoints;
     const float now = float(time().time);
     if (ai) {
-        ai->attackedTime = now;
+        ai->struck(now);
         turnAgainstAttacker(*ai, hit, before);
     }
     hitPoints -= amount;
@@ -107,20 +107,14 @@ void NPCDamage::flinch(NPCRecord* ai, const DamageInfo& hit) {
 }
 
 void NPCDamage::turnAgainstAttacker(NPCRecord& ai, const DamageInfo& hit, float before) {
-    if (ai.damaged || ai.huntPlayer || !(before < 0.65f * initialHitPoints) || hit.explosion) return;
+    if (!ai.turnsOnAttacker() || !(before < 0.65f * initialHitPoints) || hit.explosion) return;
     if (hit.attacker == Attacker::Player) {
         if (ai.ignoreFriendlyFire) return;
-        ai.targetPlayerBody();
-        ai.playerAttacked = true;
-        ai.TargetAIComponent.reset();
-        ai.damaged = true;
+        ai.hurtByPlayer();
     } else if (hit.attacker == Attacker::Npc && hit.source) {
         NPCRecord* other = hit.source->getComponent<NPCRecord>();
         if (!other || other == &ai || other->factionNum == ai.factionNum) return;
-        ai.target = other->myTransform ? other->myTransform : Ref<Transform>(other->transform());
-        ai.TargetAIComponent = other;
-        ai.targetEyeHeight = other->eyeHeight;
-        ai.damaged = true;
+        ai.hurtBy(*other);
     }
 }
 

@@ -112,18 +112,10 @@ void NPCRegistry::closestTarget(GameObject& askerObject, NPCRecord& asker, Vec3 
 
     // A hunter always takes the player.
     if ((faction != 1 && p < r && p < n) || (asker.huntPlayer && stance != PlayerStance::Absent)) {
-        asker.targetPlayerBody();
-        asker.TargetAIComponent.reset();
+        asker.pickPlayer();
         return;
     }
-    if (best >= 0) {
-        NPCRecord* t = live_[size_t(best)];
-        asker.TargetAIComponent = Ref<NPCRecord>(t);
-        asker.targetEyeHeight = t->eyeHeight;
-        asker.target = t->myTransform ? t->myTransform : Ref<Transform>(t->transform());
-        const Transform& tt = *asker.target;
-        asker.lastVisibleTargetPosition = tt.position() + tt.up() * t->eyeHeight;
-    }
+    if (best >= 0) asker.pick(*live_[size_t(best)]);
 }
 
 void NPCRegistry::onPointUsed(const Vec3& point) {
@@ -132,8 +124,7 @@ void NPCRegistry::onPointUsed(const Vec3& point) {
         NPCRecord* n = Npcs[i].get();
         if (!n || !n->isActiveAndEnabled()) continue;
         if (n->factionNum != 1 || n->leadPlayer || !(n->followPlayer || n->orderedMove)) continue;
-        n->GoToPosition(point, true);
-        n->followPlayer = false;
+        n->sendTo(point);
         if (!spoke && (n->moveToFx1 || n->moveToFx2)) {
             spoke = true;
             const AudioClipRef& clip = Random::value() > 0.5f ? n->moveToFx1 : n->moveToFx2;

@@ -128,13 +128,7 @@ Ref<NPCRecord> NPCSpawner::SpawnOne() {
     GameObject& o = ai->gameObject();
     o.transform().setPosition(at->position());
     o.transform().setRotation(at->rotation());
-    ai->spawned = true;
-    if (huntPlayer) ai->huntPlayer = true;
-    ai->waypointGroup = waypointGroup;
-    ai->firstWaypoint = firstWaypoint;
-    ai->walkOnPatrol = false;
-    ai->standWatch = false;
-    ai->SpawnerComponent = Ref<NPCSpawner>(this);
+    ai->comeInFrom(*this, waypointGroup, firstWaypoint, huntPlayer);
     o.setParent(nullptr, true);
     ++alive_;
     ++spawnedCount_;

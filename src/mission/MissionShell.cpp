@@ -1,0 +1,107 @@
+#include "mission/MissionShell.h"
+
+#include <string>
+
+#include "core/GamesManeger.h"
+#include "core/GlobalValue.h"
+#include "menu/MenuWidgets.h"
+#include "platform/adnet/AdNetworks.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/input/Input.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInput.h"
+
+namespace sortie {
+
+using widgets::show;
+
+void MissionShell::reflect(engine::TypeBuilder<MissionShell>& t) {
+    t.field("GameFinishpanel", &MissionShell::GameFinishpanel)
+        .field("Enemynum", &MissionShell::Enemynum)
+        .field("PauseScreen", &MissionShell::PauseScreen)
+        .field("SettingScreen", &MissionShell::SettingScreen)
+        .field("TotalGrenade", &MissionShell::TotalGrenade)
+        .field("TotalHealth", &MissionShell::TotalHealth)
+        .field("MobCanvas", &MissionShell::MobCanvas)
+        .method("Pause", &MissionShell::Pause)
+        .method("Resume", &MissionShell::Resume)
+        .method("SettingPanel", &MissionShell::SettingPanel)
+        .method("HealthIncrease", &MissionShell::HealthIncrease)
+        .method("QuitToMenu", &MissionShell::QuitToMenu)
+        .method("CloseSetting", &MissionShell::CloseSetting)
+        .method("outcomeDecided", &MissionShell::outcomeDecided)
+        .method("resultsShown", &MissionShell::resultsShown);
+}
+
+void MissionShell::onCreated() { KillReport::listen(*this, *this); }
+
+void MissionShell::onDestroyed() { KillReport::stopListening(*this); }
+
+bool MissionShell::decide(Outcome o, const char* method, float delay) {
+    if (outcomeDecided()) return false;
+    outcome_ = o;
+    outcomeTime_ = time().time;
+    invoke(method, delay);
+    return true;
+}
+
+bool MissionShell::beginResults() {
+    if (resultsShown_) return false;
+    resultsShown_ = true;
+    return true;
+}
+
+void MissionShell::refreshLabels() {
+    const int health = GlobalValue::TotalHealth();
+    if (health != shownHealth_ && TotalHealth) {
+        shownHealth_ = health;
+        TotalHealth->text = std::to_string(health);
+    }
+    const int grenades = GlobalValue::TotalGernades();
+    if (grenades != shownGrenades_ && TotalGrenade) {
+        shownGrenades_ = grenades;
+        TotalGrenade->text = std::to_string(grenades);
+    }
+}
+
+void MissionShell::endPlayerInput() {
+    if (auto* pc = kit::PlayerCharacter::Instance.get())
+        if (auto* input = pc->input.get()) {
+            input->inputEnabled = false;
+            input->clear();
+        }
+}
+
+void MissionShell::backKey() {
+    auto* input = runtime().findSystem<engine::Input>();
+    if (!input || !(input->backPressed() || input->pausePressed()) || !takesBackKey()) return;
+    if (adnet::AdNetworks::of(runtime()).showingAd()) return;
+    if (SettingScreen && SettingScreen->activeSelf()) CloseSetting();
+    else if (PauseScreen && PauseScreen->activeSelf()) Resume();
+    else if (mayPause()) Pause();
+}
+
+void MissionShell::Pause() {
+    show(PauseScreen, true);
+    show(MobCanvas, false);
+}
+
+void MissionShell::Resume() {
+    show(PauseScreen, false);
+    show(MobCanvas, true);
+}
+
+void MissionShell::SettingPanel() { show(SettingScreen, true); }
+
+void MissionShell::CloseSetting() { show(SettingScreen, false); }
+
+void MissionShell::HealthIncrease() {
+    if (auto* pc = kit::PlayerCharacter::Instance.get()) pc->UseHealthPack();
+}
+
+void MissionShell::QuitToMenu() {
+    if (auto* g = GamesManeger::Instance.get()) g->ISGamePlay = false;
+    runtime().loadScene("Mainmenu");
+}
+
+}  // namespace sortie
