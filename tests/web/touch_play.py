@@ -198,6 +198,48 @@ class BrowserBuild(unittest.TestCase):
         finally:
             b.close()
 
+    def test_a_store_that_could_not_be_read_is_never_overwritten(self):
+        b = browser.Browser()
+        try:
+            b.phone(*PHONE)
+            p = Page(b, self.base)
+            p.open()
+            p.step(5.1)
+            p.tap('Dialogs/Privacy/Card/Accept')
+            p.tap('Dialogs/EnterName/Card/Field')
+            b.send('Input.insertText', text='Ace')
+            p.step(frames=3)
+            p.tap('Dialogs/EnterName/Card/OK')
+            b.wait_for('Module.sortieFlushes > 0', 10, 'the name to reach IndexedDB')
+            # The next start cannot read the browser's storage (it is busy), though it could
+            # write to it a moment later.
+            script = b.send('Page.addScriptToEvaluateOnNewDocument', source="""
+                const open = IDBFactory.prototype.open; let first = true;
+                IDBFactory.prototype.open = function (...args) {
+                    if (first) { first = false; throw new DOMException('busy elsewhere', 'UnknownError'); }
+                    return open.apply(this, args);
+                };""")['identifier']
+            b.send('Page.reload', ignoreCache=True)
+            time.sleep(0.2)
+            b.wait_for('window.sortieStarted', 90, 'the game to start without its store')
+            p.step(5.1)
+            self.assertTrue(p.active('SaveNotice/Strip'))
+            p.tap('Dialogs/Privacy/Card/Accept')
+            p.tap('Dialogs/EnterName/Card/OK')
+            p.ok(cmd='prefs.set', key='Total_Daimonds', type='int', value=1)
+            time.sleep(0.5)
+            self.assertFalse(b.eval('Module.sortieFlushes || 0'), 'a fresh store was copied over the one kept')
+            # Storage reads again: the player's own progress is all there.
+            b.send('Page.removeScriptToEvaluateOnNewDocument', identifier=script)
+            b.send('Page.reload', ignoreCache=True)
+            time.sleep(0.2)
+            b.wait_for('window.sortieStarted', 90, 'the game to start again')
+            p.step(5.1)
+            self.assertEqual(p.pref('Player_Name', 'string'), 'Ace')
+            self.assertFalse(p.active('SaveNotice/Strip'))
+        finally:
+            b.close()
+
     def test_storage_that_fails_in_play_is_told_and_cleared_when_it_takes_the_store_again(self):
         b = browser.Browser()
         try:

@@ -131,16 +131,23 @@
       holdTheGame(() => {
         try {
           FS.mount(Module.IDBFS, {}, dataDir);
-          mounted = true;
         } catch (e) {
           storeFailed(e.message || e);
           finish();
           return;
         }
+        // Copies go back only once what the browser kept has been read: a store that could
+        // not be read must never be overwritten by this session's fresh one.
+        let late = false;
         // A browser that never answers (some private modes) must not hold the game back.
-        const timer = setTimeout(() => { storeFailed('the browser storage did not answer'); finish(); }, 4000);
+        const timer = setTimeout(() => { late = true; storeFailed('the browser storage did not answer'); finish(); }, 4000);
         try {
-          FS.syncfs(true, (err) => { clearTimeout(timer); if (err) storeFailed(err.message || err.name || err); finish(); });
+          FS.syncfs(true, (err) => {
+            clearTimeout(timer);
+            if (err) storeFailed(err.message || err.name || err);
+            else if (!late) mounted = true;
+            finish();
+          });
         } catch (e) {
           clearTimeout(timer);
           storeFailed(e.message || e);
