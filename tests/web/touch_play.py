@@ -157,8 +157,7 @@ class BrowserBuild(unittest.TestCase):
         self.fell_a_soldier_by_touch()
 
         # A reload: the same browser profile, so the same IndexedDB.
-        flushes = self.b.eval('Module.sortieFlushes || 0')
-        self.assertGreater(flushes, 0, 'the store never reached IndexedDB')
+        self.b.wait_for('Module.sortieFlushes > 0 && !Module.sortieStoreBusy', 10, 'the store to reach IndexedDB')
         self.b.send('Page.reload', ignoreCache=True)
         time.sleep(0.2)
         p.b.wait_for('window.sortieStarted', 90, 'the game to start again')
@@ -210,7 +209,7 @@ class BrowserBuild(unittest.TestCase):
             b.send('Input.insertText', text='Ace')
             p.step(frames=3)
             p.tap('Dialogs/EnterName/Card/OK')
-            b.wait_for('Module.sortieFlushes > 0', 10, 'the name to reach IndexedDB')
+            b.wait_for('Module.sortieFlushes > 0 && !Module.sortieStoreBusy', 10, 'the name to reach IndexedDB')
             # The next start cannot read the browser's storage (it is busy), though it could
             # write to it a moment later.
             script = b.send('Page.addScriptToEvaluateOnNewDocument', source="""

@@ -50,8 +50,10 @@
     if (!mounted || !Module.FS) return;
     if (syncing) { again = true; return; }
     syncing = true;
+    Module.sortieStoreBusy = true;  // a copy on its way: what tests wait for before a reload
     Module.FS.syncfs(false, (err) => {
       syncing = false;
+      Module.sortieStoreBusy = again;
       if (err) {
         storeFailed(err.message || err.name || err);
       } else {
