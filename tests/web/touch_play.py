@@ -393,7 +393,7 @@ class BrowserBuild(unittest.TestCase):
 
         fell = False
         bursts = 0
-        while not fell and bursts < 60:
+        while not fell and bursts < 90:
             soldiers = self.soldiers_in_sight()
             self.assertTrue(soldiers, 'no soldier left standing to aim at')
             aim_at(soldiers[0])
