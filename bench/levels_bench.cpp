@@ -3,6 +3,9 @@
 // through SDL's offscreen GL driver (run with LP_NUM_THREADS=1 for fair figures).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -126,7 +129,21 @@ void BusiestView(benchmark::State& state, bool shadows) {
     rt.stepFrames(10);
     rt.profiler().setEnabled(true);
     rt.profiler().clear();
+    // The process's CPU (this thread and llvmpipe's): steadier than the wall clock on a busy machine.
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) rt.stepFrame();
+    getrusage(RUSAGE_SELF, &after);
+    auto seconds = [](const rusage& u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    };
+    state.counters["process_cpu_ms"] = 1000 * (seconds(after) - seconds(before)) / double(std::max<int64_t>(1, state.iterations()));
+    // The frame as drawn, to hold one change's picture against another's.
+    if (const char* shot = std::getenv("SORTIE_BENCH_SHOT")) {
+        std::string error;
+        std::string path = std::string(shot) + (shadows ? "-shadows.png" : "-noshadows.png");
+        if (!window.renderer().screenshot(path, &error)) state.SkipWithError(error.c_str());
+    }
     // Animating the soldiers and posing their skins (the renderer's share counts as animation).
     state.counters["anim_ms"] = rt.profiler().summary().meanSectionMs[size_t(ProfileSection::Animation)];
     int skinned = 0;
@@ -140,8 +157,9 @@ void BusiestView(benchmark::State& state, bool shadows) {
     state.counters["triangles"] = s.triangles;
     state.counters["culled"] = s.culled;
 }
-BENCHMARK_CAPTURE(BusiestView, shadows, true)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(BusiestView, noShadows, false)->Unit(benchmark::kMillisecond)->MinTime(3);
+// Timed by the wall clock: the drawing is done on llvmpipe's thread, not this one.
+BENCHMARK_CAPTURE(BusiestView, shadows, true)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK_CAPTURE(BusiestView, noShadows, false)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 

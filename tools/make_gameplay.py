@@ -66,15 +66,7 @@ def levels():
 # ---------------------------------------------------------------------------
 # The sniper rifles: the sniper ladder puts them in the player's hands.
 
-SNIPER_HANDLING = {
-    "Longshot 700": dict(clip=5, fov=18, sound="shot_sniper", semi=True),
-    "Hawkeye SR": dict(clip=10, fov=24, sound="shot_sniper", semi=True),
-    "Nightfall .50": dict(clip=5, fov=14, sound="shot_sniper", semi=True),
-}
-
-
 def sniper_rifles():
-    make_player.HANDLING.update(SNIPER_HANDLING)
     rifles = []
     for i, entry in enumerate(SNIPER):
         r = make_player.weapon_entry(i, entry)

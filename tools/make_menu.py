@@ -218,7 +218,7 @@ def store_weapon_row():
                    {"type": "StoreweaponsBtnprefebs", "fields": fields}], [
         obj("Details", [rect((0, 0), (1, 0), (0.5, 0), (0, 12), (-24, 170)), image(CARD_HI, PANEL_SPRITE),
                         {"type": "Button", "fields": {}}], [
-            obj("View", [full(), {"type": "ModelView", "fields": {"rotation": [8, 20, 0], "spinSpeed": 0, "zoom": 1.1}}],
+            obj("View", [full(), {"type": "ModelView", "fields": {"rotation": [-8, 200, 0], "spinSpeed": 0, "zoom": 1.1}}],
                 [obj("Model", [])]),
             text("Hint", rect((1, 1), pivot=(1, 1), pos=(-10, -6), size=(110, 28)), "Details", 20, MUTED, "LowerRight"),
         ]),
@@ -507,7 +507,7 @@ def store_panel(diamonds):
     detail = obj("StoreDetail", [full()], [
         obj("Card", [rect((0.5, 0.5), pos=(0, 40), size=(1180, 560)), image(PANEL, PANEL_SPRITE)], [
             obj("View", [rect((0, 0), pivot=(0, 0), pos=(30, 30), size=(540, 420)), image(CARD, PANEL_SPRITE),
-                         {"type": "ModelView", "fields": {"rotation": [8, 20, 0], "spinSpeed": 30, "zoom": 1.0}}],
+                         {"type": "ModelView", "fields": {"rotation": [-8, 200, 0], "spinSpeed": 30, "zoom": 1.0}}],
                 [obj("Model", [])]),
             text("Name", rect((0, 0), pivot=(0, 0), pos=(600, 30), size=(540, 56)), "", 42, TEXT, "MiddleLeft", True, wrap=False),
             text("Class", rect((0, 0), pivot=(0, 0), pos=(600, 88), size=(540, 40)), "", 26, MUTED, "MiddleLeft"),

@@ -5,8 +5,8 @@ controls with the HUD (Controls.json), and the practice scene (content/scenes/Sa
 
     python3 tools/make_player.py
 
-Weapon handling comes from the catalogue in tools/make_weapons.py, so the view models and
-the store agree. Deterministic output: re-running leaves git clean."""
+Weapon handling comes from the catalogue in tools/make_weapons.py, so the view models, the
+missions' rifles and the store agree. Deterministic output: re-running leaves git clean."""
 import json
 import math
 import os
@@ -29,21 +29,6 @@ FLASH = {"color": "#ffd9a0", "texture": "textures/effects/star.png", "additive":
          "castShadows": False}
 VIEW_SCALE = 0.72  # view models a little under life size read better on a phone's screen
 
-# Per weapon: magazine, zoom, the shot's sound, and what the catalogue's stats leave open.
-HANDLING = {
-    "Ranger M4": dict(clip=30, fov=48, sound="shot_rifle"),
-    "Falcon SMG": dict(clip=32, fov=52, sound="shot_smg"),
-    "Vanguard K7": dict(clip=30, fov=46, sound="shot_rifle"),
-    "Tempest LMG": dict(clip=100, fov=46, sound="shot_heavy"),
-    "Bulwark BR": dict(clip=20, fov=34, sound="shot_heavy", semi=False),
-    "Viper X": dict(clip=30, fov=46, sound="shot_rifle"),
-    # Sniper rifles aim through their scopes (first person even from over the shoulder).
-    "Longshot 700": dict(clip=5, fov=18, sound="shot_sniper", semi=True),
-    "Hawkeye SR": dict(clip=10, fov=22, sound="shot_sniper", semi=True),
-    "Nightfall .50": dict(clip=5, fov=14, sound="shot_sniper", semi=True),
-}
-
-
 def signed(mask):
     return mask - (1 << 32) if mask >= 1 << 31 else mask
 
@@ -58,30 +43,29 @@ def effective_range(hip, aim, rng):
     return min(rng, int(round(HALF_HIT_RADIUS / math.tan(math.radians(spread / 2)))))
 
 
-def weapon_entry(index, entry):
-    name, label, price, stats, body = entry
-    damage, rate, reload_s, rng, accuracy, weight = stats
-    h = HANDLING[name]
+def weapon_entry(index, w):
+    name = w.name
+    damage, rate, reload_s, rng, accuracy, weight = w.stats
     tip, top, bore = muzzle_tip(name), sight_height(name), dims(name)["bz"]
     hip = round((100 - accuracy) / 11.0, 2)
     # A scope steadies the shot: what sits on its reticle is hit, out to the rifle's range.
-    aim = round(hip * (0.03 if h["fov"] < 40 else 0.15), 3)
+    aim = round(hip * (0.03 if w.fov < 40 else 0.15), 3)
     s = slug(name)
     fields = {
         "weaponName": name, "kind": "Gun", "haveWeapon": index == 0,
-        "bulletsPerClip": h["clip"], "bulletsLeft": h["clip"], "ammo": h["clip"] * 4, "maxAmmo": h["clip"] * 8,
-        "damage": damage, "fireRate": rate, "semiAuto": h.get("semi", False), "range": rng,
+        "bulletsPerClip": w.clip, "bulletsLeft": w.clip, "ammo": w.clip * 4, "maxAmmo": w.clip * 8,
+        "damage": damage, "fireRate": rate, "semiAuto": w.semi, "range": rng,
         "effectiveRange": effective_range(hip, aim, rng),
         "hipSpread": hip, "aimSpread": aim, "moveSpread": round(1.5 + weight * 0.25, 2),
         "spreadPerShot": round(0.25 + damage / 140.0, 3), "maxSpread": round(hip * 2.6, 2),
         "recoilPitch": round(0.35 + damage / 70.0, 3), "recoilYaw": round(0.15 + damage / 220.0, 3),
-        "zoomFov": h["fov"], "fpZoomForTp": h["fov"] < 40, "scoped": h["fov"] < 40,
+        "zoomFov": w.fov, "fpZoomForTp": w.fov < 40, "scoped": w.fov < 40,
         "hipPosition": [0.13, -0.145, 0.3], "aimPosition": [0.0, -round(top * VIEW_SCALE, 4), 0.24],
         "sprintPosition": [0.1, -0.2, 0.24],
         "reloadTime": reload_s, "boltAction": bool(dims(name).get("bolt")),
         "magazineDrop": 0.3 if dims(name)["magk"] == "drum" else 0.22, "readyTime": round(0.3 + weight * 0.04, 2), "meleeDamage": 45,
         "viewModel": "Player/Weapons/%s/View" % s, "muzzleFlash": "Player/Weapons/%s/View/Muzzle" % s,
-        "fireSound": SOUNDS + h["sound"] + ".wav", "reloadSound": SOUNDS + "reload.wav",
+        "fireSound": SOUNDS + w.sound + ".wav", "reloadSound": SOUNDS + "reload.wav",
         "emptySound": SOUNDS + "empty.wav", "readySound": SOUNDS + "ready.wav",
         "shellSound": SOUNDS + "shell.wav", "meleeSound": SOUNDS + "swing.wav",
     }

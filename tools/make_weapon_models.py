@@ -430,7 +430,8 @@ def main():
     only = set(argv)
     for d in ("models/weapons", "models/arms", "textures/weapons"):
         os.makedirs(os.path.join(ROOT, d), exist_ok=True)
-    for name, label, price, stats, colour in ASSAULT + SNIPER:
+    for w in ASSAULT + SNIPER:
+        name, colour = w.name, w.body
         s = slug(name)
         if only and s not in only:
             continue

@@ -5,31 +5,42 @@ and side pictures themselves are Blender's (tools/make_weapon_models.py).
 
     python3 tools/make_weapons.py
 
-The catalogue itself (names, prices, stats) is WEAPONS below; tools/make_menu.py
-reads it to author the loadout. Deterministic output, so re-running leaves git clean."""
+The catalogue itself (names, prices, stats and handling) is ASSAULT and SNIPER below: the
+store and loadout (tools/make_menu.py), the player's weapons (tools/make_player.py) and the
+missions' sniper rifles (tools/make_gameplay.py) all read it. Deterministic output, so
+re-running leaves git clean."""
 import json
 import math
 import os
 import struct
 import zlib
+from collections import namedtuple
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
-# name, id, class label, price, stats (damage, fire rate, reload s, range m, accuracy, weight kg),
-# body colour
+# One row a weapon, the store's entry and the rifle in the hands together, so the two cannot
+# part: name, class label, price, stats (damage, fire rate, reload s, range m, accuracy,
+# weight kg), body colour; then its magazine, the field of view in its sights (under 40 a
+# scope, which aims in first person even from over the shoulder), the shot's sound, and
+# whether it fires a shot a press.
+Weapon = namedtuple("Weapon", "name label price stats body clip fov sound semi", defaults=(False,))
 ASSAULT = [
-    ("Ranger M4", "Assault Rifle", 0, (34, 8.5, 2.4, 120, 62, 3.4), (0.24, 0.27, 0.22)),
-    ("Falcon SMG", "Submachine Gun", 300, (24, 12.0, 1.8, 60, 48, 2.6), (0.18, 0.2, 0.26)),
-    ("Vanguard K7", "Assault Rifle", 550, (38, 9.0, 2.2, 140, 66, 3.6), (0.45, 0.36, 0.22)),
-    ("Tempest LMG", "Light Machine Gun", 900, (42, 10.0, 4.5, 150, 55, 7.8), (0.2, 0.22, 0.2)),
-    ("Bulwark BR", "Battle Rifle", 1300, (56, 6.0, 2.8, 180, 74, 4.4), (0.3, 0.26, 0.2)),
-    ("Viper X", "Carbine", 1800, (46, 11.0, 2.0, 160, 78, 3.1), (0.5, 0.12, 0.1)),
+    Weapon("Ranger M4", "Assault Rifle", 0, (34, 8.5, 2.4, 120, 62, 3.4), (0.24, 0.27, 0.22), 30, 48, "shot_rifle"),
+    Weapon("Falcon SMG", "Submachine Gun", 300, (24, 12.0, 1.8, 60, 48, 2.6), (0.18, 0.2, 0.26), 32, 52, "shot_smg"),
+    Weapon("Vanguard K7", "Assault Rifle", 550, (38, 9.0, 2.2, 140, 66, 3.6), (0.45, 0.36, 0.22), 30, 46, "shot_rifle"),
+    Weapon("Tempest LMG", "Light Machine Gun", 900, (42, 10.0, 4.5, 150, 55, 7.8), (0.2, 0.22, 0.2), 100, 46, "shot_heavy"),
+    Weapon("Bulwark BR", "Battle Rifle", 1300, (56, 6.0, 2.8, 180, 74, 4.4), (0.3, 0.26, 0.2), 20, 34, "shot_heavy"),
+    Weapon("Viper X", "Carbine", 1800, (46, 11.0, 2.0, 160, 78, 3.1), (0.5, 0.12, 0.1), 30, 46, "shot_rifle"),
 ]
 SNIPER = [
-    ("Longshot 700", "Bolt-Action Sniper", 0, (88, 1.2, 3.2, 400, 88, 5.2), (0.3, 0.24, 0.16)),
-    ("Hawkeye SR", "Marksman Rifle", 700, (72, 2.5, 2.6, 350, 84, 4.6), (0.22, 0.25, 0.2)),
-    ("Nightfall .50", "Anti-Materiel Rifle", 1600, (100, 0.8, 4.0, 600, 92, 12.5), (0.14, 0.15, 0.17)),
+    Weapon("Longshot 700", "Bolt-Action Sniper", 0, (88, 1.2, 3.2, 400, 88, 5.2), (0.3, 0.24, 0.16),
+           5, 18, "shot_sniper", semi=True),
+    Weapon("Hawkeye SR", "Marksman Rifle", 700, (72, 2.5, 2.6, 350, 84, 4.6), (0.22, 0.25, 0.2),
+           10, 24, "shot_sniper", semi=True),
+    Weapon("Nightfall .50", "Anti-Materiel Rifle", 1600, (100, 0.8, 4.0, 600, 92, 12.5), (0.14, 0.15, 0.17),
+           5, 14, "shot_sniper", semi=True),
 ]
+
 
 def slug(name):
     return "".join(c.lower() if c.isalnum() else "_" for c in name).strip("_").replace("__", "_")
@@ -91,11 +102,11 @@ def catalogue():
     out = {}
     for kind, table in (("assault", ASSAULT), ("sniper", SNIPER)):
         out[kind] = []
-        for i, (name, label, price, stats, body) in enumerate(table):
-            s = slug(name)
-            out[kind].append({"name": name, "label": label, "price": price, "stats": stats, "id": i,
+        for i, w in enumerate(table):
+            s = slug(w.name)
+            out[kind].append({"name": w.name, "label": w.label, "price": w.price, "stats": w.stats, "id": i,
                               "model": "templates/weapons/%s.json" % s, "picture": "textures/weapons/%s.png" % s,
-                              "slug": s, "body": body})
+                              "slug": s, "body": w.body})
     return out
 
 

@@ -36,8 +36,9 @@ void AdsManager::reflect(engine::TypeBuilder<AdsManager>& t) {
         .method("HideBanner", &AdsManager::HideBanner)
         .method("ShowBannerRactanguler", &AdsManager::ShowBannerRactanguler)
         .method("HideBannerRactangular", &AdsManager::HideBannerRactangular)
-        .method("ChangebannerPosition", &AdsManager::ChangebannerPosition)
-        .method("ChangeRactangularbannerPosition", &AdsManager::ChangeRactangularbannerPosition)
+        .method("ChangebannerPosition", static_cast<void (AdsManager::*)(int)>(&AdsManager::ChangebannerPosition))
+        .method("ChangeRactangularbannerPosition",
+                static_cast<void (AdsManager::*)(int)>(&AdsManager::ChangeRactangularbannerPosition))
         .method("ShowfullScreenADMob", &AdsManager::ShowfullScreenADMob)
         .method("ShowfullScreenADVideo", &AdsManager::ShowfullScreenADVideo)
         .method("RequestRewarded", &AdsManager::RequestRewarded)
@@ -128,19 +129,19 @@ void AdsManager::HideBannerRactangular() {
 
 void AdsManager::ChangebannerPosition(int pos) {
     if (!bannerview1) return;
-    switch (pos) {
-        case 1: bannerview1->setPosition(AdPosition::Top); break;
-        case 2: bannerview1->setPosition(AdPosition::TopLeft); break;
-        case 3: bannerview1->setPosition(AdPosition::TopRight); break;
+    switch (BannerPosition(pos)) {
+        case BannerPosition::Top: bannerview1->setPosition(AdPosition::Top); break;
+        case BannerPosition::TopLeft: bannerview1->setPosition(AdPosition::TopLeft); break;
+        case BannerPosition::TopRight: bannerview1->setPosition(AdPosition::TopRight); break;
         default: break;
     }
 }
 
 void AdsManager::ChangeRactangularbannerPosition(int pos) {
     if (!bannerview2) return;
-    switch (pos) {
-        case 1: bannerview2->setPosition(AdPosition::BottomLeft); break;
-        case 2: bannerview2->setPosition(AdPosition::BottomRight); break;
+    switch (RectanglePosition(pos)) {
+        case RectanglePosition::BottomLeft: bannerview2->setPosition(AdPosition::BottomLeft); break;
+        case RectanglePosition::BottomRight: bannerview2->setPosition(AdPosition::BottomRight); break;
         default: break;
     }
 }

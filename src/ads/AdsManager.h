@@ -44,8 +44,13 @@ class AdsManager : public engine::Component, public adnet::VideoAdListener {
     void HideBanner();
     void ShowBannerRactanguler();
     void HideBannerRactangular();
-    void ChangebannerPosition(int pos);
-    void ChangeRactangularbannerPosition(int pos);
+    // Where a banner goes; the values are the codes its operation takes from buttons.
+    enum class BannerPosition { Top = 1, TopLeft = 2, TopRight = 3 };
+    enum class RectanglePosition { BottomLeft = 1, BottomRight = 2 };
+    void ChangebannerPosition(int pos);  // a BannerPosition code; any other is ignored
+    void ChangebannerPosition(BannerPosition pos) { ChangebannerPosition(int(pos)); }
+    void ChangeRactangularbannerPosition(int pos);  // a RectanglePosition code
+    void ChangeRactangularbannerPosition(RectanglePosition pos) { ChangeRactangularbannerPosition(int(pos)); }
     void ShowfullScreenADMob();
     void ShowfullScreenADVideo();
     void RequestRewarded();

@@ -557,6 +557,8 @@ kit::PlayerStance AI::playerStance() const {
     return kit::PlayerStance::Standing;
 }
 
+// Only such a target is looked at, searched for or fired on; a soldier counts only while its
+// transform is still the target.
 bool AI::targetValid() const {
     if (targetIsPlayer() || targetIsLean()) return true;
     return target && TargetAIComponent && TargetAIComponent->enabled();
@@ -609,9 +611,7 @@ bool AI::mindPlayer(float t) {
 }
 
 void AI::look(float t) {
-    // Only the player, the lean object or a live NPC is looked at.
-    const bool npcTarget = TargetAIComponent && TargetAIComponent->enabled() && target;
-    if (!(targetIsPlayer() || targetIsLean() || npcTarget)) {
+    if (!targetValid()) {
         targetVisible = false;
         return;
     }
@@ -725,9 +725,7 @@ void AI::listenToTarget(float t) {
 void AI::SearchTarget(Vec3) {
     ProfileScope profile(ProfileSection::AI);
     if (!attackFinished) return;
-    // An NPC target counts only while the target itself is still set.
-    const bool valid = targetIsPlayer() || targetIsLean() || (TargetAIComponent && TargetAIComponent->enabled() && target);
-    if (valid) {
+    if (targetValid()) {
         if (!huntPlayer) {
             speedAmt = runSpeed;
             TravelToPoint(target->position());

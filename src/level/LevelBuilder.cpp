@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "level/LevelParser.h"
+#include "level/PropRecipe.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -18,30 +19,6 @@ using engine::Value;
 namespace {
 
 constexpr float kStepUp = 0.6f;  // a placement may float or sink this much onto its surface
-
-// Collision footprint of a prop (width, height, depth) at scale 1.
-Vec3 propBox(const std::string& k) {
-    if (k == "crate") return {1.2f, 1.2f, 1.2f};
-    if (k == "barrel") return {0.65f, 0.95f, 0.65f};
-    if (k == "container") return {2.45f, 2.6f, 6.1f};
-    if (k == "car") return {1.85f, 1.5f, 4.3f};
-    if (k == "truck") return {2.5f, 3.1f, 7.4f};
-    if (k == "tree" || k == "pine") return {0.55f, 4, 0.55f};
-    if (k == "rock") return {2.2f, 1.3f, 1.9f};
-    if (k == "pole") return {0.35f, 8, 0.35f};
-    if (k == "tent") return {3.2f, 2.1f, 4.2f};
-    if (k == "tower") return {3.6f, 6, 3.6f};
-    if (k == "tank") return {3.4f, 2.3f, 7};
-    if (k == "fence") return {0.12f, 1.2f, 4};
-    if (k == "sandbags") return {2.6f, 1.0f, 0.9f};
-    if (k == "supply") return {1.1f, 0.75f, 0.7f};
-    return {1, 1, 1};
-}
-
-bool isProp(const std::string& k) {
-    return k != "box" && k != "wall" && k != "building" && k != "cover" && k != "ramp" && k != "road" && k != "water" &&
-           k != "ground";
-}
 
 // Wall and road pieces run from one end to the other: as a box with a yaw.
 void segment(const LevelPiece& p, Vec3& centre, Vec3& size, float& yaw) {
@@ -229,118 +206,28 @@ void collider(Value& parent, Vec3 centre, Vec3 size, Vec3 euler = Vec3(0)) {
     component(o, "BoxCollider");
 }
 
-// A colour that varies with the place (containers, cars), from a small palette.
-Color paint(Vec3 p, int which) {
-    static const Color palettes[2][5] = {
-        {{0.72f, 0.2f, 0.16f, 1}, {0.16f, 0.34f, 0.62f, 1}, {0.2f, 0.5f, 0.3f, 1}, {0.85f, 0.5f, 0.14f, 1}, {0.6f, 0.6f, 0.58f, 1}},
-        {{0.85f, 0.85f, 0.82f, 1}, {0.2f, 0.22f, 0.25f, 1}, {0.55f, 0.1f, 0.1f, 1}, {0.3f, 0.4f, 0.5f, 1}, {0.75f, 0.7f, 0.55f, 1}}};
-    int h = int(std::abs(p.x * 7.3f + p.z * 3.1f)) % 5;
-    return palettes[which][h];
-}
-
-void prop(Value& root, const LevelPiece& p, const LevelData& d, const Materials& m) {
-    const std::string& k = p.kind;
-    auto mat = [&](const char* kind, Color tint = {1, 1, 1, 1}) { return m.get(d, p.material, kind, p.line, tint); };
-    Vec3 b = propBox(k);
-    if (k == "crate") {
-        part(root, "Crate", "primitive:cube", {0, b.y / 2, 0}, b, mat("crate"));
-    } else if (k == "barrel") {
-        part(root, "Barrel", "primitive:cylinder", {0, b.y / 2, 0}, {0.6f, b.y / 2, 0.6f}, mat("barrel", paint(p.position, 0)));
-    } else if (k == "container") {
-        part(root, "Box", "primitive:cube", {0, b.y / 2, 0}, b, mat("container", paint(p.position, 0)));
-    } else if (k == "car") {
-        Value body = mat("car", paint(p.position, 1));
-        part(root, "Body", "primitive:cube", {0, 0.62f, 0}, {1.8f, 0.7f, 4.2f}, body);
-        part(root, "Cabin", "primitive:cube", {0, 1.2f, -0.2f}, {1.6f, 0.55f, 2.2f}, mat("glass"));
-        for (int i = 0; i < 4; ++i)
-            part(root, "Wheel", "primitive:cylinder", {i % 2 ? 0.82f : -0.82f, 0.33f, i < 2 ? 1.35f : -1.35f},
-                 {0.66f, 0.12f, 0.66f}, mat("tyre"), {0, 0, 90});
-    } else if (k == "truck") {
-        part(root, "Cab", "primitive:cube", {0, 1.4f, 2.7f}, {2.4f, 2.2f, 2}, mat("car", paint(p.position, 1)));
-        part(root, "Cargo", "primitive:cube", {0, 1.75f, -1}, {2.5f, 2.7f, 5.2f}, mat("canvas"));
-        for (int i = 0; i < 6; ++i)
-            part(root, "Wheel", "primitive:cylinder", {i % 2 ? 1.1f : -1.1f, 0.5f, i < 2 ? 2.7f : i < 4 ? -0.4f : -2.4f},
-                 {1, 0.2f, 1}, mat("tyre"), {0, 0, 90});
-    } else if (k == "tree") {
-        part(root, "Trunk", "primitive:cylinder", {0, 1.6f, 0}, {0.45f, 1.6f, 0.45f}, mat("bark"));
-        part(root, "Crown", "primitive:sphere", {0, 4.2f, 0}, {3.6f, 3.2f, 3.6f}, mat("leaves"));
-        part(root, "Crown", "primitive:sphere", {0.6f, 5.2f, 0.3f}, {2.4f, 2.2f, 2.4f}, mat("leaves"));
-    } else if (k == "pine") {
-        part(root, "Trunk", "primitive:cylinder", {0, 1.5f, 0}, {0.4f, 1.5f, 0.4f}, mat("bark"));
-        part(root, "Needles", "primitive:sphere", {0, 3.2f, 0}, {3.2f, 2.6f, 3.2f}, mat("needles"));
-        part(root, "Needles", "primitive:sphere", {0, 4.9f, 0}, {2.3f, 2.2f, 2.3f}, mat("needles"));
-        part(root, "Needles", "primitive:sphere", {0, 6.3f, 0}, {1.3f, 1.8f, 1.3f}, mat("needles"));
-    } else if (k == "rock") {
-        part(root, "Rock", "primitive:sphere", {0, 0.45f, 0}, {2.5f, 1.7f, 2.2f}, mat("rock"), {8, 20, 5});
-    } else if (k == "pole") {
-        part(root, "Pole", "primitive:cylinder", {0, 4, 0}, {0.3f, 4, 0.3f}, mat("bark"));
-        part(root, "Bar", "primitive:cube", {0, 7.4f, 0}, {2.4f, 0.15f, 0.15f}, mat("bark"));
-    } else if (k == "tent") {
-        part(root, "Left", "primitive:cube", {-0.78f, 1.0f, 0}, {2.2f, 0.08f, 4.2f}, mat("canvas"), {0, 0, 45});
-        part(root, "Right", "primitive:cube", {0.78f, 1.0f, 0}, {2.2f, 0.08f, 4.2f}, mat("canvas"), {0, 0, -45});
-    } else if (k == "tower") {
-        for (int i = 0; i < 4; ++i)
-            part(root, "Leg", "primitive:cube", {i % 2 ? 1.5f : -1.5f, 2.85f, i < 2 ? 1.5f : -1.5f}, {0.25f, 5.7f, 0.25f},
-                 mat("timber"));
-        part(root, "Deck", "primitive:cube", {0, 5.85f, 0}, {3.6f, 0.3f, 3.6f}, mat("timber"));
-        part(root, "Rail", "primitive:cube", {0, 6.5f, 1.75f}, {3.6f, 1.0f, 0.1f}, mat("timber"));
-        part(root, "Rail", "primitive:cube", {1.75f, 6.5f, 0}, {0.1f, 1.0f, 3.6f}, mat("timber"));
-        part(root, "Roof", "primitive:cube", {0, 8.2f, 0}, {4, 0.15f, 4}, mat("roof"));
-        for (int i = 0; i < 4; ++i)
-            part(root, "Post", "primitive:cube", {i % 2 ? 1.7f : -1.7f, 7.4f, i < 2 ? 1.7f : -1.7f}, {0.12f, 1.7f, 0.12f},
-                 mat("timber"));
-    } else if (k == "tank") {
-        Value hull = mat("armor");
-        part(root, "Hull", "primitive:cube", {0, 0.85f, 0}, {3.4f, 1.2f, 7}, hull);
-        part(root, "Turret", "primitive:cube", {0, 1.85f, -0.3f}, {2.2f, 0.8f, 3}, hull);
-        part(root, "Gun", "primitive:cylinder", {0, 1.9f, 2.9f}, {0.25f, 1.9f, 0.25f}, hull, {90, 0, 0});
-        part(root, "Tracks", "primitive:cube", {0, 0.4f, 0}, {3.6f, 0.8f, 7.2f}, mat("tyre"));
-    } else if (k == "fence") {
-        part(root, "Fence", "primitive:cube", {0, b.y / 2, 0}, b, mat("fence"));
-    } else if (k == "sandbags") {
-        part(root, "Bags", "primitive:cube", {0, b.y / 2, 0}, b, mat("sandbag"));
-    } else if (k == "supply") {
-        // An ammunition crate: olive, with a yellow band a player learns to look for.
-        part(root, "Crate", "primitive:cube", {0, b.y / 2, 0}, b, mat("crate", {0.42f, 0.52f, 0.28f, 1}));
-        Value band = Value::Map{};
-        band.set("color", "#e8c22e");
-        part(root, "Band", "primitive:cube", {0, b.y * 0.62f, 0}, {b.x + 0.02f, 0.12f, b.z + 0.02f}, band);
-        // Walking up to it restocks every gun carried, a few times, with a pause between.
-        Value f = Value::Map{};
-        f.set("grenades", 0);
-        f.set("refillAmmo", true);
-        f.set("reach", 1.9);
-        f.set("uses", 3);
-        f.set("cooldown", 20);
-        component(root, "SupplyCrate", std::move(f));
+// A prop as its recipe makes it: the parts in the level's materials (or the piece's own
+// mat=), then the colliders.
+void prop(Value& root, const PropRecipe& r, const LevelPiece& p, const LevelData& d, const Materials& m) {
+    PropDrawing s = r.make(p.position);
+    for (auto& c : s.components) component(root, c.type, c.fields);
+    for (auto& pt : s.parts) {
+        Value material = Value::Map{};
+        if (pt.material) material = m.get(d, p.material, pt.material, p.line, pt.tint);
+        else material.set("color", pt.color);
+        part(root, pt.name, pt.mesh, pt.centre, pt.size, std::move(material), pt.euler);
     }
-    if (k == "tower") {
-        for (int i = 0; i < 4; ++i) collider(root, {i % 2 ? 1.5f : -1.5f, 2.85f, i < 2 ? 1.5f : -1.5f}, {0.3f, 5.7f, 0.3f});
-        collider(root, {0, 5.85f, 0}, {3.6f, 0.3f, 3.6f});
-        collider(root, {0, 6.5f, 1.75f}, {3.6f, 1.0f, 0.1f});
-        collider(root, {1.75f, 6.5f, 0}, {0.1f, 1.0f, 3.6f});
-    } else if (k == "tent") {
-        // The two canvas slopes, not the box round them: a head that shows over the ridge is hit.
-        // A hair steeper than the canvas, so no agent ever takes the slope for a floor.
-        collider(root, {-0.78f, 1.0f, 0}, {2.2f, 0.12f, 4.2f}, {0, 0, 46});
-        collider(root, {0.78f, 1.0f, 0}, {2.2f, 0.12f, 4.2f}, {0, 0, -46});
-    } else if (k == "truck") {
-        // The lower cab and the taller cargo bed as they are drawn.
-        collider(root, {0, 1.25f, 2.7f}, {2.4f, 2.5f, 2});
-        collider(root, {0, 1.55f, -1}, {2.5f, 3.1f, 5.4f});
-    } else {
-        collider(root, {0, b.y / 2, 0}, b);
-    }
+    for (auto& c : s.colliders) collider(root, c.centre, c.size, c.euler);
 }
 
 // A level piece: boxes with their textured look and their collider.
 void piece(Value& geometry, Value& props, const LevelPiece& p, const LevelData& d, const Materials& m, int index) {
     const std::string& k = p.kind;
     std::string name = k + std::to_string(index);
-    if (isProp(k)) {
+    if (const PropRecipe* r = PropRecipe::find(k)) {
         Value& o = child(props, object(name, p.position, {0, p.yaw, 0}, Vec3(p.scale)));
         body(o);
-        prop(o, p, d, m);
+        prop(o, *r, p, d, m);
         return;
     }
     Vec3 centre = p.position, size = p.size;
@@ -500,14 +387,14 @@ std::vector<LevelSolid> LevelBuilder::solids(const LevelData& d) {
     for (auto& p : d.pieces) {
         const std::string& k = p.kind;
         if (k == "road" || k == "water" || k == "ramp") continue;
-        if (isProp(k)) {
-            Vec3 b = propBox(k) * p.scale;
-            if (k == "tower") {  // legs and a deck to stand on: only the deck counts as a surface
-                out.push_back({p.line, "tower deck", {p.position.x, p.position.y + 5.7f * p.scale, p.position.z},
-                               {3.6f * p.scale, 0.3f * p.scale, 3.6f * p.scale}, p.yaw});
+        if (const PropRecipe* r = PropRecipe::find(k)) {
+            Vec3 b = r->box * p.scale;
+            if (r->footing == Footing::Deck) {
+                out.push_back({p.line, k + " deck", {p.position.x, p.position.y + r->deck.foot * p.scale, p.position.z},
+                               r->deck.size * p.scale, p.yaw});
                 continue;
             }
-            if (k == "tree" || k == "pine" || k == "pole") b.y = 2;  // a trunk, not a platform
+            if (r->footing == Footing::Trunk) b.y = 2;
             out.push_back({p.line, k, p.position, b, p.yaw});
             continue;
         }

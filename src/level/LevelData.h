@@ -18,8 +18,7 @@ struct FieldOverride {
 };
 
 // A solid or visual piece of the level. Kinds: ground, box, wall, building, cover,
-// ramp, road, water, and the props (crate, barrel, container, car, truck, tree,
-// pine, rock, pole, tent, tower, tank).
+// ramp, road, water, and the props (their recipes are in PropRecipe.cpp).
 struct LevelPiece {
     int line = 0;
     std::string kind;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "level/PropRecipe.h"
 #include "platform/engine/Content.h"
 
 namespace sortie {
@@ -202,44 +204,48 @@ std::vector<Token> tokenize(const std::string& raw, const std::string& file, int
 }
 
 const char* const kPieceKinds[] = {"box", "wall", "building", "cover", "ramp", "road", "water", "ground"};
-const char* const kProps[] = {"crate", "barrel", "container", "car", "truck", "tree", "pine", "rock",
-                              "pole", "tent", "tower", "tank", "fence", "sandbags", "supply"};
 
-bool isProp(const std::string& k) {
-    for (const char* p : kProps)
-        if (k == p) return true;
-    return false;
-}
+bool isProp(const std::string& k) { return PropRecipe::find(k) != nullptr; }
+
+// The skies a level can start from; day is the defaults themselves. A preset sets the
+// light and the haze and leaves the rest as it was.
+struct SkyPreset {
+    const char* name;
+    const char* also;  // another name for the same sky
+    Color ambient;
+    float fogStart, fogEnd;
+    Color fogColor, top, horizon, bottom;
+    float sunPitch, sunIntensity;
+    Color sunColor;
+    std::optional<float> sunYaw;
+};
+const SkyPreset kSkies[] = {
+    {"dusk", "dawn", {0.42f, 0.36f, 0.36f, 1}, 40, 220, {0.86f, 0.62f, 0.48f, 1}, {0.22f, 0.26f, 0.48f, 1},
+     {0.96f, 0.62f, 0.4f, 1}, {0.3f, 0.24f, 0.22f, 1}, 12, 1.0f, {1, 0.72f, 0.48f, 1}, {}},
+    {"overcast", nullptr, {0.5f, 0.52f, 0.55f, 1}, 30, 170, {0.66f, 0.68f, 0.7f, 1}, {0.5f, 0.53f, 0.57f, 1},
+     {0.7f, 0.71f, 0.72f, 1}, {0.4f, 0.4f, 0.4f, 1}, 60, 0.55f, {0.92f, 0.94f, 1, 1}, {}},
+    {"snow", nullptr, {0.55f, 0.58f, 0.64f, 1}, 25, 150, {0.8f, 0.84f, 0.9f, 1}, {0.55f, 0.62f, 0.72f, 1},
+     {0.84f, 0.87f, 0.92f, 1}, {0.7f, 0.72f, 0.76f, 1}, 30, 0.7f, {0.95f, 0.97f, 1, 1}, {}},
+    // The moon for a sun.
+    {"night", nullptr, {0.13f, 0.15f, 0.24f, 1}, 20, 120, {0.04f, 0.05f, 0.09f, 1}, {0.01f, 0.015f, 0.05f, 1},
+     {0.07f, 0.09f, 0.16f, 1}, {0.02f, 0.02f, 0.03f, 1}, 40, 0.28f, {0.6f, 0.7f, 1, 1}, -60.f},
+};
 
 void air(Line& l, LevelAir& a) {
     const std::string& preset = l.word(0, "preset");
     a.sky = preset;
+    const SkyPreset* sky = nullptr;
+    for (const SkyPreset& s : kSkies)
+        if (preset == s.name || (s.also && preset == s.also)) sky = &s;
     if (preset == "day") {
         a = LevelAir{};
-    } else if (preset == "dusk" || preset == "dawn") {
-        a.ambient = {0.42f, 0.36f, 0.36f, 1};
-        a.fogStart = 40, a.fogEnd = 220;
-        a.fogColor = {0.86f, 0.62f, 0.48f, 1};
-        a.skyTop = {0.22f, 0.26f, 0.48f, 1}, a.skyHorizon = {0.96f, 0.62f, 0.4f, 1}, a.skyBottom = {0.3f, 0.24f, 0.22f, 1};
-        a.sunPitch = 12, a.sunIntensity = 1.0f, a.sunColor = {1, 0.72f, 0.48f, 1};
-    } else if (preset == "overcast") {
-        a.ambient = {0.5f, 0.52f, 0.55f, 1};
-        a.fogStart = 30, a.fogEnd = 170;
-        a.fogColor = {0.66f, 0.68f, 0.7f, 1};
-        a.skyTop = {0.5f, 0.53f, 0.57f, 1}, a.skyHorizon = {0.7f, 0.71f, 0.72f, 1}, a.skyBottom = {0.4f, 0.4f, 0.4f, 1};
-        a.sunPitch = 60, a.sunIntensity = 0.55f, a.sunColor = {0.92f, 0.94f, 1, 1};
-    } else if (preset == "snow") {
-        a.ambient = {0.55f, 0.58f, 0.64f, 1};
-        a.fogStart = 25, a.fogEnd = 150;
-        a.fogColor = {0.8f, 0.84f, 0.9f, 1};
-        a.skyTop = {0.55f, 0.62f, 0.72f, 1}, a.skyHorizon = {0.84f, 0.87f, 0.92f, 1}, a.skyBottom = {0.7f, 0.72f, 0.76f, 1};
-        a.sunPitch = 30, a.sunIntensity = 0.7f, a.sunColor = {0.95f, 0.97f, 1, 1};
-    } else if (preset == "night") {
-        a.ambient = {0.13f, 0.15f, 0.24f, 1};
-        a.fogStart = 20, a.fogEnd = 120;
-        a.fogColor = {0.04f, 0.05f, 0.09f, 1};
-        a.skyTop = {0.01f, 0.015f, 0.05f, 1}, a.skyHorizon = {0.07f, 0.09f, 0.16f, 1}, a.skyBottom = {0.02f, 0.02f, 0.03f, 1};
-        a.sunPitch = 40, a.sunYaw = -60, a.sunIntensity = 0.28f, a.sunColor = {0.6f, 0.7f, 1, 1};  // the moon
+    } else if (sky) {
+        a.ambient = sky->ambient;
+        a.fogStart = sky->fogStart, a.fogEnd = sky->fogEnd;
+        a.fogColor = sky->fogColor;
+        a.skyTop = sky->top, a.skyHorizon = sky->horizon, a.skyBottom = sky->bottom;
+        a.sunPitch = sky->sunPitch, a.sunIntensity = sky->sunIntensity, a.sunColor = sky->sunColor;
+        if (sky->sunYaw) a.sunYaw = *sky->sunYaw;
     } else {
         l.fail("preset", "'" + preset + "' is not day, dawn, dusk, overcast, snow or night");
     }

@@ -129,7 +129,7 @@ void MainMenuUI::onFirstFrame() {
     AssignedCurrency();
     if (AdsManager::Instence) {
         AdsManager::Instence->ShowBanner();
-        AdsManager::Instence->ChangebannerPosition(1);
+        AdsManager::Instence->ChangebannerPosition(AdsManager::BannerPosition::Top);
     }
 }
 

@@ -55,9 +55,9 @@ GamesManeger* game() { return GamesManeger::Instance.get(); }
 void showBannersAtResults() {
     if (auto* a = ads()) {
         a->ShowBanner();
-        a->ChangebannerPosition(2);
+        a->ChangebannerPosition(AdsManager::BannerPosition::TopLeft);
         a->ShowBannerRactanguler();
-        a->ChangeRactangularbannerPosition(1);
+        a->ChangeRactangularbannerPosition(AdsManager::RectanglePosition::BottomLeft);
     }
 }
 
@@ -258,9 +258,9 @@ void LevelManager::Pause() {
     MissionShell::Pause();
     if (auto* a = ads()) {
         a->ShowBanner();
-        a->ChangebannerPosition(3);
+        a->ChangebannerPosition(AdsManager::BannerPosition::TopRight);
         a->ShowBannerRactanguler();
-        a->ChangeRactangularbannerPosition(2);
+        a->ChangeRactangularbannerPosition(AdsManager::RectanglePosition::BottomRight);
         a->ShowfullScreenADMob();
     }
 }

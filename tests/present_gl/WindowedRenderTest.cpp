@@ -255,6 +255,69 @@ TEST_F(WindowedRender, SkinnedMeshesAreDrawnInTheirJointsPose) {
     EXPECT_TRUE(near(pixel({2, 1.7f, 0}), red)) << "the straight bar's top";
 }
 
+// A figure far off has its joints read every few frames, one near (or brought near by a
+// narrow lens) every frame: counted as frames whose drawn joints match the pose set for them.
+TEST_F(WindowedRender, FarFiguresMoveTheirLimbsAtALowerRate) {
+    std::string saved = ContentLoader::root();
+    ContentLoader::setRoot(dir.string());
+    test_support::writeSkinnedBar(dir);
+    ModelRef bar = Model::load("bar.gltf");
+    ContentLoader::setRoot(saved);
+    ASSERT_TRUE(bar);
+    GameObject& cam = rt.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto* c = cam.addComponent<Camera>();
+    c->farClip = 500;
+    cam.transform().setPosition({0, 1, -6});
+    struct Case {
+        const char* what;
+        float distance, fieldOfView;
+        int fresh;  // of 8 frames
+    } cases[] = {{"near", 4, 60, 8}, {"30 m off", 30, 60, 4}, {"90 m off", 90, 60, 2}, {"90 m off through a scope", 90, 8, 8}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c->fieldOfView = k.fieldOfView;
+        GameObject& o = rt.createObject("Figure");
+        auto* r = o.addComponent<ModelRenderer>();
+        r->model = bar;
+        r->bindJoints();
+        o.transform().setPosition({1, 0, k.distance - 6});
+        Transform& top = o.find("Root/Top")->transform();
+        rt.stepFrames(1);  // its first frame reads the joints whatever the distance
+        int fresh = 0;
+        std::vector<Mat4> now(bar->skins[0].joints.size());
+        for (int f = 1; f <= 8; ++f) {
+            top.setLocalRotation(glm::angleAxis(glm::radians(10.f * float(f)), Vec3(0, 0, 1)));
+            rt.stepFrames(1);
+            ASSERT_EQ(r->palette.size(), now.size());
+            r->skinMatrices(0, now.data());
+            fresh += r->palette[1] == now[1];
+        }
+        EXPECT_EQ(fresh, k.fresh);
+        rt.destroy(o);
+        rt.stepFrames(1);
+    }
+}
+
+// The studio lamp of a model view stands by the lens: a model turned about shows its lit side.
+TEST_F(WindowedRender, ModelViewsLightTheSideTurnedToTheLens) {
+    GameObject& ui = canvas(rt);
+    float lit[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject& slot = box(rt, ui, i ? "Turned" : "Straight", {320.f + 640.f * float(i), 360}, {600, 600});
+        slot.addComponent<ModelView>()->rotation = {0, i ? 180.f : 0.f, 0};
+        GameObject& model = rt.createObject("Model", &slot);
+        auto* mr = model.addComponent<MeshRenderer>();
+        mr->mesh = Mesh::load("primitive:cube");
+        mr->material.color = {0.8f, 0.8f, 0.8f, 1};
+    }
+    rt.stepFrames(1);
+    Png png = shot("modelview_lamp.png");
+    for (int i = 0; i < 2; ++i) lit[i] = [](Color c) { return c.r + c.g + c.b; }(png.at(160 + 320 * i, 180));
+    EXPECT_GT(lit[0], 1.2f) << "the face toward the lens is lit";
+    EXPECT_NEAR(lit[1], lit[0], 0.1f) << "turned about, its other face is lit as well";
+}
+
 TEST_F(WindowedRender, DebugLinesShowOnlyWhileDebugDrawingIsOn) {
     GameObject& cam = rt.createObject("Main Camera");
     cam.setTag("MainCamera");

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/anim/Animator.h"
+#include "platform/engine/anim/AnimatorController.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -184,6 +185,32 @@ TEST(Animator, TheUpperBodyAimsWhileTheLegsWalk) {
     EXPECT_GT(math::angle(both.bone("Soldier/Root/Hips/Spine/Chest/Weapon").localRotation(),
                           walker.bone("Soldier/Root/Hips/Spine/Chest/Weapon").localRotation()),
               20);
+}
+
+// Transitions are looked up by the state they leave, those from any state first; a list
+// that grows after the first frame is looked up afresh.
+TEST(Animator, TransitionsFromAnyStateComeFirstAndAddedOnesCount) {
+    Soldier s;
+    auto c = std::make_shared<AnimatorController>(*s.anim.controller());
+    const int idle = c->findState("Idle"), walk = c->findState("Walk"), run = c->findState("Run");
+    const int order = c->findParameter("AnimState");
+    auto when = [&](int from, int to, int value) {
+        AnimatorController::Transition t;
+        t.from = from;
+        t.to = to;
+        t.duration = 0;
+        t.conditions.push_back({order, AnimatorController::Condition::Op::Equals, float(value)});
+        return t;
+    };
+    c->transitions = {when(idle, walk, 1), when(walk, idle, 2)};
+    s.anim.useController(c);
+    s.anim.setInteger("AnimState", 1);
+    s.run(1.0 / 60);
+    EXPECT_EQ(s.anim.currentState(), "Walk");
+    c->transitions.push_back(when(-1, run, 2));
+    s.anim.setInteger("AnimState", 2);
+    s.run(1.0 / 60);
+    EXPECT_EQ(s.anim.currentState(), "Run") << "from any state goes before the one from Walk";
 }
 
 TEST(Animator, BadFilesGiveOneClearErrorEach) {

@@ -33,6 +33,9 @@ struct WaitUntil {
     std::function<bool()> condition;  // polled once a frame
 };
 
+// What a suspended routine waits for.
+enum class RoutineWait : uint8_t { None, Time, RealTime, Frame, Routine, Until };
+
 class Routine {
 public:
     struct promise_type;
@@ -41,7 +44,7 @@ public:
     struct Awaiter {
         Scheduler* scheduler;
         uint32_t self;
-        int kind;  // 0 seconds, 1 real seconds, 2 next frame, 3 routine, 4 until
+        RoutineWait kind;
         double seconds = 0;
         RoutineHandle other{};
         std::function<bool()> condition;
@@ -66,11 +69,15 @@ public:
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
-        Awaiter await_transform(WaitSeconds w) { return {scheduler, index, 0, w.seconds, {}, {}}; }
-        Awaiter await_transform(WaitRealSeconds w) { return {scheduler, index, 1, w.seconds, {}, {}}; }
-        Awaiter await_transform(NextFrame) { return {scheduler, index, 2, 0, {}, {}}; }
-        Awaiter await_transform(RoutineHandle r) { return {scheduler, index, 3, 0, r, {}}; }
-        Awaiter await_transform(WaitUntil w) { return {scheduler, index, 4, 0, {}, std::move(w.condition)}; }
+        Awaiter await_transform(WaitSeconds w) { return {scheduler, index, RoutineWait::Time, w.seconds, {}, {}}; }
+        Awaiter await_transform(WaitRealSeconds w) {
+            return {scheduler, index, RoutineWait::RealTime, w.seconds, {}, {}};
+        }
+        Awaiter await_transform(NextFrame) { return {scheduler, index, RoutineWait::Frame, 0, {}, {}}; }
+        Awaiter await_transform(RoutineHandle r) { return {scheduler, index, RoutineWait::Routine, 0, r, {}}; }
+        Awaiter await_transform(WaitUntil w) {
+            return {scheduler, index, RoutineWait::Until, 0, {}, std::move(w.condition)};
+        }
         // Awaiting a routine object starts it for the same owner and waits for its end.
         Awaiter await_transform(Routine child);
     };

@@ -580,15 +580,16 @@ void Runtime::teardown(GameObject& object) {
     for (size_t i = 0; i < object.children_.size(); ++i) teardown(*object.children_[i]);
     for (size_t i = 0; i < comps.size(); ++i)
         if (comps[i]->enabledActive_) disable(*comps[i]);
-    for (size_t i = 0; i < comps.size(); ++i) {
-        Component& c = *comps[i];
-        scheduler_.stopAll(c);
-        ++c.invokeEpoch_;
-        if (c.created_) {
-            c.created_ = false;
-            made(c, false);
-            callHook(c, &Component::onDestroyed, "onDestroyed");
-        }
+    for (size_t i = 0; i < comps.size(); ++i) endOf(*comps[i]);
+}
+
+void Runtime::endOf(Component& c) {
+    scheduler_.stopAll(c);
+    ++c.invokeEpoch_;
+    if (c.created_) {
+        c.created_ = false;
+        made(c, false);
+        callHook(c, &Component::onDestroyed, "onDestroyed");
     }
 }
 
@@ -619,13 +620,7 @@ void Runtime::destroyNow(Component& c) {
     Handle h = c.handle();
     if (c.enabledActive_) disable(c);
     if (!ObjectTable::get(h)) return;
-    scheduler_.stopAll(c);
-    ++c.invokeEpoch_;
-    if (c.created_) {
-        c.created_ = false;
-        made(c, false);
-        callHook(c, &Component::onDestroyed, "onDestroyed");
-    }
+    endOf(c);
     if (!ObjectTable::get(h)) return;
     scheduler_.stopAll(c);
     auto& list = c.gameObject().components_;

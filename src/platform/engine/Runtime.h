@@ -170,6 +170,7 @@ private:
     void destroyNow(GameObject& object);
     void destroyNow(Component& component);
     void teardown(GameObject& object);  // disable + destroy hooks of the whole subtree
+    void endOf(Component& c);  // its routines and invocations stop, its destroy hook runs
     void performLoad(int buildIndex);
     void callHook(Component& c, void (Component::*hook)(), const char* hookName);
 

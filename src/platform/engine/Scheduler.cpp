@@ -17,7 +17,7 @@ constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
 bool Routine::Awaiter::await_ready() const noexcept {
-    if (kind == 3) return !scheduler->running(other);
+    if (kind == RoutineWait::Routine) return !scheduler->running(other);
     return false;
 }
 
@@ -29,7 +29,7 @@ Routine::Awaiter Routine::promise_type::await_transform(Routine child) {
     Component* owner = scheduler->ownerOf(scheduler->records_[index]);
     // An owner gone mid-run starts nothing; the await passes at once and the routine ends.
     RoutineHandle h = owner ? scheduler->start(*owner, std::move(child)) : RoutineHandle{};
-    return {scheduler, index, 3, 0, h, {}};
+    return {scheduler, index, RoutineWait::Routine, 0, h, {}};
 }
 
 // A live handle is the very component it was taken from (the generation says so): no cast check needed.
@@ -155,32 +155,21 @@ void Scheduler::finish(uint32_t index) {
     --live_;
 }
 
-void Scheduler::suspendFor(uint32_t index, int kind, double seconds, RoutineHandle other,
+void Scheduler::suspendFor(uint32_t index, Wait kind, double seconds, RoutineHandle other,
                            std::function<bool()> condition) {
     Record& r = records_[index];
     r.waitFrame = frame_;
+    r.wait = kind;
     switch (kind) {
-        case 0:
-            r.wait = Wait::Time;
-            timed_.push({time_ + seconds, order_++, index, r.generation});
-            break;
-        case 1:
-            r.wait = Wait::RealTime;
-            realTimed_.push({unscaled_ + seconds, order_++, index, r.generation});
-            break;
-        case 2:
-            r.wait = Wait::Frame;
-            nextFrame_.push_back({index, r.generation});
-            break;
-        case 3:
-            r.wait = Wait::Routine;
-            records_[other.index].waiters.push_back({index, r.generation});
-            break;
-        case 4:
-            r.wait = Wait::Until;
+        case Wait::Time: timed_.push({time_ + seconds, order_++, index, r.generation}); break;
+        case Wait::RealTime: realTimed_.push({unscaled_ + seconds, order_++, index, r.generation}); break;
+        case Wait::Frame: nextFrame_.push_back({index, r.generation}); break;
+        case Wait::Routine: records_[other.index].waiters.push_back({index, r.generation}); break;
+        case Wait::Until:
             r.condition = std::move(condition);
             polling_.push_back({index, r.generation});
             break;
+        case Wait::None: break;
     }
 }
 

@@ -45,7 +45,7 @@ public:
 private:
     friend struct Routine::Awaiter;
     friend struct Routine::promise_type;
-    enum class Wait : uint8_t { None, Time, RealTime, Frame, Routine, Until };
+    using Wait = RoutineWait;
 
     struct Record {
         Routine::Handle handle{};
@@ -81,7 +81,7 @@ private:
     void resume(uint32_t index);
     void finish(uint32_t index);  // ends a record: wakes waiters, frees the frame
     void wake(uint32_t index);
-    void suspendFor(uint32_t index, int kind, double seconds, RoutineHandle other,
+    void suspendFor(uint32_t index, Wait kind, double seconds, RoutineHandle other,
                     std::function<bool()> condition);
     Component* ownerOf(const Record& r) const;
     bool isLive(uint32_t index, uint32_t generation) const {

@@ -415,8 +415,8 @@ void Animator::update(float dt) {
         // Transitions from any state are looked at first, then the current state's, in order.
         for (int pass = 0; pass < 2; ++pass) {
             const AnimatorController::Transition* chosen = nullptr;
-            for (const auto& t : controller_->transitions) {
-                if (pass == 0 ? t.from != -1 : t.from != current_.state) continue;
+            for (int i : controller_->transitionsFrom(pass == 0 ? -1 : current_.state)) {
+                const AnimatorController::Transition& t = controller_->transitions[size_t(i)];
                 if (t.from == -1 && t.to == current_.state && !t.toSelf) continue;
                 if (t.exitTime >= 0 && normalized(current_) < t.exitTime) continue;
                 if (!conditionsHold(t)) continue;

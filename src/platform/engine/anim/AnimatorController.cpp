@@ -207,6 +207,21 @@ int AnimatorController::findParameter(std::string_view name) const {
     return -1;
 }
 
+const std::vector<int>& AnimatorController::transitionsFrom(int state) const {
+    // Made on first use (and again if the lists were edited since), so a controller put
+    // together in code is served as one read from a file.
+    if (byFrom_.size() != states.size() + 1 || indexed_ != transitions.size()) {
+        byFrom_.assign(states.size() + 1, {});
+        for (size_t i = 0; i < transitions.size(); ++i) {
+            int from = transitions[i].from;
+            if (from >= -1 && from < int(states.size())) byFrom_[size_t(from + 1)].push_back(int(i));
+        }
+        indexed_ = transitions.size();
+    }
+    static const std::vector<int> none;
+    return state >= -1 && state < int(states.size()) ? byFrom_[size_t(state + 1)] : none;
+}
+
 int AnimatorController::findState(std::string_view name) const {
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i].name == name) return int(i);

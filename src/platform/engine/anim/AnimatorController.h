@@ -77,6 +77,13 @@ public:
 
     int findParameter(std::string_view name) const;
     int findState(std::string_view name) const;
+    // The transitions leaving `state` (-1: those from any state), as indices in authored
+    // order: an animator looks at a handful each frame, not the whole list.
+    const std::vector<int>& transitionsFrom(int state) const;
+
+private:
+    mutable std::vector<std::vector<int>> byFrom_;  // [0]: from any state; [s + 1]: from state s
+    mutable size_t indexed_ = 0;                     // transitions.size() when byFrom_ was made
 };
 
 using AnimatorControllerRef = std::shared_ptr<const AnimatorController>;

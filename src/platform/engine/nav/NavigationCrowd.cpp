@@ -128,15 +128,21 @@ void NavigationWorld::addAgent(NavAgent& a) {
     }
 }
 
-void NavigationWorld::removeAgent(NavAgent& a) {
-    takeInStep();
+void NavigationWorld::leaveCrowd(NavAgent& a) {
     Impl& m = *impl_;
     if (a.crowdIndex_ >= 0 && m.crowd) {
         m.crowd->removeAgent(a.crowdIndex_);
         m.byIndex[a.crowdIndex_] = nullptr;
+        a.crowdIndex_ = -1;
     }
-    a.crowdIndex_ = -1;
     a.pending_ = false;
+}
+
+void NavigationWorld::removeAgent(NavAgent& a) {
+    takeInStep();
+    leaveCrowd(a);
+    a.crowdIndex_ = -1;  // gone for good, crowd or none
+    Impl& m = *impl_;
     if (!a.isActiveAndEnabled() || a.isBeingDestroyed()) {
         a.listed_ = false;
         std::erase_if(m.agents, [&](const Ref<NavAgent>& r) { return !r || r.get() == &a; });
@@ -164,13 +170,8 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
 
 bool NavigationWorld::placeAgent(NavAgent& a, Vec3 at) {
     takeInStep();
+    leaveCrowd(a);
     Impl& m = *impl_;
-    if (a.crowdIndex_ >= 0 && m.crowd) {
-        m.crowd->removeAgent(a.crowdIndex_);
-        m.byIndex[a.crowdIndex_] = nullptr;
-        a.crowdIndex_ = -1;
-    }
-    a.pending_ = false;
     a.hasDestination_ = false;
     a.arrived_ = false;
     if (!m.crowd) return false;

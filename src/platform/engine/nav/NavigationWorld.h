@@ -97,6 +97,8 @@ private:
     // sooner when an agent comes, goes or jumps.
     void beginStep(float tick);
     void takeInStep();
+    // Out of the crowd it is in, if there is one; with no crowd its index is left as it was.
+    void leaveCrowd(NavAgent& agent);
     void applyParams(NavAgent& agent);
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -35,6 +35,10 @@ class ModelRenderer : public Component {
     uint64_t skinFrame = 0;
     int skinIndex = -1;
     float skinStart = -1;
+    // The joints it last worked out (of skin `paletteSkin`): a figure far off is drawn with
+    // them for a frame or three while its animator's pose waits unread.
+    std::vector<Mat4> palette;
+    int paletteSkin = -1;
     void onCreated() override;
     void onEnabled() override;
     void onDisabled() override;

@@ -90,6 +90,8 @@ void main() {
 }
 )";
 
+// Built in variants (see LitFeature): GL drivers that run on the CPU pay for every line of a
+// shader whatever a uniform says, so what a draw does not use is left out of its program.
 const char* kLitFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -98,9 +100,7 @@ in vec4 vColor;
 in vec4 vShadow;
 uniform sampler2D uTex;
 uniform sampler2D uNormal;
-uniform float uNormalOn;
 uniform highp sampler2DShadow uShadowMap;
-uniform float uShadowOn;
 uniform vec2 uShadowTexel;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -116,7 +116,7 @@ uniform vec3 uPointColor[8];
 out vec4 oColor;
 
 float sunShadow() {
-    if (uShadowOn < 0.5) return 1.0;
+#ifdef SHADOW
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Four taps of the hardware comparison: soft edges at little cost.
@@ -125,49 +125,51 @@ float sunShadow() {
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
     return s * 0.25;
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
     vec3 n = normalize(vNormal);
     highp vec2 uv = vUv;
     float cavity = 1.0;
-    if (uTiling > 0.0) {
-        // Laid on in world space, along the face's main axis.
-        vec3 a = abs(n);
-        bool top = a.y >= a.x && a.y >= a.z, side = !top && a.x >= a.z;
-        uv = (top ? vWorld.xz : side ? vWorld.zy : vWorld.xy) / uTiling;
-        uv.y = -uv.y;
-    }
-    if (uNormalOn > 0.5) {
-        // Relief bends the normal along the directions u and v run in the world: known for
-        // world-laid textures, worked out from the screen-space slopes for a mesh's own.
-        highp vec3 t, b;
-        if (uTiling > 0.0) {
-            vec3 a = abs(n);
-            bool top = a.y >= a.x && a.y >= a.z, side = !top && a.x >= a.z;
-            t = side ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
-            b = top ? vec3(0.0, 0.0, -1.0) : vec3(0.0, -1.0, 0.0);
-        } else {
-            highp vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
-            highp vec2 du1 = dFdx(uv), du2 = dFdy(uv);
-            highp vec3 p2 = cross(dp2, n), p1 = cross(n, dp1);
-            t = p2 * du1.x + p1 * du2.x;
-            b = p2 * du1.y + p1 * du2.y;
-            // Scaled to unit length, signed as the solve's determinant: the frame keeps its turn
-            // whichever way the world's axes and the screen's run.
-            highp float k = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20)) * sign(dot(dp1, p2));
-            t *= k;
-            b *= k;
-        }
-        vec4 m = texture(uNormal, uv);
-        vec2 fine = texture(uNormal, uv * 4.37 + 0.31).xy * 2.0 - 1.0;
-        vec2 d = (m.xy * 2.0 - 1.0) + fine * 0.35;
-        n = normalize(t * d.x + b * d.y + n * (m.z * 2.0 - 1.0));
-        cavity = m.a;
-    }
+#ifdef WORLD_UV
+    // Laid on in world space, along the face's main axis.
+    vec3 a = abs(n);
+    bool top = a.y >= a.x && a.y >= a.z, side = !top && a.x >= a.z;
+    uv = (top ? vWorld.xz : side ? vWorld.zy : vWorld.xy) / uTiling;
+    uv.y = -uv.y;
+#endif
+#ifdef RELIEF
+    // Relief bends the normal along the directions u and v run in the world: known for
+    // world-laid textures, worked out from the screen-space slopes for a mesh's own.
+    highp vec3 t, b;
+#ifdef WORLD_UV
+    t = side ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
+    b = top ? vec3(0.0, 0.0, -1.0) : vec3(0.0, -1.0, 0.0);
+#else
+    highp vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+    highp vec2 du1 = dFdx(uv), du2 = dFdy(uv);
+    highp vec3 p2 = cross(dp2, n), p1 = cross(n, dp1);
+    t = p2 * du1.x + p1 * du2.x;
+    b = p2 * du1.y + p1 * du2.y;
+    // Scaled to unit length, signed as the solve's determinant: the frame keeps its turn
+    // whichever way the world's axes and the screen's run.
+    highp float k = inversesqrt(max(max(dot(t, t), dot(b, b)), 1e-20)) * sign(dot(dp1, p2));
+    t *= k;
+    b *= k;
+#endif
+    vec4 m = texture(uNormal, uv);
+    vec2 fine = texture(uNormal, uv * 4.37 + 0.31).xy * 2.0 - 1.0;
+    vec2 d = (m.xy * 2.0 - 1.0) + fine * 0.35;
+    n = normalize(t * d.x + b * d.y + n * (m.z * 2.0 - 1.0));
+    cavity = m.a;
+#endif
     vec4 base = vColor * texture(uTex, uv);
     float ndl = max(dot(n, -uLightDir), 0.0);
     vec3 light = (uAmbient + uLightColor * ndl * sunShadow()) * cavity;
+#ifdef POINTS
     for (int i = 0; i < uPointCount; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
         float dist = length(d);
@@ -175,6 +177,7 @@ void main() {
         float wrap = max(dot(n, d / max(dist, 0.001)) * 0.8 + 0.2, 0.0);
         light += uPointColor[i] * fall * fall * wrap;
     }
+#endif
     vec3 lit = mix(base.rgb * light, base.rgb, uUnlit);
     if (uFog.z > 0.5) {
         float d = distance(vWorld, uCamPos);
@@ -210,7 +213,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vNdc = p * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 0.0, 1.0);
+    gl_Position = vec4(vNdc, 1.0, 1.0);  // on the far plane: behind whatever was drawn
 }
 )";
 
@@ -363,10 +366,26 @@ struct Renderer::Impl {
     bool gles = false;
     bool texStorage = false;  // textures can be given all their levels' room up front
     uint32_t generation = 0;
-    Program lit, sky, line, ui, depth;
+    Program sky, line, ui, depth;
     GLint uiSdf = -1;
-    GLint litViewProj, litTex, litLightDir, litLightColor, litAmbient, litCamPos, litFogColor, litFog, litUnlit;
-    GLint litTiling, litNormal = -1, litNormalOn = -1, litShadowMap, litShadowOn, litShadowMatrix, litShadowTexel, litPointCount, litPointPos, litPointColor;
+    // The lit shader, one program per set of features a draw uses, made on first use.
+    enum LitFeature { kRelief = 1, kWorldUv = 2, kShadow = 4, kPoints = 8, kLitVariants = 16 };
+    struct LitProgram {
+        Program prog;
+        bool tried = false;
+        uint64_t scene = 0;  // the scene values it was last given
+        GLint viewProj, tex, normal, shadowMap, shadowMatrix, shadowTexel, lightDir, lightColor, ambient, camPos,
+            fogColor, fog, unlit, tiling, pointCount, pointPos, pointColor;
+    };
+    LitProgram lit[kLitVariants];
+    std::string shaderHead;
+    // What every lit program of the pass being drawn is given.
+    struct LitScene {
+        Mat4 viewProj{1};
+        Vec3 lightDir{0, -1, 0}, lightColor{0}, ambient{0}, camPos{0}, fogColor{0}, fog{0, 1, 0};
+        uint64_t serial = 0;
+    } litScene;
+    LitProgram* litBound = nullptr;
     GLint depthViewProj = -1;
     // The sun's shadow map: one depth pass a frame, for the main camera's surroundings.
     bool shadowsWanted = true;
@@ -407,7 +426,10 @@ struct Renderer::Impl {
     GLuint boneTex = 0;
     int boneRows = 0;         // rows the texture has room for
     uint64_t frameSerial = 0;
-    std::vector<Mat4> palette;
+    // Where joints are looked at from: a figure further off (as the lens shows it) has its
+    // joints read at a lower rate. A scale of 0 reads every figure every frame.
+    Vec3 poseEye{0};
+    float poseScale = 0;
     std::vector<Instance> instances;
     GLuint instanceVbo = 0;
     RenderStats stats;
@@ -494,38 +516,87 @@ struct Renderer::Impl {
     }
 
     void setScene(const RenderWorld& world, const Mat4& viewProj, Vec3 camPos) {
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(litViewProj, 1, GL_FALSE, &viewProj[0][0]);
         Light* l = world.light();
-        Vec3 dir = l ? glm::normalize(l->transform().forward()) : glm::normalize(Vec3(0.3f, -1, 0.5f));
-        Vec3 lc = l ? Vec3(l->color.r, l->color.g, l->color.b) * l->intensity : Vec3(0.9f);
         RenderSettings* s = world.settings();
         Color amb = s ? s->ambient : Color{0.35f, 0.38f, 0.45f, 1};
-        glUniform3f(litLightDir, dir.x, dir.y, dir.z);
-        glUniform3f(litLightColor, lc.x, lc.y, lc.z);
-        glUniform3f(litAmbient, amb.r, amb.g, amb.b);
-        glUniform3f(litCamPos, camPos.x, camPos.y, camPos.z);
-        if (s && s->fog) {
-            glUniform3f(litFogColor, s->fogColor.r, s->fogColor.g, s->fogColor.b);
-            glUniform3f(litFog, s->fogStart, s->fogEnd, 1);
-        } else {
-            glUniform3f(litFog, 0, 1, 0);
-        }
-        glUniform1i(litTex, 0);
-        glUniform1i(litShadowMap, 1);
-        glUniform1i(litNormal, 3);
-        glUniform1f(litShadowOn, shadowReady ? 1.0f : 0.0f);
-        glUniformMatrix4fv(litShadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
-        glUniform2f(litShadowTexel, 1.0f / float(shadowSize), 1.0f / float(shadowSize));
+        LitScene& sc = litScene;
+        sc.viewProj = viewProj;
+        sc.lightDir = l ? glm::normalize(l->transform().forward()) : glm::normalize(Vec3(0.3f, -1, 0.5f));
+        sc.lightColor = l ? Vec3(l->color.r, l->color.g, l->color.b) * l->intensity : Vec3(0.9f);
+        sc.ambient = Vec3(amb.r, amb.g, amb.b);
+        sc.camPos = camPos;
+        sc.fogColor = s && s->fog ? Vec3(s->fogColor.r, s->fogColor.g, s->fogColor.b) : Vec3(0);
+        sc.fog = s && s->fog ? Vec3(s->fogStart, s->fogEnd, 1) : Vec3(0, 1, 0);
+        ++sc.serial;
         pickPoints(world, camPos);
-        glUniform1i(litPointCount, pointCount);
-        if (pointCount > 0) {
-            glUniform4fv(litPointPos, pointCount, pointPos);
-            glUniform3fv(litPointColor, pointCount, pointColor);
-        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glActiveTexture(GL_TEXTURE0);
+    }
+
+    // The lit program with `features`, bound and holding this pass's scene values; null
+    // when it does not build (logged once).
+    LitProgram* useLit(int features) {
+        LitProgram& p = lit[features];
+        if (!p.tried) {
+            p.tried = true;
+            std::string error;
+            if (!linkLit(p, features, &error)) {
+                Log::error("Renderer: lit shader variant " + std::to_string(features) + ": " + error);
+                p.prog.id = 0;
+            }
+        }
+        if (!p.prog.id) return nullptr;
+        if (litBound != &p) {
+            glUseProgram(p.prog.id);
+            litBound = &p;
+        }
+        if (p.scene != litScene.serial) {
+            const LitScene& sc = litScene;
+            p.scene = sc.serial;
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &sc.viewProj[0][0]);
+            glUniform3f(p.lightDir, sc.lightDir.x, sc.lightDir.y, sc.lightDir.z);
+            glUniform3f(p.lightColor, sc.lightColor.x, sc.lightColor.y, sc.lightColor.z);
+            glUniform3f(p.ambient, sc.ambient.x, sc.ambient.y, sc.ambient.z);
+            glUniform3f(p.camPos, sc.camPos.x, sc.camPos.y, sc.camPos.z);
+            glUniform3f(p.fogColor, sc.fogColor.x, sc.fogColor.y, sc.fogColor.z);
+            glUniform3f(p.fog, sc.fog.x, sc.fog.y, sc.fog.z);
+            if (features & kShadow) {
+                glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+                glUniform2f(p.shadowTexel, 1.0f / float(shadowSize), 1.0f / float(shadowSize));
+            }
+            if (features & kPoints) {
+                glUniform1i(p.pointCount, pointCount);
+                glUniform4fv(p.pointPos, pointCount, pointPos);
+                glUniform3fv(p.pointColor, pointCount, pointColor);
+            }
+        }
+        return &p;
+    }
+
+    bool linkLit(LitProgram& p, int features, std::string* error) {
+        std::string head = shaderHead;
+        if (features & kRelief) head += "#define RELIEF 1\n";
+        if (features & kWorldUv) head += "#define WORLD_UV 1\n";
+        if (features & kShadow) head += "#define SHADOW 1\n";
+        if (features & kPoints) head += "#define POINTS 1\n";
+        const std::string vs = std::string(kSkinGlsl) + kLitVs;
+        if (!link(p.prog, head, vs.c_str(), kLitFs, error)) return false;
+        const Program& g = p.prog;
+        p.viewProj = g.loc("uViewProj"), p.tex = g.loc("uTex"), p.normal = g.loc("uNormal");
+        p.shadowMap = g.loc("uShadowMap"), p.shadowMatrix = g.loc("uShadowMatrix"), p.shadowTexel = g.loc("uShadowTexel");
+        p.lightDir = g.loc("uLightDir"), p.lightColor = g.loc("uLightColor"), p.ambient = g.loc("uAmbient");
+        p.camPos = g.loc("uCamPos"), p.fogColor = g.loc("uFogColor"), p.fog = g.loc("uFog"), p.unlit = g.loc("uUnlit");
+        p.tiling = g.loc("uTiling"), p.pointCount = g.loc("uPointCount"), p.pointPos = g.loc("uPointPos");
+        p.pointColor = g.loc("uPointColor");
+        // Texture units never change: set once.
+        glUseProgram(g.id);
+        glUniform1i(p.tex, 0);
+        glUniform1i(p.shadowMap, 1);
+        glUniform1i(g.loc("uBones"), 2);
+        glUniform1i(p.normal, 3);
+        litBound = nullptr;
+        return true;
     }
 
     // The point lights that reach furthest into the camera's surroundings, nearest first.
@@ -564,6 +635,7 @@ struct Renderer::Impl {
             return;
         Vec3 dir = glm::normalize(sun->transform().forward());
         Vec3 camPos = cam->transform().position();
+        lookFrom(*cam);
         Vec3 fwd = cam->transform().forward();
         fwd.y = 0;
         float fl = glm::length(fwd);
@@ -620,6 +692,7 @@ struct Renderer::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(depth.id);
+        litBound = nullptr;
         glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &viewProj[0][0]);
         instances.clear();
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
@@ -657,8 +730,12 @@ struct Renderer::Impl {
         if (r.skinFrame != frameSerial || r.skinIndex != skin) {
             ProfileScope scope(ProfileSection::Animation);  // skinning is the animation's cost
             const auto& joints = r.model->skins[size_t(skin)].joints;
-            palette.resize(joints.size());
-            r.skinMatrices(skin, palette.data());
+            std::vector<Mat4>& palette = r.palette;
+            if (palette.size() != joints.size() || r.paletteSkin != skin || poseDue(r)) {
+                palette.resize(joints.size());
+                r.skinMatrices(skin, palette.data());
+                r.paletteSkin = skin;
+            }
             size_t first = bones.size() / 12;
             // A skin never straddles two rows: its joints are read as one run.
             size_t room = size_t(kBonesPerRow) - first % size_t(kBonesPerRow);
@@ -674,6 +751,24 @@ struct Renderer::Impl {
             r.skinStart = float(first);
         }
         return r.skinStart;
+    }
+
+    void lookFrom(const Camera& cam) {
+        poseEye = cam.transform().position();
+        // A narrow lens brings the far near: 60 degrees reads distances as they are.
+        float half = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)) * 0.5f;
+        poseScale = std::tan(half) / std::tan(glm::radians(30.0f));
+    }
+
+    // Whether a figure's joints are read this frame. Past 20 m (at the lens's zoom) limbs
+    // move every second frame, past 45 m every fourth: a few pixels tall, nobody sees the
+    // difference, and the frames skipped cost no pose. Figures take turns, so the work is
+    // spread over the frames.
+    bool poseDue(const ModelRenderer& r) const {
+        if (poseScale <= 0) return true;
+        float seen = glm::length(r.transform().position() - poseEye) * poseScale;
+        uint64_t rate = seen < 20 ? 1 : seen < 45 ? 2 : 4;
+        return rate == 1 || (frameSerial + (reinterpret_cast<uintptr_t>(&r) >> 4)) % rate == 0;
     }
 
     // The joints gathered so far into the bone texture, grown when it has run out of rows.
@@ -724,10 +819,14 @@ struct Renderer::Impl {
             glVertexAttribPointer(7 + c, c == 0 ? 4 : 3, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(offsetof(Instance, normal) + c * 16));
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, color));
         if (!depthOnly) {
-            glUniform1f(litUnlit, head.unlit ? 1.0f : 0.0f);
-            glUniform1f(litTiling, head.tiling);
             bool relief = head.normal != nullptr;
-            glUniform1f(litNormalOn, relief ? 1.0f : 0.0f);
+            int features = (relief ? kRelief : 0) | (head.tiling > 0 ? kWorldUv : 0);
+            // What shines on an unlit surface does not show: its program leaves light out.
+            if (!head.unlit) features |= (shadowReady ? kShadow : 0) | (pointCount > 0 ? kPoints : 0);
+            LitProgram* p = useLit(features);
+            if (!p) return;
+            glUniform1f(p->unlit, head.unlit ? 1.0f : 0.0f);
+            glUniform1f(p->tiling, head.tiling);
             if (relief) {
                 glActiveTexture(GL_TEXTURE3);
                 glBindTexture(GL_TEXTURE_2D, texture(head.normal));
@@ -750,6 +849,36 @@ struct Renderer::Impl {
                a.tiling == b.tiling;
     }
 
+    // The sky on the far plane behind what is drawn: after the opaque pass the depth test
+    // leaves it the uncovered pixels alone, instead of shading the whole screen first.
+    bool skyPending = false;
+    Mat4 skyViewProj{1};
+    Vec3 skyCamPos{0};
+    const RenderSettings* skySettings = nullptr;
+    void drawSky() {
+        skyPending = false;
+        RenderSettings fallback;
+        const RenderSettings& rs = skySettings ? *skySettings : fallback;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);  // the full-screen triangle faces either way
+        glDisable(GL_BLEND);
+        glUseProgram(sky.id);
+        litBound = nullptr;
+        Mat4 inv = glm::inverse(skyViewProj);
+        glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+        glUniform3f(sky.loc("uCamPos"), skyCamPos.x, skyCamPos.y, skyCamPos.z);
+        glUniform3f(sky.loc("uTop"), rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
+        glUniform3f(sky.loc("uHorizon"), rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b);
+        glUniform3f(sky.loc("uBottom"), rs.skyBottom.r, rs.skyBottom.g, rs.skyBottom.b);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats.drawCalls++;
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+
     void flush() {
         instances.clear();
         std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
@@ -767,6 +896,7 @@ struct Renderer::Impl {
             drawRun(opaque, i, j);
             i = j;
         }
+        if (skyPending) drawSky();
         if (!blended.empty()) {
             // Far to near; neighbours that match still share a call.
             std::sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
@@ -870,32 +1000,21 @@ struct Renderer::Impl {
         glEnable(GL_SCISSOR_TEST);
         Mat4 proj = cam.projectionMatrix(float(w) / h), view = cam.viewMatrix(), viewProj = proj * view;
         Vec3 camPos = cam.transform().position();
+        lookFrom(cam);
         glDepthMask(GL_TRUE);
         switch (cam.clear) {
             case CameraClear::Color:
                 glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
-            case CameraClear::Sky: {
+            case CameraClear::Sky:
+                // The sky goes in after the solid world, only where nothing stands (see drawSky).
                 glClear(GL_DEPTH_BUFFER_BIT);
-                RenderSettings* s = world.settings();
-                RenderSettings fallback;
-                const RenderSettings& rs = s ? *s : fallback;
-                glDisable(GL_DEPTH_TEST);
-                glDisable(GL_CULL_FACE);  // the full-screen triangle faces either way
-                glDisable(GL_BLEND);
-                glUseProgram(sky.id);
-                Mat4 inv = glm::inverse(viewProj);
-                glUniformMatrix4fv(sky.loc("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-                glUniform3f(sky.loc("uCamPos"), camPos.x, camPos.y, camPos.z);
-                glUniform3f(sky.loc("uTop"), rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
-                glUniform3f(sky.loc("uHorizon"), rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b);
-                glUniform3f(sky.loc("uBottom"), rs.skyBottom.r, rs.skyBottom.g, rs.skyBottom.b);
-                glBindVertexArray(emptyVao);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                stats.drawCalls++;
+                skyPending = true;
+                skyViewProj = viewProj;
+                skyCamPos = camPos;
+                skySettings = world.settings();
                 break;
-            }
             case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
             case CameraClear::Nothing: break;
         }
@@ -925,6 +1044,7 @@ struct Renderer::Impl {
         Mat4 viewProj = cam->projectionMatrix(float(w) / h) * cam->viewMatrix();
         glDisable(GL_DEPTH_TEST);
         glUseProgram(line.id);
+        litBound = nullptr;
         glUniformMatrix4fv(line.loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
         glBindVertexArray(lineVao);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
@@ -980,19 +1100,26 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Its own winding, not whatever a world camera's pass left (a menu may have none).
         glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
         glDisable(GL_BLEND);
-        glUseProgram(lit.id);
-        glUniformMatrix4fv(litViewProj, 1, GL_FALSE, &viewProj[0][0]);
-        Vec3 dir = glm::normalize(Vec3(0.4f, -0.6f, 0.7f));
-        glUniform3f(litLightDir, dir.x, dir.y, dir.z);
-        glUniform3f(litLightColor, view.lightColor.r * 0.8f, view.lightColor.g * 0.8f, view.lightColor.b * 0.8f);
-        glUniform3f(litAmbient, 0.45f, 0.45f, 0.5f);
-        glUniform3f(litFog, 0, 1, 0);
-        glUniform1i(litTex, 0);
-        glUniform1i(litNormal, 3);
-        glUniform1f(litShadowOn, 0);
-        glUniform1i(litPointCount, 0);
+        poseScale = 0;  // a figure in a window of the interface is seen up close
+        // A studio light of its own: no sun's shadow, no lamps, no fog.
+        LitScene& sc = litScene;
+        sc.viewProj = viewProj;
+        // The lamp stands by the lens, whichever way the model is turned: lit from the upper left.
+        sc.lightDir = glm::inverse(spin) * glm::normalize(Vec3(0.4f, -0.6f, 0.7f));
+        sc.lightColor = Vec3(view.lightColor.r, view.lightColor.g, view.lightColor.b) * 0.8f;
+        sc.ambient = Vec3(0.45f, 0.45f, 0.5f);
+        sc.camPos = Vec3(0, 0, -dist);
+        sc.fogColor = Vec3(0);
+        sc.fog = Vec3(0, 1, 0);
+        ++sc.serial;
+        shadowReady = false;
+        pointCount = 0;
         drawRenderers(world, nullptr, -1, Vec3(0, 0, -dist), root, &rootInv);
     }
 
@@ -1026,6 +1153,7 @@ struct Renderer::Impl {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glEnable(GL_SCISSOR_TEST);
             glUseProgram(ui.id);
+            litBound = nullptr;
             glUniform2f(ui.loc("uScreen"), float(W), float(H));
             glUniform1i(ui.loc("uTex"), 0);
             glUniform1f(uiSdf, 0);
@@ -1074,22 +1202,22 @@ bool Renderer::init(bool gles, std::string* error) {
     m.texStorage = gles || epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
 #endif
     std::string head = gles ? "#version 300 es\n" : "#version 330 core\n";
-    const std::string litVs = std::string(kSkinGlsl) + kLitVs, depthVs = std::string(kSkinGlsl) + kDepthVs;
-    if (!link(m.lit, head, litVs.c_str(), kLitFs, error) || !link(m.sky, head, kSkyVs, kSkyFs, error) ||
+    m.shaderHead = head;
+    // A new context holds none of the old one's programs.
+    for (auto& p : m.lit) p = Impl::LitProgram{};
+    m.litBound = nullptr;
+    const std::string depthVs = std::string(kSkinGlsl) + kDepthVs;
+    // The plainest lit program and the fullest are built now: a device that cannot run them
+    // is told at once, and the rest follow when first drawn.
+    for (int f : {0, int(Impl::kLitVariants) - 1}) {
+        m.lit[f].tried = true;
+        if (!m.linkLit(m.lit[f], f, error)) return false;
+    }
+    if (!link(m.sky, head, kSkyVs, kSkyFs, error) ||
         !link(m.line, head, kLineVs, kLineFs, error) || !link(m.ui, head, kUiVs, kUiFs, error) ||
         !link(m.depth, head, depthVs.c_str(), kDepthFs, error))
         return false;
     m.depthViewProj = m.depth.loc("uViewProj");
-    m.litTiling = m.lit.loc("uTiling");
-    m.litNormal = m.lit.loc("uNormal");
-    m.litNormalOn = m.lit.loc("uNormalOn");
-    m.litShadowMap = m.lit.loc("uShadowMap");
-    m.litShadowOn = m.lit.loc("uShadowOn");
-    m.litShadowMatrix = m.lit.loc("uShadowMatrix");
-    m.litShadowTexel = m.lit.loc("uShadowTexel");
-    m.litPointCount = m.lit.loc("uPointCount");
-    m.litPointPos = m.lit.loc("uPointPos");
-    m.litPointColor = m.lit.loc("uPointColor");
     glGenSamplers(1, &m.repeatSampler);
     glSamplerParameteri(m.repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(m.repeatSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -1129,16 +1257,7 @@ bool Renderer::init(bool gles, std::string* error) {
         m.shadowFbo = 0;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m.litViewProj = m.lit.loc("uViewProj");
     m.uiSdf = m.ui.loc("uSdf");
-    m.litTex = m.lit.loc("uTex");
-    m.litLightDir = m.lit.loc("uLightDir");
-    m.litLightColor = m.lit.loc("uLightColor");
-    m.litAmbient = m.lit.loc("uAmbient");
-    m.litCamPos = m.lit.loc("uCamPos");
-    m.litFogColor = m.lit.loc("uFogColor");
-    m.litFog = m.lit.loc("uFog");
-    m.litUnlit = m.lit.loc("uUnlit");
     // Joint matrices are read texel by texel: no filtering (float textures have none on GLES 3.0).
     glGenTextures(1, &m.boneTex);
     glBindTexture(GL_TEXTURE_2D, m.boneTex);
@@ -1149,9 +1268,6 @@ bool Renderer::init(bool gles, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m.bones.reserve(size_t(Impl::kBonesPerRow) * 12 * 4);
-    m.palette.reserve(Impl::kBonesPerRow);
-    glUseProgram(m.lit.id);
-    glUniform1i(m.lit.loc("uBones"), 2);
     glUseProgram(m.depth.id);
     glUniform1i(m.depth.loc("uBones"), 2);
     glUseProgram(0);
