@@ -47,7 +47,6 @@ def logic_ms(b, base, seconds, runs=3):
     clock around the frames, the profiler off, so its clock reads (a call out to the page each)
     weigh nothing. The median of a few runs; the machine is shared."""
     per_run = []
-    allocations = None
     for _ in range(runs):
         b.open(base + 'index.html?drive&headless&seed=1&autoplay&scene=Gameplay&mission=23')
         b.wait_for('window.sortieStarted', 120, 'the mission to start')
@@ -56,18 +55,22 @@ def logic_ms(b, base, seconds, runs=3):
         ms = b.eval("(() => { const t = performance.now(); window.sortieDrive(JSON.stringify({cmd: 'step', frames: %d}));"
                     " return performance.now() - t; })()" % frames)
         per_run.append(ms / frames)
-        if allocations is None:
-            # Allocations in 60 steady frames: two steps of different length, so what a driver
-            # command allocates itself cancels out.
-            count = "Module.ccall('sortie_allocations', 'number', [], [])"
-            per = []
-            for n in (60, 120):
-                before = b.eval(count)
-                b.drive({'cmd': 'step', 'frames': n})
-                per.append(b.eval(count) - before)
-            allocations = (per[1] - per[0]) / 60.0
-    return sorted(per_run)[len(per_run) // 2], {'runsMs': per_run, 'frames': int(round(seconds * 60)),
-                                                 'allocationsPerFrame': allocations}
+    return sorted(per_run)[len(per_run) // 2], {'runsMs': per_run, 'frames': int(round(seconds * 60))}
+
+
+def allocations_per_frame(b, base):
+    """Heap allocations in steady frames of mission 24, drawn: two steps of different length,
+    so what a driver command allocates itself cancels out."""
+    b.open(base + 'index.html?drive&seed=1&autoplay&scene=Gameplay&mission=23')
+    b.wait_for('window.sortieStarted', 120, 'the mission to start')
+    b.drive({'cmd': 'step', 'seconds': 2})
+    count = "Module.ccall('sortie_allocations', 'number', [], [])"
+    per = []
+    for n in (60, 120):
+        before = b.eval(count)
+        b.drive({'cmd': 'step', 'frames': n})
+        per.append(b.eval(count) - before)
+    return (per[1] - per[0]) / 60.0
 
 
 def main():
@@ -80,12 +83,12 @@ def main():
     try:
         b.phone(915, 412, 2.6)
         out['loadMs'], out['load'] = load_ms(b, base)
-        # Game logic does not depend on the screen: a small one keeps the software GL's share low.
-        b.phone(640, 288, 1)
         out['logicMs'], profile = logic_ms(b, base, seconds)
         out['logicFrames'] = profile['frames']
         out['logicRunsMs'] = profile['runsMs']
-        out['allocationsPerFrame'] = profile['allocationsPerFrame']
+        # Drawn frames, the renderer's included; a small screen keeps the software GL quick.
+        b.phone(640, 288, 1)
+        out['allocationsPerFrame'] = allocations_per_frame(b, base)
     finally:
         b.close()
         server.shutdown()
