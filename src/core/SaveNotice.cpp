@@ -9,7 +9,7 @@ namespace sortie {
 engine::Ref<SaveNotice> SaveNotice::Instance;
 
 void SaveNotice::reflect(engine::TypeBuilder<SaveNotice>& t) {
-    t.field("Notice", &SaveNotice::Notice).method("showing", &SaveNotice::showing);
+    t.ENGINE_FIELD(SaveNotice, Notice).method("showing", &SaveNotice::showing);
 }
 
 void SaveNotice::onCreated() {

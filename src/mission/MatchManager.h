@@ -75,6 +75,7 @@ class MatchManager : public MissionShell {
     // The player's side's losses: the player's deaths and its bots'.
     int teamLosses() const { return PlayerDeathCount + BotNum; }
     bool started() const { return started_; }
+    bool inPlay() const override { return started_ && !outcomeDecided(); }
     kit::PlayerCharacter* player() const;
 
 private:

@@ -35,12 +35,12 @@ namespace sortie {
 using engine::Vec3;
 
 void MissionBot::reflect(engine::TypeBuilder<MissionBot>& t) {
-    t.field("healthPacksUsed", &MissionBot::healthPacksUsed)
-        .field("grenadesThrown", &MissionBot::grenadesThrown)
-        .field("shotsFired", &MissionBot::shotsFired)
-        .field("ranDry", &MissionBot::ranDry)
-        .field("reactionTime", &MissionBot::reactionTime)
-        .field("turnRate", &MissionBot::turnRate)
+    t.ENGINE_FIELD(MissionBot, healthPacksUsed)
+        .ENGINE_FIELD(MissionBot, grenadesThrown)
+        .ENGINE_FIELD(MissionBot, shotsFired)
+        .ENGINE_FIELD(MissionBot, ranDry)
+        .ENGINE_FIELD(MissionBot, reactionTime)
+        .ENGINE_FIELD(MissionBot, turnRate)
         .method("hitPoints", &MissionBot::hitPoints)
         .method("mode", &MissionBot::mode)
         .method("seesTarget", &MissionBot::seesTarget)
@@ -95,9 +95,8 @@ float MissionBot::hitPoints() const {
 }
 
 void MissionBot::onFirstFrame() {
-    auto* lm = LevelManager::Instence.get();
-    if (lm) level_ = lm;
-    else if (auto* mm = MatchManager::Instence.get()) match_ = mm;
+    if (auto* lm = LevelManager::Instence.get()) shell_ = lm;
+    else if (auto* mm = MatchManager::Instence.get()) shell_ = mm;
     input_ = &runtime().system<engine::Input>();
     if (auto* p = kit::PlayerCharacter::Instance.get()) player_ = p;
     if (player_ && player_->weaponObj) weapons_ = player_->weaponObj->getComponentInChildren<kit::PlayerWeapons>(true);
@@ -116,14 +115,12 @@ void MissionBot::onDisabled() { release(); }
 
 // The bot plays until the outcome is decided (in the match: once the teams are out, too).
 bool MissionBot::playing() const {
-    if (LevelManager* lm = level_.get()) return !lm->outcomeDecided();
-    if (MatchManager* mm = match_.get()) return mm->started() && !mm->outcomeDecided();
-    return false;
+    const MissionShell* shell = shell_.get();
+    return shell && shell->inPlay();
 }
 
 void MissionBot::useHealthPack() {
-    if (LevelManager* lm = level_.get()) lm->HealthIncrease();
-    else if (MatchManager* mm = match_.get()) mm->HealthIncrease();
+    if (MissionShell* shell = shell_.get()) shell->HealthIncrease();
 }
 
 void MissionBot::release() {
@@ -310,7 +307,7 @@ void MissionBot::onFrame() {
     engine::Input* in = input_;
     kit::PlayerCharacter* pc = player_.get();
     kit::Look* look = look_.get();
-    if (!in || !pc || !look || (!level_ && !match_)) return;
+    if (!in || !pc || !look || !shell_) return;
     if (!playing() || runtime().time().timeScale <= 0) {
         release();
         return;

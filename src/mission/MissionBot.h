@@ -28,8 +28,7 @@ class WeaponBehaviour;
 
 namespace sortie {
 
-class LevelManager;
-class MatchManager;
+class MissionShell;
 
 class MissionBot : public engine::Component {
     ENGINE_TYPE(MissionBot)
@@ -220,8 +219,7 @@ private:
     static constexpr int kThrowSteps = 60;            // steps of the arc judged
     static constexpr float kThrowStep = 0.05f;        // seconds a step
 
-    engine::Ref<LevelManager> level_;
-    engine::Ref<MatchManager> match_;  // in the bot match, the match manager instead
+    engine::Ref<MissionShell> shell_;  // the mission's manager, or the match's
     bool playing() const;
     void useHealthPack();
     engine::Ref<kit::PlayerCharacter> player_;

@@ -40,6 +40,8 @@ class MissionShell : public engine::Component, public KillReceiver {
     bool lost() const { return outcome_ == Outcome::Loss; }
     bool resultsShown() const { return resultsShown_; }
     double outcomeTime() const { return outcomeTime_; }  // game time the outcome was decided
+    // The fight is on: from the start until the outcome is decided.
+    virtual bool inPlay() const { return !outcomeDecided(); }
 
 protected:
     enum class Outcome { None, Win, Loss };

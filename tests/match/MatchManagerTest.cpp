@@ -12,6 +12,7 @@
 #include "menu/MainMenuUI.h"
 #include "mission/GameFinish.h"
 #include "mission/MatchManager.h"
+#include "mission/MissionBot.h"
 #include "mission/PlayerHooks.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Prefs.h"
@@ -508,4 +509,27 @@ TEST_F(ShippedMatch, ThePickersTeamMatchEntryDeploysIntoTheMatch) {
     MatchManager::Instence->QuitToMenu();
     rt->stepFrames(2);
     EXPECT_FALSE(g->ISGamePlay);
+}
+
+// With autoplay on, the bot keeps its hands off behind the loading screen and plays once
+// the teams are out.
+TEST_F(ShippedMatch, TheBotWaitsOutTheLoadingScreen) {
+    sortie::MissionBot::enableAutoplay(*rt);
+    start("BotMatch");
+    MatchManager* mm = MatchManager::Instence.get();
+    ASSERT_TRUE(mm && mm->playerSpawn);
+    ASSERT_NE(mm->playerSpawn->getComponent<sortie::MissionBot>(), nullptr);
+    kit::PlayerCharacter& pc = *kit::PlayerCharacter::Instance;
+    auto flatFromStart = [&, start = pc.transform().position()] {
+        engine::Vec3 d = pc.transform().position() - start;
+        d.y = 0;
+        return glm::length(d);
+    };
+    rt->stepSeconds(MatchManager::kStartDelay - 0.2);
+    ASSERT_FALSE(mm->started());
+    EXPECT_LT(flatFromStart(), 0.1f);
+    EXPECT_EQ(rt->system<engine::Input>().axis("moveY"), 0.0f);
+    rt->stepSeconds(6);
+    ASSERT_TRUE(mm->started());
+    EXPECT_GT(flatFromStart(), 1.0f) << "the bot plays once the match is on";
 }

@@ -9,14 +9,14 @@
 namespace engine {
 
 void Rect::reflect(TypeBuilder<Rect>& t) {
-    t.field("anchorMin", &Rect::anchorMin)
-        .field("anchorMax", &Rect::anchorMax)
-        .field("pivot", &Rect::pivot)
-        .field("position", &Rect::position)
-        .field("size", &Rect::size)
-        .field("clipChildren", &Rect::clipChildren)
-        .field("alpha", &Rect::alpha)
-        .field("minPoints", &Rect::minPoints);
+    t.ENGINE_FIELD(Rect, anchorMin)
+        .ENGINE_FIELD(Rect, anchorMax)
+        .ENGINE_FIELD(Rect, pivot)
+        .ENGINE_FIELD(Rect, position)
+        .ENGINE_FIELD(Rect, size)
+        .ENGINE_FIELD(Rect, clipChildren)
+        .ENGINE_FIELD(Rect, alpha)
+        .ENGINE_FIELD(Rect, minPoints);
 }
 
 void Rect::settleLayout() const {
