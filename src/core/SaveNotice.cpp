@@ -40,7 +40,7 @@ void SaveNotice::onFrame() {
     } else {
         sinceTry_ = 0;
     }
-    const bool waiting = prefs.unsavedCount() > 0;
+    const bool waiting = prefs.unsavedCount() > 0 || !prefs.keptByDevice();
     if (Notice && waiting != showing()) Notice->setActive(waiting);
 }
 
