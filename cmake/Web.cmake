@@ -61,5 +61,3 @@ add_compile_options(-fwasm-exceptions "SHELL:-include ${SORTIE_WEB_COMPAT}/WebCo
   "$<$<COMPILE_LANGUAGE:CXX>:-fcoroutines-ts>" -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM "${SORTIE_WEB_COMPAT}")
 add_link_options(-fwasm-exceptions)
-# The desktop builds hold warnings as errors; here a clang-only warning must not stop the page.
-add_compile_options(-Wno-error)

@@ -22,11 +22,14 @@ EASED = {10: 0.4, 11: 0.6, 16: 0.45}
 
 
 # The last five missions' riflemen and hunters: how quick they are on the trigger and how
-# close they come before they stop to fire (closer is deadlier), each set against the bot's
-# win rate over 160 runs so the ladder ends on a slope, about 89 in 100 down to 56, not a
-# step. The levels differ in cover, snipers and allies, so one number would not climb.
-FINAL_FIVE = {19: {"delayShootTime": 0.15, "shootRange": 15}, 20: {"delayShootTime": 0.5},
-              21: {"delayShootTime": 0.08, "shootRange": 15}, 22: {"delayShootTime": 0.15, "shootRange": 12},
+# near the player must be before they fire (a short range draws them off their posts to
+# close in, a long one has the crest of the dam fire from where it stands), each set against
+# the bot's win rate over 160 runs or more so the ladder ends on a slope, about 89 in 100
+# down to 59, not a step. The levels differ in cover, marksmen and allies, so one number
+# would not climb; the height of a marksman's tower (mission 21's lower south-west tower,
+# the last mission's watchtowers) weighs more than any of them.
+FINAL_FIVE = {19: {"delayShootTime": 0.25, "shootRange": 15}, 20: {"delayShootTime": 0.38},
+              21: {"delayShootTime": 0.08, "shootRange": 35}, 22: {"delayShootTime": 0.11, "shootRange": 12},
               23: {"delayShootTime": 0.12, "shootRange": 8}}
 
 
@@ -600,7 +603,6 @@ def m20(L, m):  # Steel Rain: a city block under siege, with allies
     l.route("line", [(-46, 24), (46, 24), (46, 30), (-46, 30)], 3)
     l.sniper(-40, 40, y=10.3, yaw=180)
     l.sniper(20, 42, y=12.3, yaw=190)
-    l.sniper(-10, 44, y=6.3, yaw=180)
     for x, z in ((-56, 56), (56, 56), (0, 58), (-56, -56)):
         l.hunter(x, z)
     l.reinforcements(0, 58, 4)
@@ -617,8 +619,9 @@ def m21(L, m):  # Old Fort: stone walls, corner towers, a courtyard
     l.box(18, -22, 30, 4, 4, mat="stone")
     l.ramp(-30, -10, 0, -30, -19, 4, w=3, mat="stone")
     l.ramp(30, -10, 0, 30, -19, 4, w=3, mat="stone")
-    for x, z in [(-35, -25), (35, -25), (-35, 45), (35, 45)]:
-        l.box(x, z, 8, 8, 10, mat="stone")
+    # The south-west tower stands lower: its marksman covers the way in.
+    for x, z, h in [(-35, -25, 9.5), (35, -25, 10), (-35, 45, 10), (35, 45, 10)]:
+        l.box(x, z, 8, 8, h, mat="stone")
     l.building(-12, 28, 16, 12, 6)
     l.building(16, 30, 12, 14, 8)
     for x, z in [(-16, 4), (0, 10), (16, 2), (-4, -8), (10, 16)]:
@@ -630,7 +633,7 @@ def m21(L, m):  # Old Fort: stone walls, corner towers, a courtyard
         l.npc("Rifleman", x, -22, y=4, flags="watch", yaw=180)
     # Three of the four towers are manned: the east one over the gate road is left open.
     for x, z in [(-35, -25), (-35, 45), (35, 45)]:
-        l.npc("Sniper", x, z, y=10, flags="watch", yaw=180)
+        l.npc("Sniper", x, z, y=9.5 if z < 0 else 10, flags="watch", yaw=180)
     l.route("court", [(-24, 0), (24, 0), (24, 18), (-24, 18)], 3)
     for x, z in ((-60, 60), (60, 60), (-60, 10)):
         l.hunter(x, z)
@@ -711,6 +714,9 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     for x, z, yaw in [(-20, -2, 90), (20, 0, 270), (-36, 16, 0), (36, 20, 180)]:
         l.prop("tank", x, z, yaw=yaw)
     l.road(0, -80, 0, -30, w=9)
+    l.comment("watchtowers on the road in and either side of the gate")
+    for x, z, w in [(-26, -44, 8), (26, -44, 8), (-22, -20, 6), (22, -20, 6)]:
+        l.box(x, z, w, w, 10, mat="concrete")
     for x, z in [(-8, -20), (8, -14), (-30, 0), (30, 4)]:
         l.cover(x, z, 2.6, 0.9, "low", mat="cover")
     l.scatter("container", 6, -46, 50, 46, 66, margin=2)
@@ -721,8 +727,10 @@ def m24(L, m):  # Final Assault: the enemy's main base, with allies
     l.advance(0, -60, 30, 6, (0, -40))
     l.route("apron", [(-44, -18), (44, -18), (44, 6), (-44, 6)], 4)
     l.route("hangars", [(-44, 30), (44, 30), (44, 62), (-44, 62)], 3)
-    for x, z in [(-56, -27), (56, -27), (-56, 67), (56, 67)]:
+    for x, z in [(-56, 67), (56, 67)]:
         l.sniper(x, z, y=6.0, yaw=180)
+    for x, z in [(-26, -44), (26, -44), (-22, -20), (22, -20)]:
+        l.sniper(x, z, y=10, yaw=150 if x < 0 else 210)
     l.sniper(0, 16, y=14.3, yaw=180)
     for x, z in ((-76, 76), (76, 76), (-76, 0), (76, 0), (0, 76)):
         l.hunter(x, z)

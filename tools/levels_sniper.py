@@ -159,6 +159,9 @@ def s09(L, m):  # Pylon: a power yard from a pylon's platform
         l.building(x + 12, z, 8, 12, 5)
     l.compound(0, 70, 200, 100, h=2.2, gates="sn", gate=10, mat="metal")
     targets(l, [(-20, 26, 180, "watch"), (30, 46, 190, "patrol"), (70, 86, 200, "watch"), (-60, 76, 170, "watch"), (0, 100, 180, "watch"), (40, 30, 180, "watch")], m["NoofEnemy"] + 2)
+    # A marksman on a storage tank who, once fired on, answers across the whole yard (a
+    # little slower on the trigger than a marksman's usual).
+    l.npc("Sniper", -20, 40, y=6, flags="watch", yaw=170, shootRange=200, delayShootTime=1.1)
     l.view(-56, 21, -124, 8, 20)
     return l
 
@@ -174,8 +177,9 @@ def s10(L, m):  # Zero Hour: the enemy base at dusk, from a far hill
     for x, z in [(-20, 40), (40, 50)]:
         l.prop("tank", x, z)
     targets(l, [(-40, 70, 180, "watch"), (30, 80, 180, "patrol"), (0, 44, 180, "watch"), (-60, 100, 170, "watch"), (60, 100, 190, "watch"), (0, 110, 180, "patrol")], m["NoofEnemy"])
-    for x, z in [(-70, 35), (70, 35)]:
-        l.npc("Sniper", x, z, y=6.0, flags="watch", yaw=180)
+    # The tower marksmen answer fire across the valley; the east one is slow to settle.
+    for x, z, settle in [(-70, 35, {}), (70, 35, {"delayShootTime": 2.5})]:
+        l.npc("Sniper", x, z, y=6.0, flags="watch", yaw=180, shootRange=200, **settle)
     l.view(4, 15, -134, 6, 0)
     return l
 

@@ -14,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from make_menu import (ACCENT, BG, BLUE, BUTTON_SPRITE, CARD, CARD_HI, DIM, GREEN, GREY, MUTED,  # noqa: E402
                        PANEL, PANEL_SPRITE, RED, TEXT, action, button, full, image, label, obj, picture, rect,
-                       text)
+                       text, thumb)
 
 from make_textures import coverage, png  # noqa: E402
 
@@ -129,9 +129,9 @@ def write_mission_hud():
 
 def corner_buttons(act):
     """The pause and med-kit buttons in the top right corner, clear of a banner there."""
-    pause = button("Pause", rect((1, 0), pivot=(1, 0), pos=(-24, 18), size=(72, 64)), "II", GREY, [act("Pause")], 30)
+    pause = button("Pause", thumb(rect((1, 0), pivot=(1, 0), pos=(-24, 18), size=(72, 64))), "II", GREY, [act("Pause")], 30)
     pause["components"].insert(1, safe())
-    medkit = obj("HealthPack", [rect((1, 0), pivot=(1, 0), pos=(-112, 18), size=(112, 64)), safe(), image(GREEN, BUTTON_SPRITE),
+    medkit = obj("HealthPack", [thumb(rect((1, 0), pivot=(1, 0), pos=(-112, 18), size=(112, 64))), safe(), image(GREEN, BUTTON_SPRITE),
                                 {"type": "Button", "fields": {"onClick": [act("HealthIncrease")]}}], [
         obj("Icon", [rect((0, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(40, 40)), picture("textures/icons/health.png")]),
         text("Count", rect((0, 0), (1, 1), (0, 0.5), (54, 0), (-60, 0)), "0", 28, TEXT, "MiddleLeft", True),

@@ -39,6 +39,17 @@ BUTTON_SPRITE = {"sprite": "textures/button.png", "border": [18, 18, 18, 18]}
 # ---------------------------------------------------------------------------
 # Object helpers. Rects: anchors and pivot 0..1 from the parent's top left.
 
+# The least a thumb's target may measure on screen, in points (CSS pixels on a phone's
+# browser): the canvas scale shrinks the HUD on a small phone, this floor does not.
+THUMB_POINTS = 48
+
+
+def thumb(r):
+    """A rect held to a thumb's size however small the screen."""
+    r["fields"]["minPoints"] = THUMB_POINTS
+    return r
+
+
 def rect(amin=(0.5, 0.5), amax=None, pivot=None, pos=(0, 0), size=(100, 100), clip=False):
     amax = amax or amin
     f = {"anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot or amin),

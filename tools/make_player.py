@@ -13,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from make_menu import ACCENT, GREEN, GREY, RED, TEXT, full, image, obj, picture, rect, text  # noqa: E402
+from make_menu import ACCENT, GREEN, GREY, RED, TEXT, full, image, obj, picture, rect, text, thumb  # noqa: E402
 from make_weapons import ASSAULT, SNIPER, slug  # noqa: E402
 from weapon_shapes import dims, muzzle_tip, sight_height  # noqa: E402
 
@@ -215,7 +215,7 @@ ROUND = {"sprite": "textures/knob.png"}
 
 
 def round_button(name, action, pos, size, caption, color, anchor=(1, 1), toggle=False, look=False, font=24):
-    return obj(name, [rect(anchor, pivot=(0.5, 0.5), pos=pos, size=(size, size)), image(color, ROUND),
+    return obj(name, [thumb(rect(anchor, pivot=(0.5, 0.5), pos=pos, size=(size, size))), image(color, ROUND),
                       {"type": "TouchButton", "fields": {"action": action, "toggle": toggle, "lookWhileHeld": look}}], [
         text("Label", full(), caption, font, TEXT, bold=True)])
 
@@ -244,7 +244,7 @@ def controls():
         round_button("Use", "use", (-395, -400), 84, "USE", GREY, font=22),
         round_button("LeanLeft", "leanLeft", (-330, 200), 80, "<", GREY, anchor=(1, 0), font=34),
         round_button("LeanRight", "leanRight", (-225, 200), 80, ">", GREY, anchor=(1, 0), font=34),
-        obj("Switch", [rect((1, 1), pivot=(0.5, 0.5), pos=(-570, -62), size=(170, 68)),
+        obj("Switch", [thumb(rect((1, 1), pivot=(0.5, 0.5), pos=(-570, -62), size=(170, 68))),
                        image(GREY, {"sprite": "textures/button.png", "border": [18, 18, 18, 18]}),
                        {"type": "TouchButton", "fields": {"action": "nextWeapon"}}], [
             text("Label", full(), "SWITCH", 24, TEXT, bold=True)]),
@@ -442,10 +442,10 @@ def sandbox():
                                           enumerate(((-6, 0, 30), (6, 0, 32), (0, 0, 40)))]}] + soldiers())
     paused = obj("Paused", [full(), image([0, 0, 0, 0.55], raycast=False)], [
         text("Title", rect((0.5, 0.5), size=(600, 100)), "PAUSED", 56, TEXT, bold=True)], active=False)
-    pause_btn = obj("Pause", [rect((1, 0), pivot=(0.5, 0.5), pos=(-60, 50), size=(72, 72)), image(GREY, ROUND),
+    pause_btn = obj("Pause", [thumb(rect((1, 0), pivot=(0.5, 0.5), pos=(-60, 50), size=(72, 72))), image(GREY, ROUND),
                               {"type": "TouchButton", "fields": {"action": "pause"}}], [
         text("Label", full(), "II", 30, TEXT, bold=True)])
-    med = obj("HealthPack", [rect((1, 0), pivot=(0.5, 0.5), pos=(-150, 50), size=(72, 72)), image(GREEN, ROUND),
+    med = obj("HealthPack", [thumb(rect((1, 0), pivot=(0.5, 0.5), pos=(-150, 50), size=(72, 72))), image(GREEN, ROUND),
                              {"type": "TouchButton", "fields": {"action": "healthPack"}}], [
         text("Label", full(), "+", 40, TEXT, bold=True)])
     canvas = mob_canvas([pause_btn, med, paused])

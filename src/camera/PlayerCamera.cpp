@@ -6,9 +6,9 @@
 namespace sortie {
 
 void PlayerCamera::reflect(engine::TypeBuilder<PlayerCamera>& t) {
-    t.field("MainCamer", &PlayerCamera::MainCamer)
-        .field("FpsCamer", &PlayerCamera::FpsCamer)
-        .field("WeaponCamer", &PlayerCamera::WeaponCamer);
+    t.ENGINE_FIELD(PlayerCamera, MainCamer)
+        .ENGINE_FIELD(PlayerCamera, FpsCamer)
+        .ENGINE_FIELD(PlayerCamera, WeaponCamer);
 }
 
 }  // namespace sortie

@@ -10,35 +10,35 @@ namespace sortie {
 engine::Ref<GamesManeger> GamesManeger::Instance;
 
 void GamesManeger::GamesMission::reflect(engine::TypeBuilder<GamesMission>& t) {
-    t.field("MissionName", &GamesMission::MissionName)
-        .field("missionnum", &GamesMission::missionnum)
-        .field("modes", &GamesMission::modes)
-        .field("Xp", &GamesMission::Xp)
-        .field("Coins", &GamesMission::Coins)
-        .field("isLock", &GamesMission::isLock)
-        .field("Objective", &GamesMission::Objective)
-        .field("NoofEnemy", &GamesMission::NoofEnemy);
+    t.ENGINE_FIELD(GamesMission, MissionName)
+        .ENGINE_FIELD(GamesMission, missionnum)
+        .ENGINE_FIELD(GamesMission, modes)
+        .ENGINE_FIELD(GamesMission, Xp)
+        .ENGINE_FIELD(GamesMission, Coins)
+        .ENGINE_FIELD(GamesMission, isLock)
+        .ENGINE_FIELD(GamesMission, Objective)
+        .ENGINE_FIELD(GamesMission, NoofEnemy);
 }
 
 void GamesManeger::MatchTarget::reflect(engine::TypeBuilder<MatchTarget>& t) {
-    t.field("MatchName", &MatchTarget::MatchName)
-        .field("modes", &MatchTarget::modes)
-        .field("perkillXp", &MatchTarget::perkillXp)
-        .field("WinXp", &MatchTarget::WinXp)
-        .field("Coins", &MatchTarget::Coins)
-        .field("Objective", &MatchTarget::Objective)
-        .field("NoofEnemy", &MatchTarget::NoofEnemy);
+    t.ENGINE_FIELD(MatchTarget, MatchName)
+        .ENGINE_FIELD(MatchTarget, modes)
+        .ENGINE_FIELD(MatchTarget, perkillXp)
+        .ENGINE_FIELD(MatchTarget, WinXp)
+        .ENGINE_FIELD(MatchTarget, Coins)
+        .ENGINE_FIELD(MatchTarget, Objective)
+        .ENGINE_FIELD(MatchTarget, NoofEnemy);
 }
 
 void GamesManeger::reflect(engine::TypeBuilder<GamesManeger>& t) {
-    t.field("gamesMission", &GamesManeger::gamesMission)
-        .field("SniperMission", &GamesManeger::SniperMission)
-        .field("TdmMatch", &GamesManeger::TdmMatch)
-        .field("isWin", &GamesManeger::isWin)
-        .field("IsLoss", &GamesManeger::IsLoss)
-        .field("isSniper", &GamesManeger::isSniper)
-        .field("isAssault", &GamesManeger::isAssault)
-        .field("ISGamePlay", &GamesManeger::ISGamePlay)
+    t.ENGINE_FIELD(GamesManeger, gamesMission)
+        .ENGINE_FIELD(GamesManeger, SniperMission)
+        .ENGINE_FIELD(GamesManeger, TdmMatch)
+        .ENGINE_FIELD(GamesManeger, isWin)
+        .ENGINE_FIELD(GamesManeger, IsLoss)
+        .ENGINE_FIELD(GamesManeger, isSniper)
+        .ENGINE_FIELD(GamesManeger, isAssault)
+        .ENGINE_FIELD(GamesManeger, ISGamePlay)
         .method("LoadLevel", &GamesManeger::LoadLevel);
 }
 

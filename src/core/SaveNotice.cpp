@@ -9,7 +9,7 @@ namespace sortie {
 engine::Ref<SaveNotice> SaveNotice::Instance;
 
 void SaveNotice::reflect(engine::TypeBuilder<SaveNotice>& t) {
-    t.field("Notice", &SaveNotice::Notice).method("showing", &SaveNotice::showing);
+    t.ENGINE_FIELD(SaveNotice, Notice).method("showing", &SaveNotice::showing);
 }
 
 void SaveNotice::onCreated() {
@@ -40,7 +40,7 @@ void SaveNotice::onFrame() {
     } else {
         sinceTry_ = 0;
     }
-    const bool waiting = prefs.unsavedCount() > 0;
+    const bool waiting = prefs.unsavedCount() > 0 || !prefs.keptByDevice();
     if (Notice && waiting != showing()) Notice->setActive(waiting);
 }
 

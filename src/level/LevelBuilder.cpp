@@ -431,11 +431,11 @@ std::string LevelBuilder::npcTemplatePath(const std::string& name, const LevelBu
     return o.npcTemplates + name + ".json";
 }
 
-GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObject& parent, const LevelBuildOptions& o) {
-    Materials m(o.materials);
-    Value root = object("Level", Vec3(0));
-    root.set("active", false);
+namespace {
 
+// --- the level's sections, as content entries --------------------------------
+
+Value airSection(const LevelData& d) {
     Value air = object("Air", Vec3(0));
     Value rs = Value::Map{};
     rs.set("ambient", color(d.air.ambient));
@@ -453,13 +453,10 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
     sl.set("intensity", double(d.air.sunIntensity));
     sl.set("shadows", true);
     component(sun, "Light", std::move(sl));
+    return air;
+}
 
-    Value geometry = object("Geometry", Vec3(0));
-    Value props = object("Props", Vec3(0));
-    for (size_t i = 0; i < d.pieces.size(); ++i) piece(geometry, props, d.pieces[i], d, m, int(i + 1));
-
-    Value backdrop = surroundings(d, m);
-
+Value lightsSection(const LevelData& d, const Materials& m) {
     Value lights = object("Lights", Vec3(0));
     for (auto& l : d.lights) {
         Value& lamp = child(lights, object("Lamp", l.position));
@@ -479,16 +476,21 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
             body(lamp);
         }
     }
+    return lights;
+}
 
+Value waypointsSection(const LevelData& d, const engine::TypeInfo* wgType) {
     Value groups = object("Waypoints", Vec3(0));
-    const engine::TypeInfo* wgType = engine::TypeRegistry::instance().find("WaypointGroup");
     for (auto& g : d.waypoints) {
         Value& go = child(groups, object(g.name, Vec3(0)));
         if (wgType) component(go, "WaypointGroup");
         for (size_t i = 0; i < g.points.size(); ++i) child(go, object("Waypoint" + std::to_string(i + 1), g.points[i]));
     }
+    return groups;
+}
 
-    // NPCs under their group: "NPCs" wakes with the level, teams wait to be switched on.
+// NPCs under their group: "NPCs" wakes with the level, teams wait to be switched on.
+Value::List npcSections(const LevelData& d, const LevelBuildOptions& o) {
     std::vector<std::string> groupNames{"NPCs"};
     Value::List npcGroups;
     for (auto& n : d.npcs)
@@ -499,7 +501,7 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
         for (auto& n : d.npcs) {
             if (n.group != g) continue;
             Value e = Value::Map{};
-            e.set("template", npcTemplatePath(n.templ, o));
+            e.set("template", LevelBuilder::npcTemplatePath(n.templ, o));
             e.set("name", n.name);
             e.set("position", vec(n.position));
             e.set("rotation", vec({0, n.yaw, 0}));
@@ -507,6 +509,10 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
         }
         npcGroups.push_back(std::move(go));
     }
+    return npcGroups;
+}
+
+Value triggersSection(const LevelData& d) {
     Value triggers = object("Triggers", Vec3(0));
     for (auto& t : d.triggers) {
         Value& go = child(triggers, object(t.name, {t.position.x, t.position.y + t.size.y / 2, t.position.z}));
@@ -519,11 +525,91 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
         component(go, "BoxCollider", std::move(bc));
         component(go, "MoveTrigger");
     }
-    Value spawners = object("Spawners", Vec3(0));
-    for (auto& s : d.spawners) {
-        Value& go = child(spawners, object(s.name, s.position, {0, s.yaw, 0}));
-        component(go, "NPCSpawner");
+    return triggers;
+}
+
+// --- orders by name, once the level's objects exist -------------------------
+
+// Fields by name while nothing has woken yet: an NPC enables with its orders in place.
+void npcOrders(GameObject& level, const LevelData& d) {
+    std::vector<std::pair<std::string, size_t>> seen;  // children taken per group
+    for (size_t i = 0; i < d.npcs.size(); ++i) {
+        const NpcPlacement& n = d.npcs[i];
+        size_t k = 0;
+        auto it = std::find_if(seen.begin(), seen.end(), [&](auto& e) { return e.first == n.group; });
+        if (it == seen.end()) seen.emplace_back(n.group, 1);
+        else k = it->second++;
+        GameObject& go = *level.find(n.group)->children()[k];
+        std::vector<FieldOverride> fields = n.fields;
+        if (!n.patrol.empty()) fields.push_back({"waypointGroup", "Waypoints/" + n.patrol});
+        if (fields.empty()) continue;
+        setFields(level, needComponent(go, "AI", d.file, n.line, "npc " + n.name), fields, d.file, n.line,
+                  "npc " + n.name);
     }
+}
+
+void spawnerOrders(GameObject& level, const LevelData& d, const LevelBuildOptions& o) {
+    GameObject* spRoot = level.find("Spawners");
+    for (size_t i = 0; i < d.spawners.size(); ++i) {
+        const LevelSpawner& s = d.spawners[i];
+        engine::Component& c = needComponent(*spRoot->children()[i], "NPCSpawner", d.file, s.line, "spawner " + s.name);
+        std::vector<FieldOverride> fields;
+        for (auto& f : c.type().fields)
+            if (f.typeName == "template") {
+                fields.push_back({f.name, LevelBuilder::npcTemplatePath(s.templ, o)});
+                break;
+            }
+        if (!s.patrol.empty()) fields.push_back({"waypointGroup", "Waypoints/" + s.patrol});
+        fields.insert(fields.end(), s.fields.begin(), s.fields.end());
+        setFields(level, c, fields, d.file, s.line, "spawner " + s.name);
+    }
+}
+
+void triggerOrders(GameObject& level, const LevelData& d) {
+    GameObject* trRoot = level.find("Triggers");
+    for (size_t i = 0; i < d.triggers.size(); ++i) {
+        const LevelTrigger& t = d.triggers[i];
+        setFields(level, needComponent(*trRoot->children()[i], "MoveTrigger", d.file, t.line, "trigger " + t.name),
+                  t.fields, d.file, t.line, "trigger " + t.name);
+    }
+}
+
+// A group lists its waypoints in order, in whichever list field it keeps them.
+void waypointLists(GameObject& level, const LevelData& d, const engine::TypeInfo& wgType) {
+    GameObject* wg = level.find("Waypoints");
+    for (size_t i = 0; i < d.waypoints.size(); ++i) {
+        GameObject& go = *wg->children()[i];
+        engine::Component* c = go.getComponent(wgType);
+        for (auto& f : wgType.fields) {
+            if (f.typeName.rfind("list of", 0) != 0 || !f.set) continue;
+            Value::List paths;
+            for (size_t k = 0; k < go.children().size(); ++k)
+                paths.push_back("Waypoints/" + d.waypoints[i].name + "/Waypoint" + std::to_string(k + 1));
+            setFields(level, *c, {{f.name, Value(std::move(paths))}}, d.file, d.waypoints[i].line,
+                      "waypoints " + d.waypoints[i].name);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObject& parent, const LevelBuildOptions& o) {
+    Materials m(o.materials);
+    Value root = object("Level", Vec3(0));
+    root.set("active", false);
+    Value air = airSection(d);
+    Value geometry = object("Geometry", Vec3(0));
+    Value props = object("Props", Vec3(0));
+    for (size_t i = 0; i < d.pieces.size(); ++i) piece(geometry, props, d.pieces[i], d, m, int(i + 1));
+    Value backdrop = surroundings(d, m);
+    Value lights = lightsSection(d, m);
+    const engine::TypeInfo* wgType = engine::TypeRegistry::instance().find("WaypointGroup");
+    Value groups = waypointsSection(d, wgType);
+    Value::List npcGroups = npcSections(d, o);
+    Value triggers = triggersSection(d);
+    Value spawners = object("Spawners", Vec3(0));
+    for (auto& s : d.spawners) component(child(spawners, object(s.name, s.position, {0, s.yaw, 0})), "NPCSpawner");
     Value points = object("Points", Vec3(0));
     for (auto& p : d.points) child(points, object(p.name, p.position, {0, p.yaw, 0}));
     Value views = object("Views", Vec3(0));
@@ -547,58 +633,10 @@ GameObject& LevelBuilder::build(engine::Runtime& rt, const LevelData& d, GameObj
     }
     GameObject& level = *made;
     try {
-        // Fields by name while nothing has woken yet: an NPC enables with its orders in place.
-        std::vector<std::pair<std::string, size_t>> seen;  // children taken per group
-        for (size_t i = 0; i < d.npcs.size(); ++i) {
-            const NpcPlacement& n = d.npcs[i];
-            size_t k = 0;
-            auto it = std::find_if(seen.begin(), seen.end(), [&](auto& e) { return e.first == n.group; });
-            if (it == seen.end()) seen.emplace_back(n.group, 1);
-            else k = it->second++;
-            GameObject& go = *level.find(n.group)->children()[k];
-            std::vector<FieldOverride> fields = n.fields;
-            if (!n.patrol.empty()) fields.push_back({"waypointGroup", "Waypoints/" + n.patrol});
-            if (fields.empty()) continue;
-            setFields(level, needComponent(go, "AI", d.file, n.line, "npc " + n.name), fields, d.file, n.line,
-                      "npc " + n.name);
-        }
-        GameObject* spRoot = level.find("Spawners");
-        for (size_t i = 0; i < d.spawners.size(); ++i) {
-            const LevelSpawner& s = d.spawners[i];
-            engine::Component& c = needComponent(*spRoot->children()[i], "NPCSpawner", d.file, s.line, "spawner " + s.name);
-            std::vector<FieldOverride> fields;
-            for (auto& f : c.type().fields)
-                if (f.typeName == "template") {
-                    fields.push_back({f.name, npcTemplatePath(s.templ, o)});
-                    break;
-                }
-            if (!s.patrol.empty()) fields.push_back({"waypointGroup", "Waypoints/" + s.patrol});
-            fields.insert(fields.end(), s.fields.begin(), s.fields.end());
-            setFields(level, c, fields, d.file, s.line, "spawner " + s.name);
-        }
-        GameObject* trRoot = level.find("Triggers");
-        for (size_t i = 0; i < d.triggers.size(); ++i) {
-            const LevelTrigger& t = d.triggers[i];
-            setFields(level, needComponent(*trRoot->children()[i], "MoveTrigger", d.file, t.line, "trigger " + t.name),
-                      t.fields, d.file, t.line, "trigger " + t.name);
-        }
-        if (wgType) {
-            // A group lists its waypoints in order, in whichever list field it keeps them.
-            GameObject* wg = level.find("Waypoints");
-            for (size_t i = 0; i < d.waypoints.size(); ++i) {
-                GameObject& go = *wg->children()[i];
-                engine::Component* c = go.getComponent(*wgType);
-                for (auto& f : wgType->fields) {
-                    if (f.typeName.rfind("list of", 0) != 0 || !f.set) continue;
-                    Value::List paths;
-                    for (size_t k = 0; k < go.children().size(); ++k)
-                        paths.push_back("Waypoints/" + d.waypoints[i].name + "/Waypoint" + std::to_string(k + 1));
-                    setFields(level, *c, {{f.name, Value(std::move(paths))}}, d.file, d.waypoints[i].line,
-                              "waypoints " + d.waypoints[i].name);
-                    break;
-                }
-            }
-        }
+        npcOrders(level, d);
+        spawnerOrders(level, d, o);
+        triggerOrders(level, d);
+        if (wgType) waypointLists(level, d, *wgType);
     } catch (...) {
         rt.destroy(level);
         throw;

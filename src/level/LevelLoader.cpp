@@ -11,7 +11,7 @@
 namespace sortie {
 
 void LevelLoader::reflect(engine::TypeBuilder<LevelLoader>& t) {
-    t.field("level", &LevelLoader::level).method("Build", &LevelLoader::Build);
+    t.ENGINE_FIELD(LevelLoader, level).method("Build", &LevelLoader::Build);
 }
 
 void LevelLoader::onEnabled() { Build(); }

@@ -360,160 +360,207 @@ int LevelData::hostileCount() const {
     return n;
 }
 
+namespace {
+
+// A level part-way read: what the lines so far made, and what is checked at the end.
+struct Reading {
+    LevelData& d;
+    std::vector<std::pair<int, std::string>> patrols;  // checked once every group is known
+};
+
+// The orders soldiers and spawners share: a patrol, where on it to start, a side, flags,
+// and any field of their component by name.
+void orders(Line& l, Reading& r, size_t firstFlag, std::string& patrol, std::vector<FieldOverride>& fields,
+            bool spawner) {
+    if (l.take("patrol", patrol)) {
+        if (patrol.empty()) l.fail("patrol", "needs a waypoint group name");
+        r.patrols.emplace_back(l.number(), patrol);
+    }
+    float n = 0;
+    if (l.takeNumber("from", n)) {
+        if (n < 1) l.fail("from", "a waypoint number counts from 1");
+        fields.push_back({"firstWaypoint", l.toWhole(n, "from", 1, kMaxWhole)});
+    }
+    if (l.takeNumber("faction", n)) fields.push_back({"factionNum", l.toWhole(n, "faction", -kMaxWhole, kMaxWhole)});
+    for (size_t i = firstFlag; i < l.wordCount(); ++i) {
+        const std::string& w = l.word(i, "flag");
+        if (w == "watch" && !spawner) fields.push_back({"standWatch", true});
+        else if (w == "hunt") fields.push_back({"huntPlayer", true});
+        else if (w == "once" && !spawner) fields.push_back({"patrolOnce", true});
+        else if (w == "run" && !spawner) fields.push_back({"walkOnPatrol", false});
+        else if (w == "orders" && !spawner) fields.push_back({"followOnUse", true});
+        else l.fail("flag", "unknown flag '" + w + "'");
+    }
+    auto rest = l.restAsFields();
+    fields.insert(fields.end(), rest.begin(), rest.end());
+}
+
+void title(Line& l, Reading& r) {
+    r.d.title = l.word(0, "text");
+    l.wordsAtMost(1);
+    l.noOptionsLeft();
+}
+
+void sky(Line& l, Reading& r) { air(l, r.d.air); }
+
+void materials(Line& l, Reading& r) {
+    l.wordsAtMost(0);
+    for (auto& f : l.restAsFields()) {
+        if (!f.value.isString()) l.fail(f.name, "needs a material name");
+        r.d.materials.emplace_back(f.name, f.value.asString());
+    }
+}
+
+void size(Line& l, Reading& r) {
+    LevelPiece g;
+    g.line = l.number();
+    g.kind = "ground";
+    g.size = {l.number(0, "w"), 1, l.number(1, "d")};
+    if (g.size.x <= 0 || g.size.z <= 0) l.fail(g.size.x <= 0 ? "w" : "d", "must be above 0");
+    if (g.size.x > kMaxLevelSize || g.size.z > kMaxLevelSize)
+        l.fail(g.size.x > kMaxLevelSize ? "w" : "d",
+               "at most " + std::to_string(int(kMaxLevelSize)) + " m (a level is fought on foot)");
+    l.wordsAtMost(2);
+    l.take("mat", g.material);
+    l.noOptionsLeft();
+    r.d.pieces.push_back(g);
+}
+
+void player(Line& l, Reading& r) {
+    LevelData& d = r.d;
+    if (d.hasPlayer) l.fail("", "the level has a player start already");
+    size_t next = 0;
+    d.playerStart = position(l, 0, d.playerGroundY, next);
+    l.wordsAtMost(next);
+    l.takeNumber("yaw", d.playerYaw);
+    l.noOptionsLeft();
+    d.hasPlayer = true;
+}
+
+void view(Line& l, Reading& r) {
+    LevelViewpoint v;
+    v.line = l.number();
+    v.position = {l.number(0, "x"), l.number(1, "y"), l.number(2, "z")};
+    v.euler = {l.number(3, "pitch"), l.number(4, "yaw"), 0};
+    l.wordsAtMost(5);
+    l.noOptionsLeft();
+    r.d.views.push_back(v);
+}
+
+void light(Line& l, Reading& r) {
+    LevelLight p;
+    p.line = l.number();
+    p.position = {l.number(0, "x"), l.number(1, "y"), l.number(2, "z")};
+    l.wordsAtMost(3);
+    l.takeNumber("range", p.range);
+    l.takeNumber("intensity", p.intensity);
+    l.takeColor("color", p.color);
+    std::string post;
+    if (l.take("post", post)) p.post = post != "no";
+    if (p.range <= 0) l.fail("range", "must be above 0");
+    l.noOptionsLeft();
+    r.d.lights.push_back(p);
+}
+
+void waypoints(Line& l, Reading& r) {
+    LevelWaypoints g;
+    g.line = l.number();
+    g.name = l.word(0, "name");
+    if (r.d.group(g.name)) l.fail("name", "a waypoint group '" + g.name + "' exists already");
+    if (l.wordCount() < 3 || (l.wordCount() - 1) % 2 != 0) l.fail("points", "needs x z pairs");
+    float y = -10000;  // unless given: on the ground
+    l.takeNumber("y", y);
+    for (size_t i = 1; i + 1 < l.wordCount(); i += 2) g.points.push_back({l.number(i, "x"), y, l.number(i + 1, "z")});
+    l.noOptionsLeft();
+    r.d.waypoints.push_back(std::move(g));
+}
+
+void npc(Line& l, Reading& r) {
+    NpcPlacement n;
+    n.line = l.number();
+    n.templ = l.word(0, "template");
+    size_t next = 0;
+    n.position = position(l, 1, n.groundY, next);
+    l.takeNumber("yaw", n.yaw);
+    l.take("name", n.name);
+    l.take("group", n.group);
+    if (n.group.empty() || n.group.find('/') != std::string::npos) l.fail("group", "needs a plain name");
+    orders(l, r, next, n.patrol, n.fields, false);
+    if (n.name.empty()) n.name = n.templ + std::to_string(r.d.npcs.size() + 1);
+    r.d.npcs.push_back(std::move(n));
+}
+
+void spawner(Line& l, Reading& r) {
+    LevelSpawner s;
+    s.line = l.number();
+    s.name = l.word(0, "name");
+    s.templ = l.word(1, "template");
+    size_t next = 0;
+    s.position = position(l, 2, s.groundY, next);
+    l.takeNumber("yaw", s.yaw);
+    orders(l, r, next, s.patrol, s.fields, true);
+    r.d.spawners.push_back(std::move(s));
+}
+
+void trigger(Line& l, Reading& r) {
+    LevelTrigger t;
+    t.line = l.number();
+    t.name = l.word(0, "name");
+    t.position = {l.number(1, "x"), 0, l.number(2, "z")};
+    t.size = {l.number(3, "w"), 3, l.number(4, "d")};
+    l.takeNumber("h", t.size.y);
+    l.wordsAtMost(5);
+    t.fields = l.restAsFields();
+    r.d.triggers.push_back(std::move(t));
+}
+
+void point(Line& l, Reading& r) {
+    LevelData::TeamPoint p;
+    p.line = l.number();
+    p.name = l.word(0, "name");
+    p.position = {l.number(1, "x"), 0, l.number(2, "z")};
+    l.wordsAtMost(3);
+    l.takeNumber("yaw", p.yaw);
+    l.noOptionsLeft();
+    r.d.points.push_back(p);
+}
+
+// The keywords of a level line; any other is a piece of the level.
+const std::pair<const char*, void (*)(Line&, Reading&)> kLineKinds[] = {
+    {"title", title},   {"sky", sky},   {"materials", materials}, {"size", size},
+    {"player", player}, {"view", view}, {"light", light},         {"waypoints", waypoints},
+    {"npc", npc},       {"spawner", spawner}, {"trigger", trigger}, {"point", point},
+};
+
+void pieceLine(Line& l, Reading& r) {
+    const std::string& k = l.keyword();
+    bool known = isProp(k);
+    for (const char* p : kPieceKinds) known = known || k == p;
+    if (!known) l.fail("", "unknown kind '" + k + "'");
+    piece(l, r.d);
+}
+
+}  // namespace
+
 LevelData LevelParser::parse(std::string_view text, const std::string& file) {
     LevelData d;
     d.file = file;
+    Reading reading{d, {}};
     std::istringstream in{std::string(text)};
     std::string raw;
     int number = 0;
-    std::vector<std::pair<int, std::string>> patrols;  // checked once every group is known
-    auto npcCommon = [&](Line& l, size_t firstFlag, std::string& patrol, std::vector<FieldOverride>& fields, bool spawner) {
-        if (l.take("patrol", patrol)) {
-            if (patrol.empty()) l.fail("patrol", "needs a waypoint group name");
-            patrols.emplace_back(l.number(), patrol);
-        }
-        float n = 0;
-        if (l.takeNumber("from", n)) {
-            if (n < 1) l.fail("from", "a waypoint number counts from 1");
-            fields.push_back({"firstWaypoint", l.toWhole(n, "from", 1, kMaxWhole)});
-        }
-        if (l.takeNumber("faction", n)) fields.push_back({"factionNum", l.toWhole(n, "faction", -kMaxWhole, kMaxWhole)});
-        for (size_t i = firstFlag; i < l.wordCount(); ++i) {
-            const std::string& w = l.word(i, "flag");
-            if (w == "watch" && !spawner) fields.push_back({"standWatch", true});
-            else if (w == "hunt") fields.push_back({"huntPlayer", true});
-            else if (w == "once" && !spawner) fields.push_back({"patrolOnce", true});
-            else if (w == "run" && !spawner) fields.push_back({"walkOnPatrol", false});
-            else if (w == "orders" && !spawner) fields.push_back({"followOnUse", true});
-            else l.fail("flag", "unknown flag '" + w + "'");
-        }
-        auto rest = l.restAsFields();
-        fields.insert(fields.end(), rest.begin(), rest.end());
-    };
-
     while (std::getline(in, raw)) {
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         auto tokens = tokenize(raw, file, number);
         if (tokens.empty()) continue;
         Line l(file, number, std::move(tokens));
-        const std::string& k = l.keyword();
-        if (k == "title") {
-            d.title = l.word(0, "text");
-            l.wordsAtMost(1);
-            l.noOptionsLeft();
-        } else if (k == "sky") {
-            air(l, d.air);
-        } else if (k == "materials") {
-            l.wordsAtMost(0);
-            for (auto& f : l.restAsFields()) {
-                if (!f.value.isString()) l.fail(f.name, "needs a material name");
-                d.materials.emplace_back(f.name, f.value.asString());
-            }
-        } else if (k == "size") {
-            LevelPiece g;
-            g.line = number;
-            g.kind = "ground";
-            g.size = {l.number(0, "w"), 1, l.number(1, "d")};
-            if (g.size.x <= 0 || g.size.z <= 0) l.fail(g.size.x <= 0 ? "w" : "d", "must be above 0");
-            if (g.size.x > kMaxLevelSize || g.size.z > kMaxLevelSize)
-                l.fail(g.size.x > kMaxLevelSize ? "w" : "d",
-                       "at most " + std::to_string(int(kMaxLevelSize)) + " m (a level is fought on foot)");
-            l.wordsAtMost(2);
-            l.take("mat", g.material);
-            l.noOptionsLeft();
-            d.pieces.push_back(g);
-        } else if (k == "player") {
-            if (d.hasPlayer) l.fail("", "the level has a player start already");
-            size_t next = 0;
-            d.playerStart = position(l, 0, d.playerGroundY, next);
-            l.wordsAtMost(next);
-            l.takeNumber("yaw", d.playerYaw);
-            l.noOptionsLeft();
-            d.hasPlayer = true;
-        } else if (k == "view") {
-            LevelViewpoint v;
-            v.line = number;
-            v.position = {l.number(0, "x"), l.number(1, "y"), l.number(2, "z")};
-            v.euler = {l.number(3, "pitch"), l.number(4, "yaw"), 0};
-            l.wordsAtMost(5);
-            l.noOptionsLeft();
-            d.views.push_back(v);
-        } else if (k == "light") {
-            LevelLight p;
-            p.line = number;
-            p.position = {l.number(0, "x"), l.number(1, "y"), l.number(2, "z")};
-            l.wordsAtMost(3);
-            l.takeNumber("range", p.range);
-            l.takeNumber("intensity", p.intensity);
-            l.takeColor("color", p.color);
-            std::string post;
-            if (l.take("post", post)) p.post = post != "no";
-            if (p.range <= 0) l.fail("range", "must be above 0");
-            l.noOptionsLeft();
-            d.lights.push_back(p);
-        } else if (k == "waypoints") {
-            LevelWaypoints g;
-            g.line = number;
-            g.name = l.word(0, "name");
-            if (d.group(g.name)) l.fail("name", "a waypoint group '" + g.name + "' exists already");
-            if (l.wordCount() < 3 || (l.wordCount() - 1) % 2 != 0) l.fail("points", "needs x z pairs");
-            float y = -10000;  // unless given: on the ground
-            l.takeNumber("y", y);
-            for (size_t i = 1; i + 1 < l.wordCount(); i += 2)
-                g.points.push_back({l.number(i, "x"), y, l.number(i + 1, "z")});
-            l.noOptionsLeft();
-            d.waypoints.push_back(std::move(g));
-        } else if (k == "npc") {
-            NpcPlacement n;
-            n.line = number;
-            n.templ = l.word(0, "template");
-            size_t next = 0;
-            n.position = position(l, 1, n.groundY, next);
-            l.takeNumber("yaw", n.yaw);
-            l.take("name", n.name);
-            l.take("group", n.group);
-            if (n.group.empty() || n.group.find('/') != std::string::npos) l.fail("group", "needs a plain name");
-            npcCommon(l, next, n.patrol, n.fields, false);
-            if (n.name.empty()) n.name = n.templ + std::to_string(d.npcs.size() + 1);
-            d.npcs.push_back(std::move(n));
-        } else if (k == "spawner") {
-            LevelSpawner s;
-            s.line = number;
-            s.name = l.word(0, "name");
-            s.templ = l.word(1, "template");
-            size_t next = 0;
-            s.position = position(l, 2, s.groundY, next);
-            l.takeNumber("yaw", s.yaw);
-            npcCommon(l, next, s.patrol, s.fields, true);
-            d.spawners.push_back(std::move(s));
-        } else if (k == "trigger") {
-            LevelTrigger t;
-            t.line = number;
-            t.name = l.word(0, "name");
-            t.position = {l.number(1, "x"), 0, l.number(2, "z")};
-            t.size = {l.number(3, "w"), 3, l.number(4, "d")};
-            l.takeNumber("h", t.size.y);
-            l.wordsAtMost(5);
-            t.fields = l.restAsFields();
-            d.triggers.push_back(std::move(t));
-        } else if (k == "point") {
-            LevelData::TeamPoint p;
-            p.line = number;
-            p.name = l.word(0, "name");
-            p.position = {l.number(1, "x"), 0, l.number(2, "z")};
-            l.wordsAtMost(3);
-            l.takeNumber("yaw", p.yaw);
-            l.noOptionsLeft();
-            d.points.push_back(p);
-        } else {
-            bool known = isProp(k);
-            for (const char* p : kPieceKinds) known = known || k == p;
-            if (!known) l.fail("", "unknown kind '" + k + "'");
-            piece(l, d);
-        }
+        auto read = pieceLine;
+        for (auto& [keyword, reader] : kLineKinds)
+            if (l.keyword() == keyword) read = reader;
+        read(l, reading);
     }
-    for (auto& [line, name] : patrols)
+    for (auto& [line, name] : reading.patrols)
         if (!d.group(name))
             throw LevelError(file + ":" + std::to_string(line) + ": field 'patrol': no waypoint group '" + name + "'");
     if (!d.hasPlayer) throw LevelError(file + ": the level has no player start (a 'player x z' line)");

@@ -8,7 +8,7 @@
 namespace sortie {
 
 void LevelView::reflect(engine::TypeBuilder<LevelView>& t) {
-    t.field("view", &LevelView::view).method("Show", &LevelView::Show);
+    t.ENGINE_FIELD(LevelView, view).method("Show", &LevelView::Show);
 }
 
 void LevelView::onFirstFrame() {

@@ -5,9 +5,9 @@
 namespace sortie {
 
 void MissionBtnPrefeb::reflect(engine::TypeBuilder<MissionBtnPrefeb>& t) {
-    t.field("Lockimage", &MissionBtnPrefeb::Lockimage)
-        .field("MisionName", &MissionBtnPrefeb::MisionName)
-        .field("Selected", &MissionBtnPrefeb::Selected);
+    t.ENGINE_FIELD(MissionBtnPrefeb, Lockimage)
+        .ENGINE_FIELD(MissionBtnPrefeb, MisionName)
+        .ENGINE_FIELD(MissionBtnPrefeb, Selected);
 }
 
 }  // namespace sortie

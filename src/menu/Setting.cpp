@@ -13,12 +13,12 @@ namespace sortie {
 engine::Ref<Setting> Setting::Instence;
 
 void Setting::reflect(engine::TypeBuilder<Setting>& t) {
-    t.field("MusicSlider", &Setting::MusicSlider)
-        .field("SoundsSlider", &Setting::SoundsSlider)
-        .field("ControlSlider", &Setting::ControlSlider)
-        .field("AutofireToggle", &Setting::AutofireToggle)
-        .field("isAutoFire", &Setting::isAutoFire)
-        .field("SencitivityText", &Setting::SencitivityText)
+    t.ENGINE_FIELD(Setting, MusicSlider)
+        .ENGINE_FIELD(Setting, SoundsSlider)
+        .ENGINE_FIELD(Setting, ControlSlider)
+        .ENGINE_FIELD(Setting, AutofireToggle)
+        .ENGINE_FIELD(Setting, isAutoFire)
+        .ENGINE_FIELD(Setting, SencitivityText)
         .method("ChangeBGVolume", &Setting::ChangeBGVolume)
         .method("ChangeSound", &Setting::ChangeSound)
         .method("ChangeSensitivity", &Setting::ChangeSensitivity)

@@ -13,14 +13,14 @@ namespace sortie {
 engine::Ref<SoundManager> SoundManager::Instence;
 
 void SoundManager::Sounds::reflect(engine::TypeBuilder<Sounds>& t) {
-    t.field("SoundsType", &Sounds::SoundsType).field("audio", &Sounds::audio);
+    t.ENGINE_FIELD(Sounds, SoundsType).ENGINE_FIELD(Sounds, audio);
 }
 
 void SoundManager::reflect(engine::TypeBuilder<SoundManager>& t) {
-    t.field("audiosource", &SoundManager::audiosource)
-        .field("ButtonSounds", &SoundManager::ButtonSounds)
-        .field("BackGroundSounds", &SoundManager::BackGroundSounds)
-        .field("Music", &SoundManager::Music)
+    t.ENGINE_FIELD(SoundManager, audiosource)
+        .ENGINE_FIELD(SoundManager, ButtonSounds)
+        .ENGINE_FIELD(SoundManager, BackGroundSounds)
+        .ENGINE_FIELD(SoundManager, Music)
         .property("lastClick", &SoundManager::lastClick)
         .property("clickCount", &SoundManager::clickCount)
         .method("Audioclick", &SoundManager::AudioclickIndex)

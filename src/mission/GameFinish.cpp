@@ -19,17 +19,17 @@ namespace sortie {
 using widgets::setText;
 
 void GameFinish::reflect(engine::TypeBuilder<GameFinish>& t) {
-    t.field("MissionDetail", &GameFinish::MissionDetail)
-        .field("PlayerName", &GameFinish::PlayerName)
-        .field("PLayerLevel", &GameFinish::PLayerLevel)
-        .field("PlayerXp", &GameFinish::PlayerXp)
-        .field("TotalXP", &GameFinish::TotalXP)
-        .field("Xp", &GameFinish::Xp)
-        .field("Coins", &GameFinish::Coins)
-        .field("ScoreSlider", &GameFinish::ScoreSlider)
-        .field("TotalDaimonds", &GameFinish::TotalDaimonds)
-        .field("NextBTn", &GameFinish::NextBTn)
-        .field("Back", &GameFinish::Back)
+    t.ENGINE_FIELD(GameFinish, MissionDetail)
+        .ENGINE_FIELD(GameFinish, PlayerName)
+        .ENGINE_FIELD(GameFinish, PLayerLevel)
+        .ENGINE_FIELD(GameFinish, PlayerXp)
+        .ENGINE_FIELD(GameFinish, TotalXP)
+        .ENGINE_FIELD(GameFinish, Xp)
+        .ENGINE_FIELD(GameFinish, Coins)
+        .ENGINE_FIELD(GameFinish, ScoreSlider)
+        .ENGINE_FIELD(GameFinish, TotalDaimonds)
+        .ENGINE_FIELD(GameFinish, NextBTn)
+        .ENGINE_FIELD(GameFinish, Back)
         .method("ChangeScene", &GameFinish::ChangeScene);
 }
 

@@ -34,12 +34,12 @@ namespace sortie {
 using engine::Vec3;
 
 void MissionBot::reflect(engine::TypeBuilder<MissionBot>& t) {
-    t.field("healthPacksUsed", &MissionBot::healthPacksUsed)
-        .field("grenadesThrown", &MissionBot::grenadesThrown)
-        .field("shotsFired", &MissionBot::shotsFired)
-        .field("ranDry", &MissionBot::ranDry)
-        .field("reactionTime", &MissionBot::reactionTime)
-        .field("turnRate", &MissionBot::turnRate)
+    t.ENGINE_FIELD(MissionBot, healthPacksUsed)
+        .ENGINE_FIELD(MissionBot, grenadesThrown)
+        .ENGINE_FIELD(MissionBot, shotsFired)
+        .ENGINE_FIELD(MissionBot, ranDry)
+        .ENGINE_FIELD(MissionBot, reactionTime)
+        .ENGINE_FIELD(MissionBot, turnRate)
         .method("hitPoints", &MissionBot::hitPoints)
         .method("mode", &MissionBot::mode)
         .method("seesTarget", &MissionBot::seesTarget)

@@ -10,10 +10,10 @@
 namespace sortie {
 
 void MissionHud::reflect(engine::TypeBuilder<MissionHud>& t) {
-    t.field("Kills", &MissionHud::Kills)
-        .field("Objective", &MissionHud::Objective)
-        .field("ObjectiveText", &MissionHud::ObjectiveText)
-        .field("objectiveSeconds", &MissionHud::objectiveSeconds)
+    t.ENGINE_FIELD(MissionHud, Kills)
+        .ENGINE_FIELD(MissionHud, Objective)
+        .ENGINE_FIELD(MissionHud, ObjectiveText)
+        .ENGINE_FIELD(MissionHud, objectiveSeconds)
 
         // After the mission manager has chosen the mission on its first frame.
         .executionOrder(20);

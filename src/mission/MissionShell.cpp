@@ -16,13 +16,13 @@ namespace sortie {
 using widgets::show;
 
 void MissionShell::reflect(engine::TypeBuilder<MissionShell>& t) {
-    t.field("GameFinishpanel", &MissionShell::GameFinishpanel)
-        .field("Enemynum", &MissionShell::Enemynum)
-        .field("PauseScreen", &MissionShell::PauseScreen)
-        .field("SettingScreen", &MissionShell::SettingScreen)
-        .field("TotalGrenade", &MissionShell::TotalGrenade)
-        .field("TotalHealth", &MissionShell::TotalHealth)
-        .field("MobCanvas", &MissionShell::MobCanvas)
+    t.ENGINE_FIELD(MissionShell, GameFinishpanel)
+        .ENGINE_FIELD(MissionShell, Enemynum)
+        .ENGINE_FIELD(MissionShell, PauseScreen)
+        .ENGINE_FIELD(MissionShell, SettingScreen)
+        .ENGINE_FIELD(MissionShell, TotalGrenade)
+        .ENGINE_FIELD(MissionShell, TotalHealth)
+        .ENGINE_FIELD(MissionShell, MobCanvas)
         .method("Pause", &MissionShell::Pause)
         .method("Resume", &MissionShell::Resume)
         .method("SettingPanel", &MissionShell::SettingPanel)

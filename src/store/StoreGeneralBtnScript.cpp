@@ -5,13 +5,13 @@
 namespace sortie {
 
 void StoreGeneralBtnScript::reflect(engine::TypeBuilder<StoreGeneralBtnScript>& t) {
-    t.field("ItemName", &StoreGeneralBtnScript::ItemName)
-        .field("ItemImage", &StoreGeneralBtnScript::ItemImage)
-        .field("ItemPrice", &StoreGeneralBtnScript::ItemPrice)
-        .field("pricelogo", &StoreGeneralBtnScript::pricelogo)
-        .field("ItemDiscount", &StoreGeneralBtnScript::ItemDiscount)
-        .field("ExtraItem", &StoreGeneralBtnScript::ExtraItem)
-        .field("NoofItem", &StoreGeneralBtnScript::NoofItem);
+    t.ENGINE_FIELD(StoreGeneralBtnScript, ItemName)
+        .ENGINE_FIELD(StoreGeneralBtnScript, ItemImage)
+        .ENGINE_FIELD(StoreGeneralBtnScript, ItemPrice)
+        .ENGINE_FIELD(StoreGeneralBtnScript, pricelogo)
+        .ENGINE_FIELD(StoreGeneralBtnScript, ItemDiscount)
+        .ENGINE_FIELD(StoreGeneralBtnScript, ExtraItem)
+        .ENGINE_FIELD(StoreGeneralBtnScript, NoofItem);
 }
 
 }  // namespace sortie

@@ -5,17 +5,17 @@
 namespace sortie {
 
 void StoreweaponsBtnprefebs::reflect(engine::TypeBuilder<StoreweaponsBtnprefebs>& t) {
-    t.field("Weaponname", &StoreweaponsBtnprefebs::Weaponname)
-        .field("Weaponid", &StoreweaponsBtnprefebs::Weaponid)
-        .field("MainButton", &StoreweaponsBtnprefebs::MainButton)
-        .field("WeaponsSpawnLocation", &StoreweaponsBtnprefebs::WeaponsSpawnLocation)
-        .field("BuyBtn", &StoreweaponsBtnprefebs::BuyBtn)
-        .field("Equipedbtn", &StoreweaponsBtnprefebs::Equipedbtn)
-        .field("WeaponType", &StoreweaponsBtnprefebs::WeaponType)
-        .field("damageBar", &StoreweaponsBtnprefebs::damageBar)
-        .field("accuracyBar", &StoreweaponsBtnprefebs::accuracyBar)
-        .field("firerateBar", &StoreweaponsBtnprefebs::firerateBar)
-        .field("rangeBar", &StoreweaponsBtnprefebs::rangeBar);
+    t.ENGINE_FIELD(StoreweaponsBtnprefebs, Weaponname)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, Weaponid)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, MainButton)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, WeaponsSpawnLocation)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, BuyBtn)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, Equipedbtn)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, WeaponType)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, damageBar)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, accuracyBar)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, firerateBar)
+        .ENGINE_FIELD(StoreweaponsBtnprefebs, rangeBar);
 }
 
 }  // namespace sortie

@@ -9,7 +9,7 @@
 namespace sortie {
 
 void WeaponTextureHandler::reflect(engine::TypeBuilder<WeaponTextureHandler>& t) {
-    t.field("meshes", &WeaponTextureHandler::meshes).field("texturesGuns", &WeaponTextureHandler::texturesGuns);
+    t.ENGINE_FIELD(WeaponTextureHandler, meshes).ENGINE_FIELD(WeaponTextureHandler, texturesGuns);
 }
 
 void WeaponTextureHandler::onFirstFrame() {

@@ -5,12 +5,12 @@
 namespace sortie {
 
 void weaponbtnlistprefebScript::reflect(engine::TypeBuilder<weaponbtnlistprefebScript>& t) {
-    t.field("weaponname", &weaponbtnlistprefebScript::weaponname)
-        .field("weaponimage", &weaponbtnlistprefebScript::weaponimage)
-        .field("Equiped", &weaponbtnlistprefebScript::Equiped)
-        .field("EquipedText", &weaponbtnlistprefebScript::EquipedText)
-        .field("BUy", &weaponbtnlistprefebScript::BUy)
-        .field("Price", &weaponbtnlistprefebScript::Price);
+    t.ENGINE_FIELD(weaponbtnlistprefebScript, weaponname)
+        .ENGINE_FIELD(weaponbtnlistprefebScript, weaponimage)
+        .ENGINE_FIELD(weaponbtnlistprefebScript, Equiped)
+        .ENGINE_FIELD(weaponbtnlistprefebScript, EquipedText)
+        .ENGINE_FIELD(weaponbtnlistprefebScript, BUy)
+        .ENGINE_FIELD(weaponbtnlistprefebScript, Price);
 }
 
 }  // namespace sortie

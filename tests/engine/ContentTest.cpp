@@ -21,7 +21,9 @@ enum class Mood { Calm, Angry };
 
 struct Loadout {
     static constexpr std::string_view kTypeName = "Loadout";
-    static void reflect(engine::TypeBuilder<Loadout>& t) { t.field("name", &Loadout::name).field("ammo", &Loadout::ammo); }
+    static void reflect(engine::TypeBuilder<Loadout>& t) {
+        t.ENGINE_FIELD(Loadout, name).ENGINE_FIELD(Loadout, ammo);
+    }
     std::string name;
     int ammo = 0;
 };
@@ -29,7 +31,10 @@ struct Loadout {
 class Soldier : public engine::Component {
     ENGINE_TYPE(Soldier)
     static void reflect(engine::TypeBuilder<Soldier>& t) {
-        t.field("mood", &Soldier::mood).field("kits", &Soldier::kits).field("aim", &Soldier::aim).field("hp", &Soldier::hp);
+        t.ENGINE_FIELD(Soldier, mood)
+            .ENGINE_FIELD(Soldier, kits)
+            .ENGINE_FIELD(Soldier, aim)
+            .ENGINE_FIELD(Soldier, hp);
     }
     Mood mood = Mood::Calm;
     std::vector<Loadout> kits;

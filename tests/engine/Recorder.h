@@ -17,11 +17,11 @@ inline std::vector<std::string>& journal() {
 class Recorder : public engine::Component {
     ENGINE_TYPE(Recorder)
     static void reflect(engine::TypeBuilder<Recorder>& t) {
-        t.field("label", &Recorder::label)
-            .field("count", &Recorder::count)
-            .field("speed", &Recorder::speed)
-            .field("other", &Recorder::other)
-            .field("peer", &Recorder::peer)
+        t.ENGINE_FIELD(Recorder, label)
+            .ENGINE_FIELD(Recorder, count)
+            .ENGINE_FIELD(Recorder, speed)
+            .ENGINE_FIELD(Recorder, other)
+            .ENGINE_FIELD(Recorder, peer)
             .method("Bump", &Recorder::Bump)
             .method("Add", &Recorder::Add);
     }

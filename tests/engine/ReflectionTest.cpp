@@ -27,22 +27,22 @@ struct Listener {
 
 struct Named {
     static constexpr std::string_view kTypeName = "Named";
-    static void reflect(engine::TypeBuilder<Named>& t) { t.field("title", &Named::title); }
+    static void reflect(engine::TypeBuilder<Named>& t) { t.ENGINE_FIELD(Named, title); }
     std::string title;
 };
 
 // A record whose reflected base is its second.
 struct Badge : Listener, Named {
     static constexpr std::string_view kTypeName = "Badge";
-    static void reflect(engine::TypeBuilder<Badge>& t) { t.base<Named>().field("rank", &Badge::rank); }
+    static void reflect(engine::TypeBuilder<Badge>& t) { t.base<Named>().ENGINE_FIELD(Badge, rank); }
     int rank = 0;
 };
 
 class Late : public Listener, public engine::Component {
     ENGINE_TYPE(Late)
     static void reflect(engine::TypeBuilder<Late>& t) {
-        t.field("count", &Late::count)
-            .field("badge", &Late::badge)
+        t.ENGINE_FIELD(Late, count)
+            .ENGINE_FIELD(Late, badge)
             .property("level", &Late::level, &Late::setLevel)
             .method("Bump", &Late::Bump);
     }
@@ -58,8 +58,11 @@ class Late : public Listener, public engine::Component {
 class Widths : public engine::Component {
     ENGINE_TYPE(Widths)
     static void reflect(engine::TypeBuilder<Widths>& t) {
-        t.field("u64", &Widths::u64).field("u32", &Widths::u32).field("i8", &Widths::i8).field("u8", &Widths::u8).field(
-            "i64", &Widths::i64);
+        t.ENGINE_FIELD(Widths, u64)
+            .ENGINE_FIELD(Widths, u32)
+            .ENGINE_FIELD(Widths, i8)
+            .ENGINE_FIELD(Widths, u8)
+            .ENGINE_FIELD(Widths, i64);
     }
     uint64_t u64 = 0;
     uint32_t u32 = 0;
@@ -71,7 +74,7 @@ class Widths : public engine::Component {
 // Names a template to make copies of.
 class Spawner : public engine::Component {
     ENGINE_TYPE(Spawner)
-    static void reflect(engine::TypeBuilder<Spawner>& t) { t.field("prefab", &Spawner::prefab); }
+    static void reflect(engine::TypeBuilder<Spawner>& t) { t.ENGINE_FIELD(Spawner, prefab); }
     engine::TemplateRef prefab;
 };
 

@@ -211,6 +211,36 @@ TEST_F(SniperLevels, TargetsAreFarButInReach) {
     }
 }
 
+// A number field of a soldier template's component, as the template sets it.
+double templateField(const std::string& templ, const char* component, const char* field) {
+    Value t = ContentLoader::readJson("templates/npc/" + templ + ".json");
+    for (auto& c : t.find("components")->asList())
+        if (c.find("type")->asString() == component)
+            if (const Value* v = c.find("fields")->find(field); v && v->isNumber()) return v->asNumber();
+    return 0;
+}
+
+// Up the sniper ladder: nobody can fire back at the vantage point until the last two
+// missions, where a marksman's rifle reaches it.
+TEST_F(SniperLevels, OnlyTheLastMarksmenReachTheVantagePoint) {
+    for (int i = 0; i < 10; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "levels/sniper%02d.lvl", i + 1);
+        LevelData d = LevelParser::read(name);
+        LevelBuilder::settle(d);
+        int reaching = 0;
+        for (auto& n : d.npcs) {
+            if (n.ally()) continue;
+            double reach = templateField(n.templ, "AI", "shootRange");
+            for (auto& f : n.fields)
+                if (f.name == "shootRange" && f.value.isNumber()) reach = f.value.asNumber();
+            reach = std::min(reach, templateField(n.templ, "NPCAttack", "range"));  // and his rifle's
+            reaching += glm::length(n.position - d.playerStart) <= reach;
+        }
+        EXPECT_EQ(reaching > 0, i >= 8) << name << ": " << reaching << " soldiers can fire on the vantage point";
+    }
+}
+
 }  // namespace
 
 namespace {

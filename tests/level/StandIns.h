@@ -15,15 +15,15 @@ namespace levelfix {
 class AI : public engine::Component {
     ENGINE_TYPE(AI)
     static void reflect(engine::TypeBuilder<AI>& t) {
-        t.field("factionNum", &AI::factionNum)
-            .field("huntPlayer", &AI::huntPlayer)
-            .field("standWatch", &AI::standWatch)
-            .field("walkOnPatrol", &AI::walkOnPatrol)
-            .field("patrolOnce", &AI::patrolOnce)
-            .field("followOnUse", &AI::followOnUse)
-            .field("waypointGroup", &AI::waypointGroup)
-            .field("firstWaypoint", &AI::firstWaypoint)
-            .field("attackRange", &AI::attackRange);
+        t.ENGINE_FIELD(AI, factionNum)
+            .ENGINE_FIELD(AI, huntPlayer)
+            .ENGINE_FIELD(AI, standWatch)
+            .ENGINE_FIELD(AI, walkOnPatrol)
+            .ENGINE_FIELD(AI, patrolOnce)
+            .ENGINE_FIELD(AI, followOnUse)
+            .ENGINE_FIELD(AI, waypointGroup)
+            .ENGINE_FIELD(AI, firstWaypoint)
+            .ENGINE_FIELD(AI, attackRange);
     }
     int factionNum = 1;
     bool huntPlayer = false, standWatch = false, walkOnPatrol = true, patrolOnce = false, followOnUse = false;
@@ -34,17 +34,17 @@ class AI : public engine::Component {
 
 class WaypointGroup : public engine::Component {
     ENGINE_TYPE(WaypointGroup)
-    static void reflect(engine::TypeBuilder<WaypointGroup>& t) { t.field("wayPoints", &WaypointGroup::wayPoints); }
+    static void reflect(engine::TypeBuilder<WaypointGroup>& t) { t.ENGINE_FIELD(WaypointGroup, wayPoints); }
     std::vector<engine::Ref<engine::GameObject>> wayPoints;
 };
 
 class MoveTrigger : public engine::Component {
     ENGINE_TYPE(MoveTrigger)
     static void reflect(engine::TypeBuilder<MoveTrigger>& t) {
-        t.field("npcs", &MoveTrigger::npcs)
-            .field("destination", &MoveTrigger::destination)
-            .field("leadPlayer", &MoveTrigger::leadPlayer)
-            .field("runToDestination", &MoveTrigger::runToDestination);
+        t.ENGINE_FIELD(MoveTrigger, npcs)
+            .ENGINE_FIELD(MoveTrigger, destination)
+            .ENGINE_FIELD(MoveTrigger, leadPlayer)
+            .ENGINE_FIELD(MoveTrigger, runToDestination);
     }
     std::vector<engine::Ref<engine::GameObject>> npcs;
     engine::Ref<engine::GameObject> destination;
@@ -54,12 +54,12 @@ class MoveTrigger : public engine::Component {
 class NPCSpawner : public engine::Component {
     ENGINE_TYPE(NPCSpawner)
     static void reflect(engine::TypeBuilder<NPCSpawner>& t) {
-        t.field("npcTemplate", &NPCSpawner::npcTemplate)
-            .field("totalToSpawn", &NPCSpawner::totalToSpawn)
-            .field("maxAlive", &NPCSpawner::maxAlive)
-            .field("spawnInterval", &NPCSpawner::spawnInterval)
-            .field("huntPlayer", &NPCSpawner::huntPlayer)
-            .field("waypointGroup", &NPCSpawner::waypointGroup);
+        t.ENGINE_FIELD(NPCSpawner, npcTemplate)
+            .ENGINE_FIELD(NPCSpawner, totalToSpawn)
+            .ENGINE_FIELD(NPCSpawner, maxAlive)
+            .ENGINE_FIELD(NPCSpawner, spawnInterval)
+            .ENGINE_FIELD(NPCSpawner, huntPlayer)
+            .ENGINE_FIELD(NPCSpawner, waypointGroup);
     }
     engine::TemplateRef npcTemplate;
     int totalToSpawn = 1, maxAlive = 1;

@@ -28,6 +28,10 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def end_headers(self):
         self.send_header('Cache-Control', 'no-store')
+        # Cross-origin isolation: the page's clock reads to 5 us instead of 100 us, which the
+        # frame profiler's sections need (the page loads nothing from elsewhere).
+        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         super().end_headers()
 
 
@@ -79,17 +83,10 @@ class Browser:
                 if time.time() > deadline or self.proc.poll() is not None:
                     raise RuntimeError('Chromium did not start (see %s)' % self.log.name)
                 time.sleep(0.2)
-        self.ws = websocket.create_connection(page['webSocketDebuggerUrl'], timeout=120, suppress_origin=True)
-        self.next_id = 0
-        self.console = []
-        self.send('Runtime.enable')
-        self.send('Page.enable')
+        self.tab = Tab(page, self.port)
 
     def close(self):
-        try:
-            self.ws.close()
-        except Exception:
-            pass
+        self.tab.close_socket()
         self.proc.terminate()
         try:
             self.proc.wait(10)
@@ -98,6 +95,39 @@ class Browser:
         self.log.close()
         if self.own_profile:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+    def new_tab(self, url):
+        """Another tab of the same browser (same profile, same storage) opened at url."""
+        req = urllib.request.Request('http://127.0.0.1:%d/json/new?%s' % (self.port, url), method='PUT')
+        return Tab(json.load(urllib.request.urlopen(req, timeout=10)), self.port)
+
+    def __getattr__(self, name):
+        # The first tab's methods are the browser's: b.eval, b.drive, b.touch...
+        return getattr(self.__dict__['tab'], name)
+
+
+class Tab:
+    """One page of the browser, through its own DevTools connection."""
+
+    def __init__(self, target, port=None):
+        self.id = target['id']
+        self.port = port
+        self.ws = websocket.create_connection(target['webSocketDebuggerUrl'], timeout=120, suppress_origin=True)
+        self.next_id = 0
+        self.console = []
+        self.send('Runtime.enable')
+        self.send('Page.enable')
+
+    def close_socket(self):
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+
+    def close(self):
+        """Closes the tab itself, as a player closing it would."""
+        self.close_socket()
+        urllib.request.urlopen('http://127.0.0.1:%d/json/close/%s' % (self.port, self.id), timeout=10).read()
 
     def send(self, method, **params):
         self.next_id += 1

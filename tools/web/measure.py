@@ -1,5 +1,6 @@
 """The browser build's figures for bench/run, as one JSON line:
-download size (gzip), page load to an interactive main menu, mission 24's game logic per frame.
+download size (gzip), page load to an interactive main menu, mission 24's game logic per frame,
+heap allocations per steady frame.
 
 usage: measure.py DIST
 """
@@ -41,27 +42,35 @@ def load_ms(b, base):
     return ready + after, {'toSplashMs': ready, 'menuMs': after, 'wallMs': (time.perf_counter() - t0) * 1000}
 
 
-def logic_ms(b, base, seconds):
-    """Mission 24 under the bot: mean work per frame minus drawing, over the last 600 frames."""
+def logic_ms(b, base, seconds, runs=3):
+    """Mission 24 under the bot, nothing drawn (as the native figure is taken): the page's own
+    clock around the frames, the profiler off, so its clock reads (a call out to the page each)
+    weigh nothing. The median of a few runs; the machine is shared."""
+    per_run = []
+    for _ in range(runs):
+        b.open(base + 'index.html?drive&headless&seed=1&autoplay&scene=Gameplay&mission=23')
+        b.wait_for('window.sortieStarted', 120, 'the mission to start')
+        b.drive({'cmd': 'step', 'seconds': 2})
+        frames = int(round(seconds * 60))
+        ms = b.eval("(() => { const t = performance.now(); window.sortieDrive(JSON.stringify({cmd: 'step', frames: %d}));"
+                    " return performance.now() - t; })()" % frames)
+        per_run.append(ms / frames)
+    return sorted(per_run)[len(per_run) // 2], {'runsMs': per_run, 'frames': int(round(seconds * 60))}
+
+
+def allocations_per_frame(b, base):
+    """Heap allocations in steady frames of mission 24, drawn: two steps of different length,
+    so what a driver command allocates itself cancels out."""
     b.open(base + 'index.html?drive&seed=1&autoplay&scene=Gameplay&mission=23')
     b.wait_for('window.sortieStarted', 120, 'the mission to start')
     b.drive({'cmd': 'step', 'seconds': 2})
-    b.drive({'cmd': 'profile', 'on': True, 'clear': True})
-    left = seconds
-    while left > 0:
-        b.drive({'cmd': 'step', 'seconds': min(1.0, left)})
-        left -= 1.0
-    p = b.drive({'cmd': 'profile'})
-    # Allocations in 60 steady frames: two steps of different length, so what a driver
-    # command allocates itself cancels out.
     count = "Module.ccall('sortie_allocations', 'number', [], [])"
     per = []
-    for frames in (60, 120):
+    for n in (60, 120):
         before = b.eval(count)
-        b.drive({'cmd': 'step', 'frames': frames})
+        b.drive({'cmd': 'step', 'frames': n})
         per.append(b.eval(count) - before)
-    p['allocationsPerFrame'] = (per[1] - per[0]) / 60.0
-    return p['workMs'] - p['sections']['render']['ms'], p
+    return (per[1] - per[0]) / 60.0
 
 
 def main():
@@ -74,11 +83,12 @@ def main():
     try:
         b.phone(915, 412, 2.6)
         out['loadMs'], out['load'] = load_ms(b, base)
-        # Game logic does not depend on the screen: a small one keeps the software GL's share low.
-        b.phone(640, 288, 1)
         out['logicMs'], profile = logic_ms(b, base, seconds)
         out['logicFrames'] = profile['frames']
-        out['allocationsPerFrame'] = profile['allocationsPerFrame']
+        out['logicRunsMs'] = profile['runsMs']
+        # Drawn frames, the renderer's included; a small screen keeps the software GL quick.
+        b.phone(640, 288, 1)
+        out['allocationsPerFrame'] = allocations_per_frame(b, base)
     finally:
         b.close()
         server.shutdown()

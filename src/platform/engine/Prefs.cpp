@@ -278,7 +278,22 @@ bool Prefs::open(const std::string& dir, std::string* error) {
         unlockFolder();
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The page has asked the browser for its storage before the game started.
+    if (std::string why = WebPage::storageProblem(); !why.empty()) setKeptByDevice(false, why);
+#endif
     return true;
+}
+
+void Prefs::setKeptByDevice(bool kept, std::string_view why) {
+    if (!kept && !notKept_ && !saidNotKept_) {
+        saidNotKept_ = true;
+        Log::error("The device will not keep the progress (" + std::string(why.empty() ? "no reason given" : why) +
+                   "); the game plays on from memory and this session's progress is lost when it closes");
+    } else if (kept && notKept_) {
+        Log::info("The device keeps the progress again");
+    }
+    notKept_ = !kept;
 }
 
 Prefs::Attach Prefs::attach(Map* rows, std::string* error) {

@@ -72,6 +72,11 @@ public:
 
     // Writes that failed earlier; each later write retries them first.
     size_t unsavedCount() const { return unsaved_.size(); }
+    // The device refused to keep the file past this run (a browser whose storage would not
+    // take it): writes still reach the file, which goes with the page. Told by the platform;
+    // cleared when the device takes the file again.
+    void setKeptByDevice(bool kept, std::string_view why = {});
+    bool keptByDevice() const { return !notKept_; }
     // quiet: a failure is not logged again (a retry on a timer).
     bool retryUnsaved(bool quiet = false);
     // Tries once more to save what is waiting, then lets the file and the folder go.
@@ -141,6 +146,8 @@ private:
     bool txSqlOpen_ = false;
     std::optional<std::pair<uint64_t, uint64_t>> folderLock_;  // the held folder's device and inode
     bool heldElsewhere_ = false;
+    bool notKept_ = false;
+    bool saidNotKept_ = false;
     bool retryOpen_ = false;
     bool seeded_ = false;  // memory started from the file's rows while it could not be written
     std::string path_;

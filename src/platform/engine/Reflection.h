@@ -388,6 +388,12 @@ struct FieldTraits<R> {
 // ---------------------------------------------------------------------------
 // Builder used by each type's static reflect().
 
+// A field under its member's own name, so the two cannot drift apart:
+// t.ENGINE_FIELD(AI, attackRange) registers AI::attackRange as "attackRange"; a range
+// follows the member (ENGINE_FIELD(NPCSpawner, maxAlive, 0, kMaxCount)). A field content
+// knows by another name than its member's is registered with field() in full.
+#define ENGINE_FIELD(Type, member, ...) field(#member, &Type::member __VA_OPT__(, ) __VA_ARGS__)
+
 template <class T>
 class TypeBuilder {
 public:

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void SceneLink::reflect(TypeBuilder<SceneLink>& t) { t.field("scene", &SceneLink::scene).method("Open", &SceneLink::Open); }
+void SceneLink::reflect(TypeBuilder<SceneLink>& t) {
+    t.ENGINE_FIELD(SceneLink, scene).method("Open", &SceneLink::Open);
+}
 
 void SceneLink::Open() { runtime().loadScene(scene); }
 

@@ -1,10 +1,10 @@
 #include "platform/engine/UrlOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <spawn.h>
+#include <sys/wait.h>
 #endif
 
 #include <cctype>
@@ -13,13 +13,16 @@
 
 #include "platform/engine/Log.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace engine {
 
 namespace {
 bool g_launching = false;
 std::string g_last;
+#ifndef __EMSCRIPTEN__  // the page opens addresses itself: no handler processes to reap
 std::vector<pid_t> g_children;  // handlers not yet reaped
 
 void reapFinished() {
@@ -28,6 +31,7 @@ void reapFinished() {
         return waitpid(pid, &status, WNOHANG) != 0;
     });
 }
+#endif
 }  // namespace
 
 void UrlOpener::setLaunching(bool on) { g_launching = on; }

@@ -15,10 +15,10 @@
 namespace kit {
 
 void AllyMarkers::reflect(engine::TypeBuilder<AllyMarkers>& t) {
-    t.field("markers", &AllyMarkers::markers)
-        .field("height", &AllyMarkers::height)
-        .field("maxDistance", &AllyMarkers::maxDistance)
-        .field("shownCount", &AllyMarkers::shownCount);
+    t.ENGINE_FIELD(AllyMarkers, markers)
+        .ENGINE_FIELD(AllyMarkers, height)
+        .ENGINE_FIELD(AllyMarkers, maxDistance)
+        .ENGINE_FIELD(AllyMarkers, shownCount);
 }
 
 void AllyMarkers::onFirstFrame() {

@@ -12,8 +12,8 @@ namespace kit {
 engine::Ref<AmmoDrops> AmmoDrops::Instance;
 
 void AmmoDrops::reflect(engine::TypeBuilder<AmmoDrops>& t) {
-    t.field("magazine", &AmmoDrops::magazine)
-        .field("poolSize", &AmmoDrops::poolSize)
+    t.ENGINE_FIELD(AmmoDrops, magazine)
+        .ENGINE_FIELD(AmmoDrops, poolSize)
         .method("Drop", &AmmoDrops::Drop)
         .method("onTheGround", &AmmoDrops::onTheGround);
 }

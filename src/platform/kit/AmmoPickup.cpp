@@ -11,11 +11,11 @@
 namespace kit {
 
 void AmmoPickup::reflect(engine::TypeBuilder<AmmoPickup>& t) {
-    t.field("rounds", &AmmoPickup::rounds)
-        .field("reach", &AmmoPickup::reach)
-        .field("lifetime", &AmmoPickup::lifetime)
-        .field("spin", &AmmoPickup::spin)
-        .field("taken", &AmmoPickup::taken);
+    t.ENGINE_FIELD(AmmoPickup, rounds)
+        .ENGINE_FIELD(AmmoPickup, reach)
+        .ENGINE_FIELD(AmmoPickup, lifetime)
+        .ENGINE_FIELD(AmmoPickup, spin)
+        .ENGINE_FIELD(AmmoPickup, taken);
 }
 
 void AmmoPickup::onEnabled() { since_ = float(runtime().time().time); }

@@ -9,7 +9,7 @@ namespace kit {
 using namespace engine;
 
 void BodyPart::reflect(TypeBuilder<BodyPart>& t) {
-    t.field("part", &BodyPart::part).field("damageMultiplier", &BodyPart::damageMultiplier);
+    t.ENGINE_FIELD(BodyPart, part).ENGINE_FIELD(BodyPart, damageMultiplier);
 }
 
 bool BodyPart::acceptsHits() const {

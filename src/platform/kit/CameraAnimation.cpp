@@ -10,14 +10,14 @@
 namespace kit {
 
 void CameraAnimation::reflect(engine::TypeBuilder<CameraAnimation>& t) {
-    t.field("playerObj", &CameraAnimation::playerObj)
-        .field("camPosAnim", &CameraAnimation::camPosAnim)
-        .field("camAngleAnim", &CameraAnimation::camAngleAnim)
-        .field("walkStepRate", &CameraAnimation::walkStepRate)
-        .field("sprintStepRate", &CameraAnimation::sprintStepRate)
-        .field("crouchStepRate", &CameraAnimation::crouchStepRate)
-        .field("phase", &CameraAnimation::phase)
-        .field("weight", &CameraAnimation::weight)
+    t.ENGINE_FIELD(CameraAnimation, playerObj)
+        .ENGINE_FIELD(CameraAnimation, camPosAnim)
+        .ENGINE_FIELD(CameraAnimation, camAngleAnim)
+        .ENGINE_FIELD(CameraAnimation, walkStepRate)
+        .ENGINE_FIELD(CameraAnimation, sprintStepRate)
+        .ENGINE_FIELD(CameraAnimation, crouchStepRate)
+        .ENGINE_FIELD(CameraAnimation, phase)
+        .ENGINE_FIELD(CameraAnimation, weight)
         .executionOrder(-70);
 }
 

@@ -8,13 +8,13 @@
 namespace kit {
 
 void DeathScreen::reflect(engine::TypeBuilder<DeathScreen>& t) {
-    t.field("overlay", &DeathScreen::overlay)
-        .field("fade", &DeathScreen::fade)
-        .field("caption", &DeathScreen::caption)
-        .field("redSeconds", &DeathScreen::redSeconds)
-        .field("darkSeconds", &DeathScreen::darkSeconds)
-        .field("shown", &DeathScreen::shown)
-        .field("shownSince", &DeathScreen::shownSince)
+    t.ENGINE_FIELD(DeathScreen, overlay)
+        .ENGINE_FIELD(DeathScreen, fade)
+        .ENGINE_FIELD(DeathScreen, caption)
+        .ENGINE_FIELD(DeathScreen, redSeconds)
+        .ENGINE_FIELD(DeathScreen, darkSeconds)
+        .ENGINE_FIELD(DeathScreen, shown)
+        .ENGINE_FIELD(DeathScreen, shownSince)
         // After the managers: a match respawns its player within the frame it is seen dead.
         .executionOrder(250);
 }

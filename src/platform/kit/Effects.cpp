@@ -23,15 +23,15 @@ const Vec3 kHidden(0, -10000, 0);  // far below everything: culled, not drawn
 }
 
 void Effects::reflect(engine::TypeBuilder<Effects>& t) {
-    t.field("glowCount", &Effects::glowCount)
-        .field("smokeCount", &Effects::smokeCount)
-        .field("bitCount", &Effects::bitCount)
-        .field("casingCount", &Effects::casingCount)
-        .field("tracerEvery", &Effects::tracerEvery)
-        .field("viewLayer", &Effects::viewLayer)
-        .field("reach", &Effects::reach)
-        .field("glowTexture", &Effects::glowTexture)
-        .field("smokeTexture", &Effects::smokeTexture)
+    t.ENGINE_FIELD(Effects, glowCount)
+        .ENGINE_FIELD(Effects, smokeCount)
+        .ENGINE_FIELD(Effects, bitCount)
+        .ENGINE_FIELD(Effects, casingCount)
+        .ENGINE_FIELD(Effects, tracerEvery)
+        .ENGINE_FIELD(Effects, viewLayer)
+        .ENGINE_FIELD(Effects, reach)
+        .ENGINE_FIELD(Effects, glowTexture)
+        .ENGINE_FIELD(Effects, smokeTexture)
         .property("activeCount", &Effects::activeCount);
 }
 

@@ -20,17 +20,17 @@ namespace kit {
 using engine::Vec3;
 
 void Grenade::reflect(engine::TypeBuilder<Grenade>& t) {
-    t.field("fuseTime", &Grenade::fuseTime)
-        .field("radius", &Grenade::radius)
-        .field("damage", &Grenade::damage)
-        .field("minDamage", &Grenade::minDamage)
-        .field("force", &Grenade::force)
-        .field("attacker", &Grenade::attacker)
-        .field("thrower", &Grenade::thrower)
-        .field("explosionSound", &Grenade::explosionSound)
-        .field("blastTime", &Grenade::blastTime)
-        .field("exploded", &Grenade::exploded)
-        .field("thrownTime", &Grenade::thrownTime)
+    t.ENGINE_FIELD(Grenade, fuseTime)
+        .ENGINE_FIELD(Grenade, radius)
+        .ENGINE_FIELD(Grenade, damage)
+        .ENGINE_FIELD(Grenade, minDamage)
+        .ENGINE_FIELD(Grenade, force)
+        .ENGINE_FIELD(Grenade, attacker)
+        .ENGINE_FIELD(Grenade, thrower)
+        .ENGINE_FIELD(Grenade, explosionSound)
+        .ENGINE_FIELD(Grenade, blastTime)
+        .ENGINE_FIELD(Grenade, exploded)
+        .ENGINE_FIELD(Grenade, thrownTime)
         .method("Explode", &Grenade::Explode)
         .method("DestroySelf", &Grenade::DestroySelf)
         .method("damageAt", &Grenade::damageAt);

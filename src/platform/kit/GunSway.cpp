@@ -14,13 +14,13 @@ namespace kit {
 using engine::Vec3;
 
 void GunSway::reflect(engine::TypeBuilder<GunSway>& t) {
-    t.field("swayAmount", &GunSway::swayAmount)
-        .field("maxSway", &GunSway::maxSway)
-        .field("swaySmooth", &GunSway::swaySmooth)
-        .field("rotationLag", &GunSway::rotationLag)
-        .field("aimFactor", &GunSway::aimFactor)
-        .field("localSide", &GunSway::localSide)
-        .field("localRaise", &GunSway::localRaise)
+    t.ENGINE_FIELD(GunSway, swayAmount)
+        .ENGINE_FIELD(GunSway, maxSway)
+        .ENGINE_FIELD(GunSway, swaySmooth)
+        .ENGINE_FIELD(GunSway, rotationLag)
+        .ENGINE_FIELD(GunSway, aimFactor)
+        .ENGINE_FIELD(GunSway, localSide)
+        .ENGINE_FIELD(GunSway, localRaise)
         .executionOrder(50);
 }
 

@@ -8,7 +8,7 @@ namespace kit {
 
 void HideInScope::reflect(engine::TypeBuilder<HideInScope>& t) {
     // After the weapons have decided whether the scope is up this frame.
-    t.field("hidden", &HideInScope::hidden).executionOrder(200);
+    t.ENGINE_FIELD(HideInScope, hidden).executionOrder(200);
 }
 
 void HideInScope::apply(bool hide) {

@@ -15,13 +15,13 @@ using engine::Vec3;
 engine::Ref<ImpactMarks> ImpactMarks::Instance;
 
 void ImpactMarks::reflect(engine::TypeBuilder<ImpactMarks>& t) {
-    t.field("poolSize", &ImpactMarks::poolSize)
-        .field("markSize", &ImpactMarks::markSize)
-        .field("lifetime", &ImpactMarks::lifetime)
-        .field("markColor", &ImpactMarks::markColor)
-        .field("fleshColor", &ImpactMarks::fleshColor)
-        .field("markTexture", &ImpactMarks::markTexture)
-        .field("fadeTime", &ImpactMarks::fadeTime)
+    t.ENGINE_FIELD(ImpactMarks, poolSize)
+        .ENGINE_FIELD(ImpactMarks, markSize)
+        .ENGINE_FIELD(ImpactMarks, lifetime)
+        .ENGINE_FIELD(ImpactMarks, markColor)
+        .ENGINE_FIELD(ImpactMarks, fleshColor)
+        .ENGINE_FIELD(ImpactMarks, markTexture)
+        .ENGINE_FIELD(ImpactMarks, fadeTime)
         .property("activeCount", &ImpactMarks::activeCount);
 }
 

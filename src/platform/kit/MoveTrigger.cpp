@@ -12,13 +12,13 @@ namespace kit {
 using namespace engine;
 
 void MoveTrigger::reflect(TypeBuilder<MoveTrigger>& t) {
-    t.field("npcs", &MoveTrigger::npcs)
-        .field("destination", &MoveTrigger::destination)
-        .field("runToDestination", &MoveTrigger::runToDestination)
-        .field("followOnUse", &MoveTrigger::followOnUse)
-        .field("leadPlayer", &MoveTrigger::leadPlayer)
-        .field("facePlayer", &MoveTrigger::facePlayer)
-        .field("callFx", &MoveTrigger::callFx)
+    t.ENGINE_FIELD(MoveTrigger, npcs)
+        .ENGINE_FIELD(MoveTrigger, destination)
+        .ENGINE_FIELD(MoveTrigger, runToDestination)
+        .ENGINE_FIELD(MoveTrigger, followOnUse)
+        .ENGINE_FIELD(MoveTrigger, leadPlayer)
+        .ENGINE_FIELD(MoveTrigger, facePlayer)
+        .ENGINE_FIELD(MoveTrigger, callFx)
         .method("Activate", &MoveTrigger::Activate);
 }
 

@@ -24,16 +24,16 @@ NPCDamage::DeathHook& killReportHook() {
 }  // namespace
 
 void NPCDamage::reflect(TypeBuilder<NPCDamage>& t) {
-    t.field("hitPoints", &NPCDamage::hitPoints)
-        .field("initialHitPoints", &NPCDamage::initialHitPoints)
-        .field("backstabMultiplier", &NPCDamage::backstabMultiplier)
-        .field("removeBodyTime", &NPCDamage::removeBodyTime)
-        .field("fallTime", &NPCDamage::fallTime)
-        .field("painChance", &NPCDamage::painChance)
-        .field("painVol", &NPCDamage::painVol)
-        .field("painSnds", &NPCDamage::painSnds)
-        .field("dieSnds", &NPCDamage::dieSnds)
-        .field("dropsMagazine", &NPCDamage::dropsMagazine)
+    t.ENGINE_FIELD(NPCDamage, hitPoints)
+        .ENGINE_FIELD(NPCDamage, initialHitPoints)
+        .ENGINE_FIELD(NPCDamage, backstabMultiplier)
+        .ENGINE_FIELD(NPCDamage, removeBodyTime)
+        .ENGINE_FIELD(NPCDamage, fallTime)
+        .ENGINE_FIELD(NPCDamage, painChance)
+        .ENGINE_FIELD(NPCDamage, painVol)
+        .ENGINE_FIELD(NPCDamage, painSnds)
+        .ENGINE_FIELD(NPCDamage, dieSnds)
+        .ENGINE_FIELD(NPCDamage, dropsMagazine)
         .property("dead", &NPCDamage::dead);
 }
 

@@ -15,7 +15,7 @@ namespace kit {
 using namespace engine;
 
 void NPCRegistry::reflect(TypeBuilder<NPCRegistry>& t) {
-    t.field("Npcs", &NPCRegistry::Npcs)
+    t.ENGINE_FIELD(NPCRegistry, Npcs)
         .property("liveCount", &NPCRegistry::liveCount)
         .method("MoveOrder", &NPCRegistry::MoveOrder);
 }

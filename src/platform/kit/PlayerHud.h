@@ -47,7 +47,6 @@ class PlayerHud : public engine::Component {
     static bool lookingThroughScope();
 
 private:
-    int lastHitCount_ = -1;
     engine::Vec2 pickupAt_{0};
     bool pickupKnown_ = false;
 };

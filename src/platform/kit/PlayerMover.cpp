@@ -14,7 +14,7 @@
 namespace kit {
 
 void PlayerMover::reflect(engine::TypeBuilder<PlayerMover>& t) {
-    t.field("movingTime", &PlayerMover::movingTime)
+    t.ENGINE_FIELD(PlayerMover, movingTime)
         .method("MovePlayer", &PlayerMover::MovePlayer)
         .method("MoveToObject", &PlayerMover::MoveToObject);
 }

@@ -12,15 +12,15 @@
 namespace kit {
 
 void PracticeTarget::reflect(engine::TypeBuilder<PracticeTarget>& t) {
-    t.field("maxHitPoints", &PracticeTarget::maxHitPoints)
-        .field("hitPoints", &PracticeTarget::hitPoints)
-        .field("resetTime", &PracticeTarget::resetTime)
-        .field("hits", &PracticeTarget::hits)
-        .field("totalDamage", &PracticeTarget::totalDamage)
-        .field("down", &PracticeTarget::down)
-        .field("lastExplosion", &PracticeTarget::lastExplosion)
-        .field("lastAttacker", &PracticeTarget::lastAttacker)
-        .field("lastHitTime", &PracticeTarget::lastHitTime)
+    t.ENGINE_FIELD(PracticeTarget, maxHitPoints)
+        .ENGINE_FIELD(PracticeTarget, hitPoints)
+        .ENGINE_FIELD(PracticeTarget, resetTime)
+        .ENGINE_FIELD(PracticeTarget, hits)
+        .ENGINE_FIELD(PracticeTarget, totalDamage)
+        .ENGINE_FIELD(PracticeTarget, down)
+        .ENGINE_FIELD(PracticeTarget, lastExplosion)
+        .ENGINE_FIELD(PracticeTarget, lastAttacker)
+        .ENGINE_FIELD(PracticeTarget, lastHitTime)
         .method("StandUp", &PracticeTarget::StandUp);
 }
 

@@ -9,9 +9,9 @@
 namespace kit {
 
 void PracticeYard::reflect(engine::TypeBuilder<PracticeYard>& t) {
-    t.field("startPoint", &PracticeYard::startPoint)
-        .field("reviveDelay", &PracticeYard::reviveDelay)
-        .field("revives", &PracticeYard::revives)
+    t.ENGINE_FIELD(PracticeYard, startPoint)
+        .ENGINE_FIELD(PracticeYard, reviveDelay)
+        .ENGINE_FIELD(PracticeYard, revives)
         .method("Revive", &PracticeYard::Revive);
 }
 

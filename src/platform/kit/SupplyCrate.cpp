@@ -13,14 +13,14 @@
 namespace kit {
 
 void SupplyCrate::reflect(engine::TypeBuilder<SupplyCrate>& t) {
-    t.field("grenades", &SupplyCrate::grenades)
-        .field("maxGrenades", &SupplyCrate::maxGrenades)
-        .field("refillAmmo", &SupplyCrate::refillAmmo)
-        .field("grantWeapons", &SupplyCrate::grantWeapons)
-        .field("uses", &SupplyCrate::uses)
-        .field("cooldown", &SupplyCrate::cooldown)
-        .field("lastUseTime", &SupplyCrate::lastUseTime)
-        .field("reach", &SupplyCrate::reach)
+    t.ENGINE_FIELD(SupplyCrate, grenades)
+        .ENGINE_FIELD(SupplyCrate, maxGrenades)
+        .ENGINE_FIELD(SupplyCrate, refillAmmo)
+        .ENGINE_FIELD(SupplyCrate, grantWeapons)
+        .ENGINE_FIELD(SupplyCrate, uses)
+        .ENGINE_FIELD(SupplyCrate, cooldown)
+        .ENGINE_FIELD(SupplyCrate, lastUseTime)
+        .ENGINE_FIELD(SupplyCrate, reach)
         .method("Use", &SupplyCrate::Use);
 }
 

@@ -15,16 +15,16 @@ namespace kit {
 using engine::Vec3;
 
 void ThirdPersonCharacter::reflect(engine::TypeBuilder<ThirdPersonCharacter>& t) {
-    t.field("playerObj", &ThirdPersonCharacter::playerObj)
-        .field("model", &ThirdPersonCharacter::model)
-        .field("animator", &ThirdPersonCharacter::animator)
-        .field("constantLooking", &ThirdPersonCharacter::constantLooking)
-        .field("switchTime", &ThirdPersonCharacter::switchTime)
-        .field("turnSpeed", &ThirdPersonCharacter::turnSpeed)
-        .field("visible", &ThirdPersonCharacter::visible)
-        .field("footsteps", &ThirdPersonCharacter::footsteps)
-        .field("footstepVolume", &ThirdPersonCharacter::footstepVolume)
-        .field("stepsPlayed", &ThirdPersonCharacter::stepsPlayed)
+    t.ENGINE_FIELD(ThirdPersonCharacter, playerObj)
+        .ENGINE_FIELD(ThirdPersonCharacter, model)
+        .ENGINE_FIELD(ThirdPersonCharacter, animator)
+        .ENGINE_FIELD(ThirdPersonCharacter, constantLooking)
+        .ENGINE_FIELD(ThirdPersonCharacter, switchTime)
+        .ENGINE_FIELD(ThirdPersonCharacter, turnSpeed)
+        .ENGINE_FIELD(ThirdPersonCharacter, visible)
+        .ENGINE_FIELD(ThirdPersonCharacter, footsteps)
+        .ENGINE_FIELD(ThirdPersonCharacter, footstepVolume)
+        .ENGINE_FIELD(ThirdPersonCharacter, stepsPlayed)
         .method("OnFootstep", &ThirdPersonCharacter::OnFootstep)
         .method("OnShot", &ThirdPersonCharacter::OnShot)
         .executionOrder(80);

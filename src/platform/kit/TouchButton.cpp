@@ -12,11 +12,11 @@
 namespace kit {
 
 void TouchButton::reflect(engine::TypeBuilder<TouchButton>& t) {
-    t.field("action", &TouchButton::action)
-        .field("toggle", &TouchButton::toggle)
-        .field("lookWhileHeld", &TouchButton::lookWhileHeld)
-        .field("held", &TouchButton::held)
-        .field("on", &TouchButton::on)
+    t.ENGINE_FIELD(TouchButton, action)
+        .ENGINE_FIELD(TouchButton, toggle)
+        .ENGINE_FIELD(TouchButton, lookWhileHeld)
+        .ENGINE_FIELD(TouchButton, held)
+        .ENGINE_FIELD(TouchButton, on)
         .method("setOn", &TouchButton::setOn);
 }
 

@@ -15,13 +15,13 @@ namespace kit {
 engine::Ref<TouchControls> TouchControls::active_;
 
 void TouchControls::reflect(engine::TypeBuilder<TouchControls>& t) {
-    t.field("opacity", &TouchControls::opacity)
-        .field("controlsRoot", &TouchControls::controlsRoot)
-        .field("hideWhenPointerCaptured", &TouchControls::hideWhenPointerCaptured)
-        .field("handlePause", &TouchControls::handlePause)
-        .field("pausedPanel", &TouchControls::pausedPanel)
-        .field("paused", &TouchControls::paused)
-        .field("shown", &TouchControls::shown)
+    t.ENGINE_FIELD(TouchControls, opacity)
+        .ENGINE_FIELD(TouchControls, controlsRoot)
+        .ENGINE_FIELD(TouchControls, hideWhenPointerCaptured)
+        .ENGINE_FIELD(TouchControls, handlePause)
+        .ENGINE_FIELD(TouchControls, pausedPanel)
+        .ENGINE_FIELD(TouchControls, paused)
+        .ENGINE_FIELD(TouchControls, shown)
         .method("SetOpacity", &TouchControls::SetOpacity)
         .method("TogglePause", &TouchControls::TogglePause)
         .executionOrder(-300);

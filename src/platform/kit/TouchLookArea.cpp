@@ -10,7 +10,7 @@
 namespace kit {
 
 void TouchLookArea::reflect(engine::TypeBuilder<TouchLookArea>& t) {
-    t.field("dragging", &TouchLookArea::dragging).field("totalDrag", &TouchLookArea::totalDrag);
+    t.ENGINE_FIELD(TouchLookArea, dragging).ENGINE_FIELD(TouchLookArea, totalDrag);
 }
 
 void TouchLookArea::beginDrag(const engine::PointerEvent&) { dragging = true; }

@@ -13,15 +13,15 @@ namespace kit {
 using engine::Vec2;
 
 void TouchStick::reflect(engine::TypeBuilder<TouchStick>& t) {
-    t.field("radius", &TouchStick::radius)
-        .field("sprintPush", &TouchStick::sprintPush)
-        .field("deadZone", &TouchStick::deadZone)
-        .field("base", &TouchStick::base)
-        .field("knob", &TouchStick::knob)
-        .field("restPosition", &TouchStick::restPosition)
-        .field("value", &TouchStick::value)
-        .field("held", &TouchStick::held)
-        .field("sprinting", &TouchStick::sprinting);
+    t.ENGINE_FIELD(TouchStick, radius)
+        .ENGINE_FIELD(TouchStick, sprintPush)
+        .ENGINE_FIELD(TouchStick, deadZone)
+        .ENGINE_FIELD(TouchStick, base)
+        .ENGINE_FIELD(TouchStick, knob)
+        .ENGINE_FIELD(TouchStick, restPosition)
+        .ENGINE_FIELD(TouchStick, value)
+        .ENGINE_FIELD(TouchStick, held)
+        .ENGINE_FIELD(TouchStick, sprinting);
 }
 
 static void place(engine::GameObject* o, Vec2 canvasPos) {

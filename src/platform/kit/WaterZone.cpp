@@ -11,9 +11,9 @@
 namespace kit {
 
 void WaterZone::reflect(engine::TypeBuilder<WaterZone>& t) {
-    t.field("surfaceOffset", &WaterZone::surfaceOffset)
-        .field("viewUnderwater", &WaterZone::viewUnderwater)
-        .field("playerInside", &WaterZone::playerInside);
+    t.ENGINE_FIELD(WaterZone, surfaceOffset)
+        .ENGINE_FIELD(WaterZone, viewUnderwater)
+        .ENGINE_FIELD(WaterZone, playerInside);
 }
 
 float WaterZone::surfaceY() const {

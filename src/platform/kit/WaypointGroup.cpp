@@ -7,7 +7,7 @@ namespace kit {
 using namespace engine;
 
 void WaypointGroup::reflect(TypeBuilder<WaypointGroup>& t) {
-    t.field("wayPoints", &WaypointGroup::wayPoints).property("count", &WaypointGroup::count);
+    t.ENGINE_FIELD(WaypointGroup, wayPoints).property("count", &WaypointGroup::count);
 }
 
 void WaypointGroup::onCreated() {

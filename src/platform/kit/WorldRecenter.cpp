@@ -11,9 +11,9 @@
 namespace kit {
 
 void WorldRecenter::reflect(engine::TypeBuilder<WorldRecenter>& t) {
-    t.field("threshold", &WorldRecenter::threshold)
-        .field("recenterTime", &WorldRecenter::recenterTime)
-        .field("totalShift", &WorldRecenter::totalShift)
+    t.ENGINE_FIELD(WorldRecenter, threshold)
+        .ENGINE_FIELD(WorldRecenter, recenterTime)
+        .ENGINE_FIELD(WorldRecenter, totalShift)
         .method("Recenter", &WorldRecenter::Recenter);
 }
 

@@ -7,14 +7,14 @@
 namespace engine {
 
 void Camera::reflect(TypeBuilder<Camera>& t) {
-    t.field("fieldOfView", &Camera::fieldOfView)
-        .field("nearClip", &Camera::nearClip)
-        .field("farClip", &Camera::farClip)
-        .field("depth", &Camera::depth)
-        .field("clear", &Camera::clear)
-        .field("backgroundColor", &Camera::backgroundColor)
-        .field("cullingMask", &Camera::cullingMask)
-        .field("viewport", &Camera::viewport);
+    t.ENGINE_FIELD(Camera, fieldOfView)
+        .ENGINE_FIELD(Camera, nearClip)
+        .ENGINE_FIELD(Camera, farClip)
+        .ENGINE_FIELD(Camera, depth)
+        .ENGINE_FIELD(Camera, clear)
+        .ENGINE_FIELD(Camera, backgroundColor)
+        .ENGINE_FIELD(Camera, cullingMask)
+        .ENGINE_FIELD(Camera, viewport);
 }
 
 void Camera::onEnabled() { runtime().system<RenderWorld>().add(this); }

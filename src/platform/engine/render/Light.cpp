@@ -6,11 +6,11 @@
 namespace engine {
 
 void Light::reflect(TypeBuilder<Light>& t) {
-    t.field("type", &Light::type)
-        .field("color", &Light::color)
-        .field("intensity", &Light::intensity)
-        .field("range", &Light::range)
-        .field("shadows", &Light::shadows);
+    t.ENGINE_FIELD(Light, type)
+        .ENGINE_FIELD(Light, color)
+        .ENGINE_FIELD(Light, intensity)
+        .ENGINE_FIELD(Light, range)
+        .ENGINE_FIELD(Light, shadows);
 }
 
 void Light::onEnabled() { runtime().system<RenderWorld>().add(this); }

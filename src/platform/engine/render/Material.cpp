@@ -3,14 +3,14 @@
 namespace engine {
 
 void Material::reflect(TypeBuilder<Material>& t) {
-    t.field("color", &Material::color)
-        .field("texture", &Material::texture)
-        .field("normalMap", &Material::normalMap)
-        .field("unlit", &Material::unlit)
-        .field("transparent", &Material::transparent)
-        .field("additive", &Material::additive)
-        .field("tiling", &Material::tiling)
-        .field("castShadows", &Material::castShadows);
+    t.ENGINE_FIELD(Material, color)
+        .ENGINE_FIELD(Material, texture)
+        .ENGINE_FIELD(Material, normalMap)
+        .ENGINE_FIELD(Material, unlit)
+        .ENGINE_FIELD(Material, transparent)
+        .ENGINE_FIELD(Material, additive)
+        .ENGINE_FIELD(Material, tiling)
+        .ENGINE_FIELD(Material, castShadows);
 }
 
 }  // namespace engine

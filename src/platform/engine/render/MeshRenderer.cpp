@@ -6,7 +6,7 @@
 namespace engine {
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
-    t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+    t.ENGINE_FIELD(MeshRenderer, mesh).ENGINE_FIELD(MeshRenderer, material);
 }
 
 void MeshRenderer::onEnabled() { runtime().system<RenderWorld>().add(this); }

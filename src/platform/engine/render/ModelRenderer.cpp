@@ -10,10 +10,10 @@
 namespace engine {
 
 void ModelRenderer::reflect(TypeBuilder<ModelRenderer>& t) {
-    t.field("model", &ModelRenderer::model)
-        .field("materials", &ModelRenderer::materials)
-        .field("tint", &ModelRenderer::tint)
-        .field("parts", &ModelRenderer::parts);
+    t.ENGINE_FIELD(ModelRenderer, model)
+        .ENGINE_FIELD(ModelRenderer, materials)
+        .ENGINE_FIELD(ModelRenderer, tint)
+        .ENGINE_FIELD(ModelRenderer, parts);
 }
 
 void ModelRenderer::onCreated() {

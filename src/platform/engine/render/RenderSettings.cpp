@@ -6,14 +6,14 @@
 namespace engine {
 
 void RenderSettings::reflect(TypeBuilder<RenderSettings>& t) {
-    t.field("ambient", &RenderSettings::ambient)
-        .field("fog", &RenderSettings::fog)
-        .field("fogColor", &RenderSettings::fogColor)
-        .field("fogStart", &RenderSettings::fogStart)
-        .field("fogEnd", &RenderSettings::fogEnd)
-        .field("skyTop", &RenderSettings::skyTop)
-        .field("skyHorizon", &RenderSettings::skyHorizon)
-        .field("skyBottom", &RenderSettings::skyBottom);
+    t.ENGINE_FIELD(RenderSettings, ambient)
+        .ENGINE_FIELD(RenderSettings, fog)
+        .ENGINE_FIELD(RenderSettings, fogColor)
+        .ENGINE_FIELD(RenderSettings, fogStart)
+        .ENGINE_FIELD(RenderSettings, fogEnd)
+        .ENGINE_FIELD(RenderSettings, skyTop)
+        .ENGINE_FIELD(RenderSettings, skyHorizon)
+        .ENGINE_FIELD(RenderSettings, skyBottom);
 }
 
 void RenderSettings::onEnabled() { runtime().system<RenderWorld>().add(this); }

@@ -6,7 +6,7 @@
 namespace engine {
 
 void Button::reflect(TypeBuilder<Button>& t) {
-    t.base<Selectable>().field("onClick", &Button::onClick).method("Press", &Button::press);
+    t.base<Selectable>().ENGINE_FIELD(Button, onClick).method("Press", &Button::press);
 }
 
 bool Button::press() {

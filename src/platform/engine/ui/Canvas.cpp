@@ -10,10 +10,10 @@
 namespace engine {
 
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
-    t.field("referenceWidth", &Canvas::referenceWidth)
-        .field("referenceHeight", &Canvas::referenceHeight)
-        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .field("sortOrder", &Canvas::sortOrder);
+    t.ENGINE_FIELD(Canvas, referenceWidth)
+        .ENGINE_FIELD(Canvas, referenceHeight)
+        .ENGINE_FIELD(Canvas, matchWidthOrHeight)
+        .ENGINE_FIELD(Canvas, sortOrder);
 }
 
 float Canvas::scaleFor(float w, float h) const {

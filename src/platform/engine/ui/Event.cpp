@@ -6,11 +6,11 @@
 namespace engine {
 
 void AuthoredAction::reflect(TypeBuilder<AuthoredAction>& t) {
-    t.field("target", &AuthoredAction::target)
-        .field("component", &AuthoredAction::component)
-        .field("method", &AuthoredAction::method)
-        .field("argument", &AuthoredAction::argument)
-        .field("dynamic", &AuthoredAction::dynamic);
+    t.ENGINE_FIELD(AuthoredAction, target)
+        .ENGINE_FIELD(AuthoredAction, component)
+        .ENGINE_FIELD(AuthoredAction, method)
+        .ENGINE_FIELD(AuthoredAction, argument)
+        .ENGINE_FIELD(AuthoredAction, dynamic);
 }
 
 void AuthoredAction::validate(LoadContext& ctx) const {

@@ -9,10 +9,10 @@ namespace engine {
 
 void GridLayout::reflect(TypeBuilder<GridLayout>& t) {
     t.base<LayoutGroup>()
-        .field("cellSize", &GridLayout::cellSize)
-        .field("cellSpacing", &GridLayout::cellSpacing)
-        .field("columns", &GridLayout::columns)
-        .field("rows", &GridLayout::rows);
+        .ENGINE_FIELD(GridLayout, cellSize)
+        .ENGINE_FIELD(GridLayout, cellSpacing)
+        .ENGINE_FIELD(GridLayout, columns)
+        .ENGINE_FIELD(GridLayout, rows);
 }
 
 Vec2 GridLayout::arrange(Rect& self, Vec2 own, bool doPlace) {

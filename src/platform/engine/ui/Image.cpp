@@ -7,13 +7,13 @@
 namespace engine {
 
 void Image::reflect(TypeBuilder<Image>& t) {
-    t.field("sprite", &Image::sprite)
-        .field("color", &Image::color)
-        .field("raycastTarget", &Image::raycastTarget)
-        .field("border", &Image::border)
-        .field("fill", &Image::fill)
-        .field("fillAmount", &Image::fillAmount)
-        .field("preserveAspect", &Image::preserveAspect);
+    t.ENGINE_FIELD(Image, sprite)
+        .ENGINE_FIELD(Image, color)
+        .ENGINE_FIELD(Image, raycastTarget)
+        .ENGINE_FIELD(Image, border)
+        .ENGINE_FIELD(Image, fill)
+        .ENGINE_FIELD(Image, fillAmount)
+        .ENGINE_FIELD(Image, preserveAspect);
 }
 
 void Image::draw(UIDrawList& out, const Rect& self, UISystem&) {

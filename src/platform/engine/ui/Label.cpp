@@ -6,16 +6,16 @@
 namespace engine {
 
 void Label::reflect(TypeBuilder<Label>& t) {
-    t.field("text", &Label::text)
-        .field("color", &Label::color)
-        .field("fontSize", &Label::fontSize)
-        .field("font", &Label::font)
-        .field("alignment", &Label::alignment)
-        .field("richText", &Label::richText)
-        .field("wrap", &Label::wrap)
-        .field("shrinkToFit", &Label::shrinkToFit)
-        .field("lineSpacing", &Label::lineSpacing)
-        .field("raycastTarget", &Label::raycastTarget);
+    t.ENGINE_FIELD(Label, text)
+        .ENGINE_FIELD(Label, color)
+        .ENGINE_FIELD(Label, fontSize)
+        .ENGINE_FIELD(Label, font)
+        .ENGINE_FIELD(Label, alignment)
+        .ENGINE_FIELD(Label, richText)
+        .ENGINE_FIELD(Label, wrap)
+        .ENGINE_FIELD(Label, shrinkToFit)
+        .ENGINE_FIELD(Label, lineSpacing)
+        .ENGINE_FIELD(Label, raycastTarget);
 }
 
 void Label::draw(UIDrawList& out, const Rect& self, UISystem& ui) {

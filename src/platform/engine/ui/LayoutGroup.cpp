@@ -6,12 +6,12 @@
 namespace engine {
 
 void LayoutGroup::reflect(TypeBuilder<LayoutGroup>& t) {
-    t.field("padding", &LayoutGroup::padding)
-        .field("spacing", &LayoutGroup::spacing)
-        .field("childAlignment", &LayoutGroup::childAlignment)
-        .field("controlChildWidth", &LayoutGroup::controlChildWidth)
-        .field("controlChildHeight", &LayoutGroup::controlChildHeight)
-        .field("fitContent", &LayoutGroup::fitContent);
+    t.ENGINE_FIELD(LayoutGroup, padding)
+        .ENGINE_FIELD(LayoutGroup, spacing)
+        .ENGINE_FIELD(LayoutGroup, childAlignment)
+        .ENGINE_FIELD(LayoutGroup, controlChildWidth)
+        .ENGINE_FIELD(LayoutGroup, controlChildHeight)
+        .ENGINE_FIELD(LayoutGroup, fitContent);
 }
 
 void LayoutGroup::place(Rect& child, Vec2 topLeft, Vec2 size) {

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void LinearLayout::reflect(TypeBuilder<LinearLayout>& t) { t.base<LayoutGroup>().field("axis", &LinearLayout::axis); }
+void LinearLayout::reflect(TypeBuilder<LinearLayout>& t) {
+    t.base<LayoutGroup>().ENGINE_FIELD(LinearLayout, axis);
+}
 
 Vec2 LinearLayout::arrange(Rect& self, Vec2 own, bool doPlace) {
     // Along is the axis the children follow each other on, across the other one.

@@ -7,11 +7,11 @@
 namespace engine {
 
 void ModelView::reflect(TypeBuilder<ModelView>& t) {
-    t.field("fieldOfView", &ModelView::fieldOfView)
-        .field("rotation", &ModelView::rotation)
-        .field("spinSpeed", &ModelView::spinSpeed)
-        .field("zoom", &ModelView::zoom)
-        .field("lightColor", &ModelView::lightColor);
+    t.ENGINE_FIELD(ModelView, fieldOfView)
+        .ENGINE_FIELD(ModelView, rotation)
+        .ENGINE_FIELD(ModelView, spinSpeed)
+        .ENGINE_FIELD(ModelView, zoom)
+        .ENGINE_FIELD(ModelView, lightColor);
 }
 
 void ModelView::draw(UIDrawList& out, const Rect& self, UISystem&) { out.modelView(*this, gameObject(), self.screenRect()); }

@@ -9,13 +9,14 @@
 namespace engine {
 
 void Rect::reflect(TypeBuilder<Rect>& t) {
-    t.field("anchorMin", &Rect::anchorMin)
-        .field("anchorMax", &Rect::anchorMax)
-        .field("pivot", &Rect::pivot)
-        .field("position", &Rect::position)
-        .field("size", &Rect::size)
-        .field("clipChildren", &Rect::clipChildren)
-        .field("alpha", &Rect::alpha);
+    t.ENGINE_FIELD(Rect, anchorMin)
+        .ENGINE_FIELD(Rect, anchorMax)
+        .ENGINE_FIELD(Rect, pivot)
+        .ENGINE_FIELD(Rect, position)
+        .ENGINE_FIELD(Rect, size)
+        .ENGINE_FIELD(Rect, clipChildren)
+        .ENGINE_FIELD(Rect, alpha)
+        .ENGINE_FIELD(Rect, minPoints);
 }
 
 void Rect::settleLayout() const {
@@ -37,6 +38,11 @@ void Rect::compute(const ScreenRect& p, float s) {
 
 void Rect::scaleScreen(float k) {
     float w = screen_.w * k, h = screen_.h * k;
+    screen_ = {screen_.x + (screen_.w - w) / 2, screen_.y + (screen_.h - h) / 2, w, h};
+}
+
+void Rect::growTo(float pixels) {
+    float w = std::max(screen_.w, pixels), h = std::max(screen_.h, pixels);
     screen_ = {screen_.x + (screen_.w - w) / 2, screen_.y + (screen_.h - h) / 2, w, h};
 }
 

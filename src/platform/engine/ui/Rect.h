@@ -20,6 +20,10 @@ class Rect : public Component {
     Vec2 size{100, 100};
     bool clipChildren = false;  // children are cut to this rect (lists, masks)
     float alpha = 1;            // fades this rect and everything under it (0 invisible)
+    // A thumb's target: the placed rect grows about its centre to at least this many points
+    // across (CSS pixels in a browser, pixels on a desktop), so it stays thumb-sized on a
+    // small, dense phone screen where the canvas scale alone would shrink it. 0: no floor.
+    float minPoints = 0;
 
     // Convenience for code-built rows.
     void setAnchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
@@ -43,6 +47,8 @@ class Rect : public Component {
     void moveScreen(Vec2 delta) { screen_.x += delta.x, screen_.y += delta.y; }
     // Grows or shrinks the placed rect about its centre (a pressed button dips).
     void scaleScreen(float k);
+    // Grows the placed rect about its centre to at least `pixels` wide and high.
+    void growTo(float pixels);
 
 private:
     void settleLayout() const;

@@ -9,7 +9,7 @@
 namespace engine {
 
 void SafeArea::reflect(TypeBuilder<SafeArea>& t) {
-    t.field("margin", &SafeArea::margin).field("shrinkToFit", &SafeArea::shrinkToFit);
+    t.ENGINE_FIELD(SafeArea, margin).ENGINE_FIELD(SafeArea, shrinkToFit);
 }
 
 namespace {

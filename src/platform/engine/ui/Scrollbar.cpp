@@ -9,10 +9,10 @@ namespace engine {
 
 void Scrollbar::reflect(TypeBuilder<Scrollbar>& t) {
     t.base<Selectable>()
-        .field("size", &Scrollbar::size)
-        .field("direction", &Scrollbar::direction)
-        .field("handleRect", &Scrollbar::handleRect)
-        .field("onValueChanged", &Scrollbar::onValueChanged)
+        .ENGINE_FIELD(Scrollbar, size)
+        .ENGINE_FIELD(Scrollbar, direction)
+        .ENGINE_FIELD(Scrollbar, handleRect)
+        .ENGINE_FIELD(Scrollbar, onValueChanged)
         .property("value", &Scrollbar::value, &Scrollbar::setValueWithoutNotify)
         .userSetter("value", &Scrollbar::setValue)
         .method("SetValue", &Scrollbar::setValue);

@@ -6,11 +6,11 @@
 namespace engine {
 
 void Selectable::reflect(TypeBuilder<Selectable>& t) {
-    t.field("interactable", &Selectable::interactable)
-        .field("targetGraphic", &Selectable::targetGraphic)
-        .field("normalColor", &Selectable::normalColor)
-        .field("pressedColor", &Selectable::pressedColor)
-        .field("disabledColor", &Selectable::disabledColor);
+    t.ENGINE_FIELD(Selectable, interactable)
+        .ENGINE_FIELD(Selectable, targetGraphic)
+        .ENGINE_FIELD(Selectable, normalColor)
+        .ENGINE_FIELD(Selectable, pressedColor)
+        .ENGINE_FIELD(Selectable, disabledColor);
 }
 
 void Selectable::pointerDown(const PointerEvent&) { pressed_ = canInteract(); }

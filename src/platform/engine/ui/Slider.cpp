@@ -9,13 +9,13 @@ namespace engine {
 
 void Slider::reflect(TypeBuilder<Slider>& t) {
     t.base<Selectable>()
-        .field("minValue", &Slider::minValue)
-        .field("maxValue", &Slider::maxValue)
-        .field("wholeNumbers", &Slider::wholeNumbers)
-        .field("onValueChanged", &Slider::onValueChanged)
-        .field("fillRect", &Slider::fillRect)
-        .field("handleRect", &Slider::handleRect)
-        .field("direction", &Slider::direction)
+        .ENGINE_FIELD(Slider, minValue)
+        .ENGINE_FIELD(Slider, maxValue)
+        .ENGINE_FIELD(Slider, wholeNumbers)
+        .ENGINE_FIELD(Slider, onValueChanged)
+        .ENGINE_FIELD(Slider, fillRect)
+        .ENGINE_FIELD(Slider, handleRect)
+        .ENGINE_FIELD(Slider, direction)
         .property("value", &Slider::value, &Slider::setValueWithoutNotify)
         .userSetter("value", &Slider::setValue)
         .method("SetValue", &Slider::setValue);

@@ -6,8 +6,8 @@ namespace engine {
 
 void Toggle::reflect(TypeBuilder<Toggle>& t) {
     t.base<Selectable>()
-        .field("onValueChanged", &Toggle::onValueChanged)
-        .field("graphic", &Toggle::graphic)
+        .ENGINE_FIELD(Toggle, onValueChanged)
+        .ENGINE_FIELD(Toggle, graphic)
         .property("isOn", &Toggle::isOn, &Toggle::setIsOnWithoutNotify)
         .userSetter("isOn", &Toggle::setIsOn)
         .method("SetIsOn", &Toggle::setIsOn);

@@ -42,6 +42,12 @@ void UISystem::setScreenSize(float w, float h) {
     fresh_ = false;
 }
 
+void UISystem::setPointScale(float k) {
+    if (!(k > 0)) k = 1;
+    if (k != pointScale_) fresh_ = false;
+    pointScale_ = k;
+}
+
 void UISystem::setCoverSource(const void* owner, CoverSource source) {
     coverOwner_ = owner;
     coverSource_ = std::move(source);
@@ -139,6 +145,7 @@ void UISystem::visit(GameObject& o, int parent, const ScreenRect& parentRect, co
         return;  // not UI: a 3D model under a model view, drawn by that view
     }
     r->compute(parentRect, scale);
+    if (r->minPoints > 0) r->growTo(r->minPoints * pointScale_);
     int index = int(nodes_.size());
     if (parent >= 0) alpha *= std::clamp(r->alpha, 0.0f, 1.0f);
     nodes_.push_back({&o, r, clip, first, uint32_t(widgets_.size()) - first, parent, 0, blocks, alpha});

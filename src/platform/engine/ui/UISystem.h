@@ -31,6 +31,10 @@ public:
     // Screen size in pixels; the window keeps it current (headless: 1280 x 720).
     void setScreenSize(float width, float height);
     Vec2 screenSize() const { return screen_; }
+    // Screen pixels per point (a browser's device pixel ratio, a desktop's scale): what a
+    // rect's minPoints is measured in.
+    void setPointScale(float pixelsPerPoint);
+    float pointScale() const { return pointScale_; }
 
     // Places every rect; hit tests and drawing use the result.
     void layout();
@@ -132,6 +136,7 @@ private:
     std::vector<uint8_t> kinds_;  // by the component class's TypeInfo::serial
     UIDrawList draw_;
     Vec2 screen_{1280, 720};
+    float pointScale_ = 1;
     ScreenRect parentRect_;
     std::array<Pointer, 11> pointers_;
     Ref<TextInput> focused_;

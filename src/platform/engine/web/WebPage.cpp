@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -61,16 +62,24 @@ void WebPage::firstFrameShown() {
     EM_ASM({ if (Module.sortieShown) Module.sortieShown(); });
 }
 
+std::string WebPage::storageProblem() {
+    const int n = EM_ASM_INT({
+        if (Module.sortieStoreOk !== false) return 0;
+        return lengthBytesUTF8(String(Module.sortieStoreProblem || 'refused')) + 1;
+    });
+    if (n <= 0) return {};
+    std::string why(size_t(n), '\0');
+    EM_ASM({ stringToUTF8(String(Module.sortieStoreProblem || 'refused'), $0, $1); }, why.data(), n);
+    why.resize(std::strlen(why.c_str()));
+    return why;
+}
+
 }  // namespace engine
 
-// The page reports a store it could not keep (a private window, no room): the game plays on
-// from memory and says so once.
-extern "C" EMSCRIPTEN_KEEPALIVE void sortie_storage_failed(const char* why) {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    engine::Log::error(std::string("The browser will not keep the progress (") + why +
-                       "); the game plays on from memory and this session's progress is lost when the page closes");
+// The page tells what the browser's storage did after the game started: it would not keep
+// the store (kept = 0, with why) or takes it again. The game says so and plays on from memory.
+extern "C" EMSCRIPTEN_KEEPALIVE void sortie_storage_kept(int kept, const char* why) {
+    engine::Prefs::active().setKeptByDevice(kept != 0, why ? why : "");
 }
 
 // What the page's text field took: typed text, a backspace (1) or the enter key (2).

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The browser build's side of a run: the frames handed to the page, the store's folder
 // kept in the browser's storage (IndexedDB), and what the page is told.
 namespace engine {
@@ -14,6 +16,9 @@ public:
     // Copies the store's folder into IndexedDB. Asked again while one copy is on its way,
     // another follows it, so the last commit always lands.
     static void flushStorage();
+    // Why the browser's storage will not keep the store's folder (a private window, no
+    // room); empty while it keeps it.
+    static std::string storageProblem();
     // Tells the page the game's first frame is up (its loading screen goes away).
     static void firstFrameShown();
     // The game the page's typing and driver reach (set before the first frame or command).

@@ -57,6 +57,7 @@ struct Window::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         pointScale = ww > 0 ? float(width) / ww : 1;
         rt.system<UISystem>().setScreenSize(float(width), float(height));
+        rt.system<UISystem>().setPointScale(pointScale);
     }
 };
 

@@ -9,7 +9,7 @@
   const dataDir = '/data';
 
   // Flags a link may pass (?drive&seed=3&frame-time=0.0166): the game's own, nothing else.
-  const allowed = ['drive', 'seed', 'frame-time', 'scene', 'mission', 'mode', 'set', 'profile', 'autoplay'];
+  const allowed = ['drive', 'seed', 'frame-time', 'scene', 'mission', 'mode', 'set', 'profile', 'autoplay', 'headless'];
   const args = [];
   for (const [key, value] of query) {
     if (!allowed.includes(key)) continue;
@@ -25,26 +25,61 @@
   }
 
   // The store's folder lives in IndexedDB. A copy is made after every commit and when the
-  // page is hidden; one asked for while another is on its way follows it.
-  let storeOk = true, syncing = false, again = false;
+  // page is hidden; one asked for while another is on its way follows it. A browser that
+  // will not keep it (a private window, no room) leaves the game playing from memory; the
+  // game says so itself, and a later copy that lands clears it.
+  let mounted = false, storeOk = true, syncing = false, again = false;
+  function tellGame(kept, why) {
+    if (Module.sortieRunning) Module.ccall('sortie_storage_kept', null, ['number', 'string'], [kept ? 1 : 0, String(why || '')]);
+  }
   function storeFailed(why) {
     if (!storeOk) return;
     storeOk = false;
     Module.sortieStoreOk = false;
+    Module.sortieStoreProblem = String(why);
     console.error('sortie: the browser will not keep the progress: ' + why);
-    say('This browser will not keep your progress (a private window?). You can play; nothing is saved.');
-    if (Module._sortie_storage_failed) Module.ccall('sortie_storage_failed', null, ['string'], [String(why)]);
+    tellGame(false, why);
+  }
+  function storeKept() {
+    if (storeOk) return;
+    storeOk = true;
+    Module.sortieStoreOk = true;
+    tellGame(true);
   }
   function flush() {
-    if (!storeOk || !Module.FS) return;
+    if (!mounted || !Module.FS) return;
     if (syncing) { again = true; return; }
     syncing = true;
+    Module.sortieStoreBusy = true;  // a copy on its way: what tests wait for before a reload
     Module.FS.syncfs(false, (err) => {
       syncing = false;
-      if (err) { storeFailed(err.message || err.name || err); return; }
-      Module.sortieFlushes = (Module.sortieFlushes || 0) + 1;
+      Module.sortieStoreBusy = again;
+      if (err) {
+        storeFailed(err.message || err.name || err);
+      } else {
+        Module.sortieFlushes = (Module.sortieFlushes || 0) + 1;
+        storeKept();
+      }
       if (again) { again = false; flush(); }
     });
+  }
+
+  // One game per browser, as one per data folder on a desktop: a second tab would write the
+  // same store. It waits, says why, and starts once the other tab has closed.
+  function holdTheGame(then) {
+    if (!navigator.locks || !navigator.locks.request) { then(); return; }
+    const hold = () => { then(); return new Promise(() => {}); };
+    navigator.locks.request('sortie-game', { ifAvailable: true }, (lock) => {
+      if (lock) return hold();
+      Module.sortieOtherTab = true;
+      status.textContent = 'Sortie is open in another tab. It starts here once that tab is closed.';
+      navigator.locks.request('sortie-game', () => {
+        Module.sortieOtherTab = false;
+        status.textContent = 'Starting…';
+        return hold();
+      });
+      return null;
+    }).catch(() => then());  // no locks here (an insecure address): play unguarded
   }
 
   let firstTap = true;
@@ -68,11 +103,13 @@
   window.addEventListener('pagehide', flush);
 
   window.Module = {
+    sortieStoreOk: true,
     canvas: canvas,
     arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: (text) => {
+      if (Module.sortieOtherTab) return;  // the reason it waits stays in view
       // "Downloading data... (12/34)"
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
       if (m) {
@@ -90,28 +127,40 @@
       const FS = Module.FS;
       Module.ENV.XDG_DATA_HOME = dataDir;
       FS.mkdir(dataDir);
-      try {
-        FS.mount(Module.IDBFS, {}, dataDir);
-      } catch (e) {
-        storeFailed(e.message || e);
-        return;
-      }
       Module.addRunDependency('sortie-store');
       let done = false;
       const finish = () => { if (!done) { done = true; Module.removeRunDependency('sortie-store'); } };
-      // A browser that never answers (some private modes) must not hold the game back.
-      const timer = setTimeout(() => { storeFailed('the browser storage did not answer'); finish(); }, 4000);
-      try {
-        FS.syncfs(true, (err) => { clearTimeout(timer); if (err) storeFailed(err.message || err.name || err); finish(); });
-      } catch (e) {
-        clearTimeout(timer);
-        storeFailed(e.message || e);
-        finish();
-      }
+      holdTheGame(() => {
+        try {
+          FS.mount(Module.IDBFS, {}, dataDir);
+        } catch (e) {
+          storeFailed(e.message || e);
+          finish();
+          return;
+        }
+        // Copies go back only once what the browser kept has been read: a store that could
+        // not be read must never be overwritten by this session's fresh one.
+        let late = false;
+        // A browser that never answers (some private modes) must not hold the game back.
+        const timer = setTimeout(() => { late = true; storeFailed('the browser storage did not answer'); finish(); }, 4000);
+        try {
+          FS.syncfs(true, (err) => {
+            clearTimeout(timer);
+            if (err) storeFailed(err.message || err.name || err);
+            else if (!late) mounted = true;
+            finish();
+          });
+        } catch (e) {
+          clearTimeout(timer);
+          storeFailed(e.message || e);
+          finish();
+        }
+      });
     }],
+    // From here on the game hears of the storage itself; before, it asks when it opens its store.
+    postRun: [function () { Module.sortieRunning = true; }],
     sortieFlush: flush,
     sortieShown: () => {
-      if (!storeOk) say(notice.textContent);  // the game is up: the warning stays a while longer
       document.getElementById('loading').style.display = 'none';
       document.body.classList.add('playing');
       window.sortieStarted = performance.now();
