@@ -102,4 +102,24 @@ TEST_F(PlayerTemplate, WiresFollowsTheEyesAndOrbitsOnTheToggle) {
     EXPECT_NEAR(glm::length(camObj->transform().position() - eye), 0, 0.05f);
 }
 
+// The visible body tells its animator what the legs do: still, walking or running.
+TEST_F(PlayerTemplate, TheBodysAnimatorFollowsStillWalkAndRun) {
+    rt->stepSeconds(1.0);
+    auto* body = player->getComponentInChildren<kit::ThirdPersonCharacter>();
+    ASSERT_TRUE(body);
+    auto* anim = body->animator.get();
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->getInteger("AnimState"), 0) << "standing";
+    in().setAxis("moveY", 1);
+    rt->stepSeconds(0.5);
+    EXPECT_EQ(anim->getInteger("AnimState"), 1) << "walking";
+    in().setAction("sprint", true);
+    rt->stepSeconds(0.5);
+    EXPECT_EQ(anim->getInteger("AnimState"), 2) << "running";
+    in().setAction("sprint", false);
+    in().setAxis("moveY", 0);
+    rt->stepSeconds(1.0);
+    EXPECT_EQ(anim->getInteger("AnimState"), 0) << "stopped again";
+}
+
 }  // namespace

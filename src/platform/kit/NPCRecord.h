@@ -12,6 +12,7 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/nav/NavAgent.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/kit/AnimState.h"
 #include "platform/kit/Hits.h"
 
 namespace kit {
@@ -24,13 +25,6 @@ class WaypointGroup;
 
 // How the player stands, as the closest-target query weighs it.
 enum class PlayerStance { Absent, Standing, Crouching, Prone };
-
-// The soldier animator's AnimState: what the legs (and the gun) are doing. The animator
-// and content hold it as the number.
-enum class AnimState : int { Still = 0, Walk = 1, Run = 2, Shoot = 3 };
-
-// The soldier animator's Stance; a soldier's shootStance is one of these too.
-enum class Stance : int { Standing = 0, Kneeling = 1, Prone = 2 };
 
 class NPCRecord : public engine::Component, public Usable {
     ENGINE_TYPE(NPCRecord)

@@ -62,12 +62,14 @@ void ThirdPersonCharacter::onFrame() {
         m->transform().setRotation(engine::math::euler(Vec3(w->prone ? 70.0f : 0.0f, yaw_, 0)));
     }
     if (auto* a = animator.get()) {
-        int state = speed < 0.3f ? 0 : w->sprintActive ? 2 : 1;
-        if (state != lastState_) {
-            a->setInteger("AnimState", state);
+        AnimState state = speed < 0.3f ? AnimState::Still : w->sprintActive ? AnimState::Run : AnimState::Walk;
+        if (!stateSent_ || state != lastState_) {
+            a->setInteger("AnimState", static_cast<int>(state));
             lastState_ = state;
+            stateSent_ = true;
         }
-        a->setFloat("MoveSpeed", state == 0 ? 1.0f : std::max(0.5f, speed / (state == 2 ? w->sprintSpeed : w->walkSpeed)));
+        a->setFloat("MoveSpeed", state == AnimState::Still ? 1.0f
+                                 : std::max(0.5f, speed / (state == AnimState::Run ? w->sprintSpeed : w->walkSpeed)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/engine/anim/Animator.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/kit/AnimState.h"
 
 namespace kit {
 
@@ -40,7 +41,9 @@ private:
     engine::Ref<PlayerCharacter> player_;
     engine::Ref<engine::AudioSource> audio_;
     float yaw_ = 0;
-    int lastState_ = -1;
+    // Nothing sent yet, so the first frame always sets the animator.
+    bool stateSent_ = false;
+    AnimState lastState_ = AnimState::Still;
 };
 
 }  // namespace kit
