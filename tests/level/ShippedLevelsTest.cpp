@@ -192,13 +192,21 @@ TEST_P(ShippedLevel, EverySoldierCanBeReachedOrShot) {
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(shipped()),
                          [](const ::testing::TestParamInfo<Shipped>& i) { return i.param.file; });
 
+// Sniper mission i (from 0), read and settled as the game builds it.
+LevelData settledSniperLevel(int i, std::string& name) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "levels/sniper%02d.lvl", i + 1);
+    name = buf;
+    LevelData d = LevelParser::read(name);
+    LevelBuilder::settle(d);
+    return d;
+}
+
 // Sniper targets sit 80 to 250 m from the vantage point.
 TEST_F(SniperLevels, TargetsAreFarButInReach) {
     for (int i = 0; i < 10; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "levels/sniper%02d.lvl", i + 1);
-        LevelData d = LevelParser::read(name);
-        LevelBuilder::settle(d);
+        std::string name;
+        LevelData d = settledSniperLevel(i, name);
         int inBand = 0;
         for (auto& n : d.npcs) {
             if (n.ally()) continue;
@@ -224,10 +232,8 @@ double templateField(const std::string& templ, const char* component, const char
 // missions, where a marksman's rifle reaches it.
 TEST_F(SniperLevels, OnlyTheLastMarksmenReachTheVantagePoint) {
     for (int i = 0; i < 10; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "levels/sniper%02d.lvl", i + 1);
-        LevelData d = LevelParser::read(name);
-        LevelBuilder::settle(d);
+        std::string name;
+        LevelData d = settledSniperLevel(i, name);
         int reaching = 0;
         for (auto& n : d.npcs) {
             if (n.ally()) continue;

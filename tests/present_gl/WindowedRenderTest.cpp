@@ -103,6 +103,16 @@ protected:
     std::filesystem::path dir;
 };
 
+// The two-joint bar, written to the scratch folder and loaded from there.
+ModelRef loadSkinnedBar(const std::filesystem::path& dir, std::string* error = nullptr) {
+    std::string saved = ContentLoader::root();
+    ContentLoader::setRoot(dir.string());
+    test_support::writeSkinnedBar(dir);
+    ModelRef bar = Model::load("bar.gltf", error);
+    ContentLoader::setRoot(saved);
+    return bar;
+}
+
 TEST_F(WindowedRender, SceneAndPanelReachThePicture) {
     worldScene();
     GameObject& ui = canvas(rt);
@@ -216,12 +226,8 @@ TEST_F(WindowedRender, ModelViewDrawsA3DModelInsideItsRect) {
 // The GPU bends a skinned mesh where its joint objects stand: two bars, one bent, one straight,
 // in one instanced call; the bent one's top is out to the side and its upright place empty.
 TEST_F(WindowedRender, SkinnedMeshesAreDrawnInTheirJointsPose) {
-    std::string saved = ContentLoader::root();
-    ContentLoader::setRoot(dir.string());
-    test_support::writeSkinnedBar(dir);
     std::string error;
-    ModelRef bar = Model::load("bar.gltf", &error);
-    ContentLoader::setRoot(saved);
+    ModelRef bar = loadSkinnedBar(dir, &error);
     ASSERT_TRUE(bar) << error;
     GameObject& cam = rt.createObject("Main Camera");
     cam.setTag("MainCamera");
@@ -258,11 +264,7 @@ TEST_F(WindowedRender, SkinnedMeshesAreDrawnInTheirJointsPose) {
 // A figure far off has its joints read every few frames, one near (or brought near by a
 // narrow lens) every frame: counted as frames whose drawn joints match the pose set for them.
 TEST_F(WindowedRender, FarFiguresMoveTheirLimbsAtALowerRate) {
-    std::string saved = ContentLoader::root();
-    ContentLoader::setRoot(dir.string());
-    test_support::writeSkinnedBar(dir);
-    ModelRef bar = Model::load("bar.gltf");
-    ContentLoader::setRoot(saved);
+    ModelRef bar = loadSkinnedBar(dir);
     ASSERT_TRUE(bar);
     GameObject& cam = rt.createObject("Main Camera");
     cam.setTag("MainCamera");
@@ -357,11 +359,7 @@ TEST_F(WindowedRenderEs, SceneAndPanelDrawOnAnEsContext) {
 }
 
 TEST_F(WindowedRenderEs, SkinnedMeshesBendOnAnEsContext) {
-    std::string saved = ContentLoader::root();
-    ContentLoader::setRoot(dir.string());
-    test_support::writeSkinnedBar(dir);
-    ModelRef bar = Model::load("bar.gltf");
-    ContentLoader::setRoot(saved);
+    ModelRef bar = loadSkinnedBar(dir);
     ASSERT_TRUE(bar);
     GameObject& cam = rt.createObject("Main Camera");
     cam.setTag("MainCamera");

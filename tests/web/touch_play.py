@@ -45,6 +45,15 @@ class Page:
             raise AssertionError('%s -> %s' % (json.dumps(command), json.dumps(answer)))
         return answer
 
+    def first_run(self, name):
+        """Past the splash, the privacy notice accepted and a name typed, by touch."""
+        self.step(5.1)
+        self.tap('Dialogs/Privacy/Card/Accept')
+        self.tap('Dialogs/EnterName/Card/Field')
+        self.b.send('Input.insertText', text=name)
+        self.step(frames=3)
+        self.tap('Dialogs/EnterName/Card/OK')
+
     def step(self, seconds=None, frames=None):
         if frames:
             return self.ok(cmd='step', frames=frames)
@@ -203,12 +212,7 @@ class BrowserBuild(unittest.TestCase):
             b.phone(*PHONE)
             p = Page(b, self.base)
             p.open()
-            p.step(5.1)
-            p.tap('Dialogs/Privacy/Card/Accept')
-            p.tap('Dialogs/EnterName/Card/Field')
-            b.send('Input.insertText', text='Ace')
-            p.step(frames=3)
-            p.tap('Dialogs/EnterName/Card/OK')
+            p.first_run('Ace')
             b.wait_for('Module.sortieFlushes > 0 && !Module.sortieStoreBusy', 10, 'the name to reach IndexedDB')
             # The next start cannot read the browser's storage (it is busy), though it could
             # write to it a moment later.
@@ -477,12 +481,7 @@ class BrowserBuild(unittest.TestCase):
             b.phone(*PHONE)
             first = Page(b, self.base)
             first.open()
-            first.step(5.1)
-            first.tap('Dialogs/Privacy/Card/Accept')
-            first.tap('Dialogs/EnterName/Card/Field')
-            b.send('Input.insertText', text='Ace')
-            first.step(frames=3)
-            first.tap('Dialogs/EnterName/Card/OK')
+            first.first_run('Ace')
             self.assertEqual(first.pref('Player_Name', 'string'), 'Ace')
             # The same game in a second tab: it says why it waits and writes nothing.
             tab = b.new_tab(self.base + 'index.html?drive&seed=8')
