@@ -9,21 +9,14 @@ Deterministic output, so re-running leaves git clean."""
 import math
 import os
 import random
-import struct
-import zlib
+
+from png_file import write_png
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "textures", "effects")
 
 
 def png(path, w, h, pixel):
-    rows = b"".join(b"\0" + bytes(c for x in range(w) for c in pixel(x, y)) for y in range(h))
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    write_png(path, w, h, (bytes(c for x in range(w) for c in pixel(x, y)) for y in range(h)))
 
 
 def clamp(v):

@@ -6,20 +6,12 @@ normal map beside it (<name>_n.png: the surface's relief in rgb, its crevices' s
 taken from the picture's own light and dark. Every picture tiles seamlessly; the level loader
 lays them on in world space (see content/levels/materials.json for how many metres one
 repeat covers)."""
-import math, os, random, struct, zlib
+import math, os, random
+
+from png_file import write_png
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "textures", "level")
 N = 256
-
-
-def png(path, w, h, rows):
-    raw = b"".join(b"\0" + bytes(r) for r in rows)
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 class Noise:
@@ -89,7 +81,7 @@ def write_normal(name, height):
             row += [clamp((-dx * inv * 0.5 + 0.5) * 255), clamp((-dy * inv * 0.5 + 0.5) * 255),
                     clamp((inv * 0.5 + 0.5) * 255), clamp(255 * (1 - min(0.6, cavity * 2.5)))]
         rows.append(row)
-    png(os.path.join(OUT, name + "_n.png"), N, N, rows)
+    write_png(os.path.join(OUT, name + "_n.png"), N, N, rows)
 
 
 def write(name, pixel):
@@ -102,7 +94,7 @@ def write(name, pixel):
             row += [clamp(c[0]), clamp(c[1]), clamp(c[2]), 255]
             height.append((0.3 * c[0] + 0.55 * c[1] + 0.15 * c[2]) / 255)
         rows.append(row)
-    png(os.path.join(OUT, name + ".png"), N, N, rows)
+    write_png(os.path.join(OUT, name + ".png"), N, N, rows)
     if not name.startswith("facade"):
         # Light and dark stand for high and low, smoothed a little so speckle does not read as pits.
         soft = [0.0] * (N * N)

@@ -1,19 +1,15 @@
 #!/usr/bin/env python3
 """Draws the UI sprites in content/textures: rounded panels and buttons (sliced with a
 border), a round knob, a check mark and a soft shadow. White, so widgets tint them."""
-import math, os, struct, zlib
+import math, os
+
+from png_file import write_png
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "textures")
 
 
 def png(path, w, h, pixel):
-    rows = b"".join(b"\0" + bytes(c for x in range(w) for c in pixel(x, h - 1 - y if False else y)) for y in range(h))
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    write_png(path, w, h, (bytes(c for x in range(w) for c in pixel(x, y)) for y in range(h)))
 
 
 def coverage(d):

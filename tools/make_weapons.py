@@ -12,9 +12,9 @@ re-running leaves git clean."""
 import json
 import math
 import os
-import struct
-import zlib
 from collections import namedtuple
+
+from png_file import write_png
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
@@ -47,14 +47,7 @@ def slug(name):
 
 
 def png(path, w, h, pixels):
-    rows = b"".join(b"\0" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    write_png(path, w, h, (pixels[y * w * 4:(y + 1) * w * 4] for y in range(h)))
 
 
 def icon(path, kind, size=96):
