@@ -65,16 +65,29 @@ protected:
         auto& p = rt->instantiate(*tmpl);
         p.transform().setPosition(at);
         root = &p;
+        partsOf(p);
+        if (allCarried)
+            for (int i = 0; i < weapons->weaponCount(); ++i)
+                if (auto* w = weapons->weaponAt(i)) w->haveWeapon = true;
+        return p;
+    }
+    // The shipped practice yard, stepped past its first frames, its player's parts found.
+    void yard() {
+        rt->loadBuildList();
+        rt->loadSceneNow(rt->sceneIndex("Sandbox"));
+        frames(2);
+        engine::GameObject* p = rt->find("Player");
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->find("FPSPlayer"), nullptr);
+        partsOf(*p);
+    }
+    void partsOf(engine::GameObject& p) {
         fps = p.find("FPSPlayer");
         pc = fps->getComponent<kit::PlayerCharacter>();
         walker = fps->getComponent<kit::Walker>();
         input = fps->getComponent<kit::PlayerInput>();
         weapons = p.find("Weapons")->getComponent<kit::PlayerWeapons>();
         look = p.find("CameraPivot")->getComponent<kit::Look>();
-        if (allCarried)
-            for (int i = 0; i < weapons->weaponCount(); ++i)
-                if (auto* w = weapons->weaponAt(i)) w->haveWeapon = true;
-        return p;
     }
     void frames(int n) { rt->stepFrames(n); }
     void seconds(double s) { rt->stepSeconds(s); }

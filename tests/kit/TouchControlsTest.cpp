@@ -17,16 +17,7 @@ class Yard : public KitScene {
 protected:
     void SetUp() override {
         KitScene::SetUp();
-        rt->loadBuildList();
-        rt->loadSceneNow(rt->sceneIndex("Sandbox"));
-        frames(2);
-        fps = rt->find("Player/FPSPlayer");
-        ASSERT_NE(fps, nullptr);
-        pc = fps->getComponent<kit::PlayerCharacter>();
-        walker = fps->getComponent<kit::Walker>();
-        input = fps->getComponent<kit::PlayerInput>();
-        weapons = rt->find("Player/Weapons")->getComponent<kit::PlayerWeapons>();
-        look = rt->find("Player/CameraPivot")->getComponent<kit::Look>();
+        ASSERT_NO_FATAL_FAILURE(yard());
     }
     engine::UISystem& ui() { return rt->system<engine::UISystem>(); }
     // Centre of a widget on screen.

@@ -9,14 +9,7 @@ class YardView : public KitScene {
 protected:
     void SetUp() override {
         KitScene::SetUp();
-        rt->loadBuildList();
-        rt->loadSceneNow(rt->sceneIndex("Sandbox"));
-        frames(2);
-        fps = rt->find("Player/FPSPlayer");
-        ASSERT_NE(fps, nullptr);
-        pc = fps->getComponent<kit::PlayerCharacter>();
-        walker = fps->getComponent<kit::Walker>();
-        weapons = rt->find("Player/Weapons")->getComponent<kit::PlayerWeapons>();
+        ASSERT_NO_FATAL_FAILURE(yard());
         hud = rt->find("MobCanvas/Hud")->getComponent<kit::PlayerHud>();
         // The yard's soldiers stand down: nothing but this test touches the player.
         for (const char* npc : {"Level/Rifleman1", "Level/Rifleman2", "Level/Heavy", "Level/PatrolSpawner"})
